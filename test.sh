@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Ondrix and runs every test: the normal build with all tests (the
+# long real-time runs included), then the core tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
+# fuzz target. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+ondrix_install_deps
+
+jobs=$(nproc)
+
+echo "== build (release with debug info, warnings as errors)"
+cmake -S . -B build -G Ninja -DONDRIX_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$jobs" ${ONDRIX_CTEST_ARGS:-})
+
+echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DONDRIX_SANITIZE=address,undefined -DONDRIX_WERROR=ON \
+  -DONDRIX_GUI=OFF -DONDRIX_BENCH=OFF -DONDRIX_FUZZ=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE 'long|views|shell')
