@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ondrix {
+
+// One acquired channel: where its word sits in a frame and its ring buffer of
+// samples inside the shared sample block. Readers copy the whole record under
+// the data lock (or right after a new-data message) and read through the copy,
+// so it stays a plain record.
+struct AcqChannel {
+    int16_t slot;          // frame word; 0 for the status channel (read as word 1)
+    int16_t id;            // -1 status, 0 ... 607 pin, 256 + k extra channel k
+    int32_t offset;        // region start in the sample block, in samples
+    int32_t capacity;      // sample slots in the buffer
+    int32_t* items;        // items[-1] exists: the region's first sample
+    uint32_t writePos;     // next slot to write
+    int32_t readPos;       // next slot to read
+    int32_t savedReadPos;  // kept by the recording thread's private copy
+    int32_t unread;
+    int32_t free;
+    int32_t cycleStart;  // writePos when the current cycle began
+    bool reset;          // just attached: the next end of cycle restarts reading
+    int32_t cycleCount;  // values appended in the last cycle
+    int32_t rate;        // Hz
+    int32_t ratio;       // status: status rate / data rate (0 without status rate); data: 1
+    char name[8];
+    char label[8];  // not terminated when 8 long
+
+    void Construct(int slot, int id, int offset, int capacity, int rate, const char* label,
+                   int ratio);
+
+    // 1 stored, -1 stored in the last slot (writing wraps to 0), 0 nothing stored.
+    int Append(int32_t v) {
+        if (items == nullptr || capacity == 0) return 0;
+        if (writePos >= static_cast<uint32_t>(capacity)) writePos = 0;
+        items[writePos] = v;
+        ++writePos;
+        ++unread;
+        --free;
+        if (writePos == static_cast<uint32_t>(capacity)) {
+            writePos = 0;
+            return -1;
+        }
+        return 1;
+    }
+
+    // -1 without a buffer (indistinguishable from a sample of -1, as callers expect).
+    int32_t ReadNext() {
+        if (items == nullptr || capacity == 0) return -1;
+        if (readPos >= capacity) readPos = 0;
+        --unread;
+        ++free;
+        return items[readPos++];
+    }
+
+    // Makes a copy taken after the cycle read cycleCount + 1 values: the one
+    // before the cycle's first new value (a copy of the first after a reset),
+    // then the new ones, so each batch joins onto the previous one.
+    void EndCycle(int32_t n);
+
+    void Attach(int32_t* block) {
+        items = block + offset + 1;
+        reset = true;
+    }
+
+    // "Trig", "EXT%d" or "%c%d" by channel id.
+    static void NameOf(int id, char (&out)[8]);
+};
+
+}  // namespace ondrix

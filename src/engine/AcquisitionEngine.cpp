@@ -1,0 +1,478 @@
+#include "engine/AcquisitionEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "engine/AmplifierDriver.h"
+#include "engine/DecimationStep.h"
+#include "engine/EngineHost.h"
+#include "engine/EngineTexts.h"
+#include "engine/MarkingStep.h"
+#include "engine/RecordingHooks.h"
+#include "platform/ErrorText.h"
+#include "platform/FileTime.h"
+#include "platform/Message.h"
+#include "platform/ScreenSaverGuard.h"
+#include "platform/UserPrompt.h"
+#include "settings/OffsetClass.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr uint32_t kSyncWord = 0xFFFFFF00u;
+constexpr int kStatusSlot = 1;
+constexpr int kExtraCellBase = 256;
+// The driver may have written this share of the ring since the last good
+// poll before unread frames are at risk; the rest covers the pass itself.
+constexpr int64_t kSafeRingNumerator = 3;
+constexpr int64_t kSafeRingDenominator = 4;
+
+}  // namespace
+
+AcquisitionEngine::AcquisitionEngine() {
+    SetClocks({}, {});
+}
+
+AcquisitionEngine::~AcquisitionEngine() {
+    StopTimer();
+    delete[] sampleBlock_;
+}
+
+void AcquisitionEngine::SetClocks(SteadyClock steady, FileClock fileTime) {
+    steadyNow_ = steady ? std::move(steady) : SteadyClock(&std::chrono::steady_clock::now);
+    fileTimeNow_ = fileTime ? std::move(fileTime) : FileClock(&LocalFileTimeNow);
+}
+
+// ---- timer --------------------------------------------------------------
+
+void AcquisitionEngine::StartTimer(int periodMs) {
+    std::lock_guard lock(cycleLock_);
+    StopTimerLocked();
+    const uint64_t generation = ++timerGeneration_;
+    timer_.Start(std::chrono::milliseconds(periodMs), kTimerResolution,
+                 [this, generation] { RunCycle(generation); });
+    if (nextTimerId_ == 0 || nextTimerId_ == kManualTimerId) nextTimerId_ = 1;
+    state_.timerId = nextTimerId_++;
+}
+
+void AcquisitionEngine::StopTimer() {
+    std::lock_guard lock(cycleLock_);
+    StopTimerLocked();
+}
+
+void AcquisitionEngine::StopTimerLocked() {
+    // A tick waiting for the cycle lock sees the new generation and gives up,
+    // so waiting for it here under the lock cannot deadlock.
+    ++timerGeneration_;
+    state_.timerId = 0;
+    timer_.Stop();
+}
+
+void AcquisitionEngine::EnableManualTicks() {
+    state_.timerId = kManualTimerId;
+}
+
+// ---- cycle --------------------------------------------------------------
+
+void AcquisitionEngine::Cycle() {
+    RunCycle(kAnyTimer);
+}
+
+bool AcquisitionEngine::TakeCycleLock(uint64_t timerGeneration) {
+    if (cycleLock_.TryLock()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!cycleLock_.TryLockFor(std::chrono::milliseconds(20))) {
+        if (timerGeneration != kAnyTimer && timerGeneration != timerGeneration_) return false;
+    }
+    return true;
+}
+
+void AcquisitionEngine::RunCycle(uint64_t timerGeneration) {
+    if (state_.timerId == 0) return;
+    if (!TakeCycleLock(timerGeneration)) return;
+
+    bool deliver = state_.running;
+    int status = -1;
+    int flags = 0;
+    bool dataLockHeld = false;
+    bool failed = false;
+    try {
+        CycleBody(deliver, status, flags, dataLockHeld);
+    } catch (const ErrorText& error) {
+        failed = true;
+        Fail(error.what());
+    }
+    if (dataLockHeld) dataLock_.Unlock();
+    CycleTail(status, flags, failed);
+    cycleLock_.Unlock();
+}
+
+void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags, bool& dataLockHeld) {
+    if (driver_ == nullptr || !driver_->CanOpen()) throw ErrorText(kTextNoDrivers);
+    if (!driver_->IsOpen()) {
+        driver_->Open(ring_.Data());
+        state_.lastPointer = 0;
+        state_.receivedWords = 0;
+        state_.consumedWords = 0;
+        deliver = false;
+        lastGoodPoll_ = steadyNow_();
+    }
+
+    const uint32_t p = driver_->Poll(state_.lastPointer);
+    const auto pollTime = steadyNow_();
+    if (p == state_.lastPointer) {
+        status = -1;
+        throw ErrorText(kTextNoCordOrPower);
+    }
+    CheckOverrun(pollTime);
+
+    uint32_t n = p - state_.lastPointer;
+    if (p < state_.lastPointer) n += SampleRing::kWords;
+    state_.receivedWords += n;
+
+    const uint32_t start = static_cast<uint32_t>(state_.consumedWords & SampleRing::kMask);
+    int s = static_cast<int>((ring_[start + 1] >> 25) & kModeBitsMask);
+    status = s;
+    if (state_.frameWords < 0) {
+        state_.speedMode = ModeFromStatus(status);
+        state_.frameWords = state_.speedMode.frameWords;
+    }
+    // One value for the whole cycle, even if the hardware panel resets it.
+    const int32_t frameWords = state_.frameWords;
+    int32_t frames = 0;
+    if (frameWords != 0) {
+        const auto pending = static_cast<int32_t>(static_cast<uint32_t>(state_.receivedWords) -
+                                                  static_cast<uint32_t>(state_.consumedWords));
+        frames = pending / frameWords;
+    }
+
+    for (int32_t j = 0; j < frames; ++j) {
+        const uint32_t at = start + static_cast<uint32_t>(j) * static_cast<uint32_t>(frameWords);
+        const uint32_t w0 = ring_[at];
+        s = static_cast<int>(ring_[at + 1] >> 25);
+        status = s;
+        if (w0 != kSyncWord) {
+            status = -1;
+            throw ErrorText(kTextSynchLost);
+        }
+        if ((s & kModeBitsMask) != state_.modeBits) throw ErrorText(kTextModeChanged);
+    }
+    flags = FlagsFromStatus(s);
+
+    state_.lastPointer = p;
+    lastGoodPoll_ = pollTime;
+    dataLock_.Lock();
+    dataLockHeld = true;
+
+    int32_t count = 0;
+    const bool redraw = ChannelPass(start, frameWords, frames, deliver, count);
+    if (decimation_ != nullptr) decimation_->EndPass();
+
+    if (redraw) {
+        if (host_ != nullptr) host_->RefreshChannelGrids();
+        std::lock_guard lock(viewListLock_);
+        for (const PanelEntry& panel : views_.panels) {
+            if (panel.redrawGrids) panel.redrawGrids();
+        }
+    }
+
+    if (deliver && frames > 0) {
+        const Message batch{kMsgNewBatch, count, reinterpret_cast<intptr_t>(&channels_)};
+        if (recordingMailbox_ != nullptr) recordingMailbox_->Post(batch);
+        const Message data{kMsgNewData, count, reinterpret_cast<intptr_t>(&channels_)};
+        std::lock_guard lock(viewListLock_);
+        for (const TraceEntry& trace : views_.traces) {
+            if (trace.mailbox != nullptr && trace.windowExists && trace.kind == TraceKind::Live) {
+                trace.mailbox->Post(data);
+            }
+        }
+    }
+
+    state_.consumedWords += static_cast<uint64_t>(static_cast<int64_t>(frameWords) * frames);
+
+    if (!state_.dataSeen) {
+        state_.dataSeen = true;
+        if (host_ != nullptr) host_->RefreshCommandStates();
+    }
+}
+
+void AcquisitionEngine::CheckOverrun(std::chrono::steady_clock::time_point pollTime) const {
+    const int64_t wordsPerSecond = static_cast<int64_t>(state_.frameWords) * state_.speedMode.rate;
+    if (wordsPerSecond <= 0) return;
+    const int64_t safeMicroseconds = static_cast<int64_t>(SampleRing::kWords) * kSafeRingNumerator /
+                                     kSafeRingDenominator * 1'000'000 / wordsPerSecond;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(pollTime - lastGoodPoll_);
+    if (elapsed.count() >= safeMicroseconds) throw ErrorText(kTextRingOverrun);
+}
+
+bool AcquisitionEngine::ChannelPass(uint32_t start, int32_t frameWords, int32_t frames,
+                                    bool deliver, int32_t& count) {
+    const uint32_t* ring = ring_.Data();
+    const auto stride = static_cast<uint32_t>(frameWords);
+    bool redraw = false;
+    count = 0;
+
+    for (int listIndex = 0; listIndex < channels_.Count(); ++listIndex) {
+        AcqChannel& channel = channels_[listIndex];
+        const int slot = channel.slot == 0 ? kStatusSlot : channel.slot;
+        const bool isStatus = slot == kStatusSlot;
+        channel.cycleStart = static_cast<int32_t>(channel.writePos);
+        channel.cycleCount = 0;
+        if (slot < kMaxSlots) state_.offsetSum[slot] = 0;
+        count = 0;
+
+        const bool filtered =
+            decimation_ != nullptr && decimation_->BeginChannel(listIndex, isStatus);
+
+        if (deliver && state_.firstSampleTime == 0) {
+            const int rate = host_ != nullptr ? host_->DataOutputRate() : 0;
+            int64_t first = fileTimeNow_();
+            if (rate > 0) first -= static_cast<int64_t>(frames) * kFileTimeTicksPerSecond / rate;
+            state_.firstSampleTime = first;
+            if (recording_ != nullptr) recording_->SetStartTime(first);
+        }
+
+        int32_t offsetSum = 0;
+        uint32_t at = start + static_cast<uint32_t>(slot);
+        if (!deliver) {
+            if (!isStatus) {
+                for (int32_t k = 0; k < frames; ++k, at += stride) {
+                    offsetSum += SampleRing::Value(ring[at & SampleRing::kMask]) >> 14;
+                }
+            }
+        } else if (isStatus || filtered) {
+            for (int32_t k = 0; k < frames; ++k, at += stride) {
+                int32_t v = SampleRing::Value(ring[at & SampleRing::kMask]);
+                if (isStatus) {
+                    v &= 0xFFFF;
+                    if (marking_ != nullptr) {
+                        v = static_cast<int32_t>(marking_->Mark(static_cast<uint32_t>(v)));
+                    }
+                } else {
+                    offsetSum += v >> 14;
+                }
+                if (filtered) {
+                    int32_t out = 0;
+                    if (!decimation_->Feed(v, &out)) continue;
+                    v = out;
+                }
+                channel.Append(v);
+                ++count;
+            }
+        } else {
+            // Unfiltered data channel: the hot path, without calls per sample.
+            int32_t* items = channel.items;
+            const auto capacity = static_cast<uint32_t>(channel.capacity);
+            uint32_t writePos = channel.writePos;
+            const bool store = items != nullptr && capacity != 0;
+            for (int32_t k = 0; k < frames; ++k, at += stride) {
+                const int32_t v = SampleRing::Value(ring[at & SampleRing::kMask]);
+                offsetSum += v >> 14;
+                if (!store) continue;
+                if (writePos >= capacity) writePos = 0;
+                items[writePos] = v;
+                if (++writePos == capacity) writePos = 0;
+            }
+            count = frames;
+            if (store) {
+                channel.writePos = writePos;
+                channel.unread += frames;
+                channel.free -= frames;
+            }
+        }
+
+        if (deliver) channel.EndCycle(count);
+
+        // A slot beyond the current frame (a list not yet rebuilt after a mode
+        // change) has no offset in this frame and no cell to write.
+        if (frames > 0 && !isStatus && slot < frameWords && slot < kMaxSlots) {
+            const int32_t mean = std::abs(offsetSum / frames);
+            const int32_t level = OffsetClass(mean) + 1;
+            state_.offsetSum[slot] = level;
+            const int pin = slot - 2;
+            const int cell =
+                pin < state_.pinChannels ? pin : kExtraCellBase + (pin - state_.pinChannels);
+            if (cell >= 0 && cell < kChannelPositions && channelStateMap_[cell] != level) {
+                channelStateMap_[cell] = static_cast<uint8_t>(level);
+                redraw = true;
+            }
+        } else if (slot < kMaxSlots && !isStatus) {
+            state_.offsetSum[slot] = offsetSum;
+        }
+    }
+    return redraw;
+}
+
+void AcquisitionEngine::Fail(const std::string& text) {
+    {
+        std::lock_guard lock(errorMutex_);
+        lastError_ = text;
+    }
+    ++failedCycles_;
+    if (state_.running) {
+        Stop();
+        if (prompt_ != nullptr) prompt_->Show(text, "", PromptIcon::None);
+    }
+}
+
+void AcquisitionEngine::CycleTail(int status, int flags, bool failed) {
+    if (driver_ != nullptr && driver_->CanOpen() && (!state_.running || failed) &&
+        driver_->IsOpen()) {
+        driver_->Close();
+    }
+    const int m = status & kModeBitsMask;
+    if (m != state_.modeBits) {
+        state_.speedMode = ModeFromStatus(m);
+        state_.frameWords = state_.speedMode.frameWords;
+        state_.pinChannels = state_.speedMode.pinChannels;
+        if (host_ != nullptr) host_->ShowMode(state_.speedMode.mode);
+        state_.modeBits = m;
+    }
+    if (flags != state_.shownFlags) {
+        if (host_ != nullptr) host_->ShowFlags(flags);
+        state_.shownFlags = flags;
+    }
+}
+
+std::string AcquisitionEngine::LastError() const {
+    std::lock_guard lock(errorMutex_);
+    return lastError_;
+}
+
+// ---- start and stop ------------------------------------------------------
+
+void AcquisitionEngine::StartRunning() {
+    std::lock_guard lock(cycleLock_);
+    state_.firstSampleTime = 0;
+    state_.running = true;
+}
+
+void AcquisitionEngine::KeepScreenAwake() {
+    if (screenSaver_ != nullptr && !screenSaved_) {
+        screenSaver_->Engage();
+        screenSaved_ = true;
+    }
+}
+
+void AcquisitionEngine::Stop() {
+    state_.running = false;
+    const bool fileHoldsRecords =
+        recording_ != nullptr && recording_->IsOpenForWriting() && recording_->HoldsRecords();
+    if (!fileHoldsRecords && host_ != nullptr) host_->SetHardwarePanelEnabled(true);
+    // Bounded: stop may run on the timer thread. The list is only walked
+    // while held, since the window thread may be changing it.
+    if (viewListLock_.TryLockFor(std::chrono::milliseconds(1000))) {
+        for (const TraceEntry& trace : views_.traces) {
+            if (trace.mailbox != nullptr) trace.mailbox->Post(Message{kMsgNewData, 0, 0});
+        }
+        viewListLock_.Unlock();
+    }
+    if (screenSaved_) {
+        if (screenSaver_ != nullptr) screenSaver_->Release();
+        screenSaved_ = false;
+    }
+}
+
+// ---- channel layout -----------------------------------------------------
+
+void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
+    state_.pinCount = std::clamp(pins, 0, kChannelPositions);
+    state_.extraCount = std::clamp(extras, 0, kChannelPositions - kExtraCellBase);
+    {
+        std::lock_guard lock(viewListLock_);
+        for (const PanelEntry& panel : views_.panels) {
+            if (panel.kind != PanelKind::Snapshot && panel.setChannelCounts) {
+                panel.setChannelCounts(pins, extras);
+            }
+        }
+    }
+    {
+        std::lock_guard lock(cycleLock_);
+        state_.frameWords = state_.speedMode.frameWords;
+        state_.pinChannels = state_.speedMode.pinChannels;
+    }
+    RebuildList(0);
+}
+
+void AcquisitionEngine::RebuildList(intptr_t notifier) {
+    const bool rebuild = notifier == 0 || (host_ != nullptr && host_->IsHardwareGrid(notifier));
+    if (rebuild) {
+        std::lock_guard lock(dataLock_);
+        if (state_.speedMode.mode <= 0) {
+            for (uint8_t& cell : channelStateMap_) {
+                if (cell != 0) cell = 255;
+            }
+            if (host_ != nullptr) host_->RefreshChannelGrids();
+        }
+        state_.activeChannels = 0;
+        channels_.Clear();
+
+        const int statusRate = host_ != nullptr ? host_->StatusOutputRate() : 0;
+        const int dataRate = host_ != nullptr ? host_->DataOutputRate() : 0;
+        const int ratio = statusRate != 0 && dataRate != 0 ? statusRate / dataRate : 0;
+
+        AcqChannel channel;
+        channel.Construct(0, -1, 0, statusRate * 60, statusRate, kTextStatusLabel, ratio);
+        channels_.Append(channel);
+        int offset = statusRate * 60 + 1;
+
+        auto addData = [&](int slot, int position) {
+            ++state_.activeChannels;
+            const std::string label = host_ != nullptr ? host_->ChannelLabel(position) : "";
+            channel.Construct(slot, position, offset, dataRate * 60, dataRate, label.c_str(), 1);
+            channels_.Append(channel);  // left out when the list cannot grow; its region stays
+            offset += dataRate * 60 + 1;
+        };
+        for (int i = 0; i < state_.pinCount; ++i) {
+            if (channelStateMap_[i] != 0) addData(i + 2, i);
+        }
+        for (int k = 0; k < state_.extraCount; ++k) {
+            if (channelStateMap_[kExtraCellBase + k] != 0) {
+                addData(state_.pinChannels + k + 2, kExtraCellBase + k);
+            }
+        }
+        state_.totalSamples = offset;
+
+        if (recording_ != nullptr && recording_->IsOpenForWriting() && recording_->IsSetUp() &&
+            !recording_->HoldsRecords()) {
+            recording_->SetUpAgain(channels_);
+        }
+    }
+
+    std::lock_guard lock(viewListLock_);
+    for (const PanelEntry& panel : views_.panels) {
+        if (panel.kind == PanelKind::Snapshot && recording_ != nullptr && recording_->IsOpen()) {
+            if (panel.setChannelCounts) {
+                panel.setChannelCounts(recording_->FilePinCount(), recording_->FileExtraCount());
+            }
+            if (panel.redrawGrids) panel.redrawGrids();
+        }
+        if (panel.mailbox != nullptr) panel.mailbox->Post(Message{kMsgSelection, 0, 0});
+    }
+}
+
+bool AcquisitionEngine::AllocateBuffers() {
+    std::lock_guard lock(dataLock_);
+    delete[] sampleBlock_;
+    sampleBlock_ = nullptr;
+    if (state_.totalSamples > 0) {
+        sampleBlock_ = new (std::nothrow) int32_t[state_.totalSamples];
+        if (sampleBlock_ == nullptr) {
+            if (prompt_ != nullptr) prompt_->Show(kTextNoMemoryForBuffer, "", PromptIcon::None);
+            channels_.Clear();
+            return false;
+        }
+        std::memset(sampleBlock_, 0, sizeof(int32_t) * state_.totalSamples);
+    }
+    for (int i = 0; i < channels_.Count(); ++i) {
+        if (sampleBlock_ != nullptr) channels_[i].Attach(sampleBlock_);
+    }
+    return true;
+}
+
+}  // namespace ondrix

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "engine/AcquisitionState.h"
+#include "engine/ChannelList.h"
+#include "engine/SampleRing.h"
+#include "engine/ViewLists.h"
+#include "platform/CriticalSection.h"
+#include "platform/PeriodicTimer.h"
+
+namespace ondrix {
+
+class AmplifierDriver;
+class DecimationStep;
+class EngineHost;
+class MarkingStep;
+class Mailbox;
+class RecordingHooks;
+class ScreenSaverGuard;
+class UserPrompt;
+
+// The acquisition engine held by the main frame: the sample ring, the cycle
+// that moves new frames from the ring into the channel buffers, the channel
+// list and its sample block, and the three locks (taken in the order cycle,
+// data, view list).
+//
+// Messages posted: kMsgNewBatch to the recording mailbox and kMsgNewData to
+// each live trace window, wParam = values appended to the last channel of the
+// list in the cycle, lParam = a ChannelList* (read it under DataLock()).
+class AcquisitionEngine {
+  public:
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    using FileClock = std::function<int64_t()>;
+
+    // timerId while cycles are ticked by hand (tests, tools with their own loop).
+    static constexpr uint32_t kManualTimerId = 0xFFFFFFFFu;
+    static constexpr std::chrono::milliseconds kTimerResolution{20};
+
+    AcquisitionEngine();
+    ~AcquisitionEngine();
+    AcquisitionEngine(const AcquisitionEngine&) = delete;
+    AcquisitionEngine& operator=(const AcquisitionEngine&) = delete;
+
+    // Collaborators; any may be null. Set them before the timer starts.
+    void SetDriver(AmplifierDriver* driver) { driver_ = driver; }
+    void SetHost(EngineHost* host) { host_ = host; }
+    void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
+    void SetRecordingMailbox(Mailbox* mailbox) { recordingMailbox_ = mailbox; }
+    void SetRecordingHooks(RecordingHooks* hooks) { recording_ = hooks; }
+    void SetMarkingStep(MarkingStep* step) { marking_ = step; }
+    void SetDecimationStep(DecimationStep* step) { decimation_ = step; }
+    void SetScreenSaverGuard(ScreenSaverGuard* guard) { screenSaver_ = guard; }
+    // Tests replace the clocks; empty functions restore the system clocks.
+    void SetClocks(SteadyClock steady, FileClock fileTime);
+
+    // One acquisition tick.
+    void Cycle();
+    // Runs Cycle() every periodMs on a timer thread, replacing a running timer.
+    void StartTimer(int periodMs);
+    void StopTimer();
+    // Lets Cycle() run without a timer thread.
+    void EnableManualTicks();
+
+    // Message 1025 from the hardware panel: used pin and extra channel counts.
+    void SetChannelCounts(int pins, int extras);
+    // Message 1026: rebuilds the list when the notifier is 0 or the hardware grid.
+    void RebuildList(intptr_t notifier);
+    // Go's buffer step: a fresh zeroed sample block, every channel attached.
+    // False (after telling the operator) when memory ran out; the list is then empty.
+    bool AllocateBuffers();
+    // Go's final step: delivery starts with the cycle after the next.
+    void StartRunning();
+    // Go's screen step: keeps the screen awake until Stop().
+    void KeepScreenAwake();
+    // Stops acquisition; the next cycle closes the driver.
+    void Stop();
+
+    const AcquisitionState& State() const { return state_; }
+    ChannelList& Channels() { return channels_; }
+    std::array<uint8_t, kChannelPositions>& ChannelStateMap() { return channelStateMap_; }
+    ViewLists& Views() { return views_; }
+    int32_t* SampleBlock() { return sampleBlock_; }
+    SampleRing& Ring() { return ring_; }
+    CriticalSection& CycleLock() { return cycleLock_; }
+    CriticalSection& DataLock() { return dataLock_; }
+    CriticalSection& ViewListLock() { return viewListLock_; }
+
+    // The text of the last failed cycle (shown only while running) and how
+    // many cycles failed.
+    std::string LastError() const;
+    uint64_t FailedCycles() const { return failedCycles_; }
+
+  private:
+    static constexpr uint64_t kAnyTimer = UINT64_MAX;
+
+    void RunCycle(uint64_t timerGeneration);
+    bool TakeCycleLock(uint64_t timerGeneration);
+    void CycleBody(bool& deliver, int& status, int& flags, bool& dataLockHeld);
+    void CheckOverrun(std::chrono::steady_clock::time_point pollTime) const;
+    // The channel pass; returns whether an offset cell changed and sets count
+    // to the values appended to the last channel.
+    bool ChannelPass(uint32_t start, int32_t frameWords, int32_t frames, bool deliver,
+                     int32_t& count);
+    void CycleTail(int status, int flags, bool failed);
+    void Fail(const std::string& text);
+    void StopTimerLocked();
+
+    SampleRing ring_;
+    AcquisitionState state_;
+    ChannelList channels_;
+    std::array<uint8_t, kChannelPositions> channelStateMap_{};
+    ViewLists views_;
+    int32_t* sampleBlock_ = nullptr;
+    bool screenSaved_ = false;
+
+    CriticalSection cycleLock_;
+    CriticalSection dataLock_;
+    CriticalSection viewListLock_;
+
+    AmplifierDriver* driver_ = nullptr;
+    EngineHost* host_ = nullptr;
+    UserPrompt* prompt_ = nullptr;
+    Mailbox* recordingMailbox_ = nullptr;
+    RecordingHooks* recording_ = nullptr;
+    MarkingStep* marking_ = nullptr;
+    DecimationStep* decimation_ = nullptr;
+    ScreenSaverGuard* screenSaver_ = nullptr;
+    SteadyClock steadyNow_;
+    FileClock fileTimeNow_;
+
+    std::chrono::steady_clock::time_point lastGoodPoll_{};
+    PeriodicTimer timer_;
+    std::atomic<uint64_t> timerGeneration_{0};
+    uint32_t nextTimerId_ = 1;
+
+    mutable std::mutex errorMutex_;
+    std::string lastError_;
+    std::atomic<uint64_t> failedCycles_{0};
+};
+
+}  // namespace ondrix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <climits>
+
+#include "engine/AcqChannel.h"
+
+namespace ondrix {
+
+// The acquired channels in frame order: the status channel first, then the
+// switched-on pin channels, then the switched-on extra channels. A growable
+// array (doubling from 1) guarded by the engine's data lock; messages 1034
+// and 1050 carry a pointer to this object, and readers copy entries under
+// that lock.
+class ChannelList {
+  public:
+    ChannelList() = default;
+    ~ChannelList();
+    ChannelList(const ChannelList&) = delete;
+    ChannelList& operator=(const ChannelList&) = delete;
+
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
+    AcqChannel* Data() { return entries_; }
+    const AcqChannel* Data() const { return entries_; }
+    AcqChannel& operator[](int i) { return entries_[i]; }
+    const AcqChannel& operator[](int i) const { return entries_[i]; }
+
+    // False when the array could not grow; the entry is then left out.
+    bool Append(const AcqChannel& channel);
+    // Frees the array: count and capacity become 0.
+    void Clear();
+
+    // Caps the capacity, so that running out of memory can be reproduced.
+    void SetCapacityLimit(int limit) { capacityLimit_ = limit; }
+
+  private:
+    AcqChannel* entries_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    int capacityLimit_ = INT_MAX / 2;
+};
+
+}  // namespace ondrix

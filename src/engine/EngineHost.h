@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ondrix {
+
+// What the engine needs from the window that holds it (the hardware panel,
+// the status bar and the frame's command states). The cycle calls these on
+// the timer thread: implementations post to their windows and never wait.
+class EngineHost {
+  public:
+    virtual ~EngineHost() = default;
+
+    // A new speed mode number (-1 = disconnected) for the panel and status bar.
+    virtual void ShowMode(int modeNumber) = 0;
+    // Battery (bit 2) and CMS (bit 0) flags for the panel and status bar.
+    virtual void ShowFlags(int flags) = 0;
+    // Redraw the hardware panel's channel grid: offset levels changed.
+    virtual void RefreshChannelGrids() = 0;
+    // Refresh the enabled and ticked states of the frame's commands.
+    virtual void RefreshCommandStates() = 0;
+    // Enable or disable the hardware panel while acquisition runs.
+    virtual void SetHardwarePanelEnabled(bool enabled) = 0;
+
+    // Rates after decimation, in Hz.
+    virtual int DataOutputRate() const = 0;
+    virtual int StatusOutputRate() const = 0;
+
+    // Display label of a channel position 0 ... 639.
+    virtual std::string ChannelLabel(int position) const = 0;
+    // Whether a selection notification came from the hardware panel's grid
+    // (the lParam of message 1026).
+    virtual bool IsHardwareGrid(intptr_t notifier) const = 0;
+};
+
+}  // namespace ondrix
