@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ondrix {
+
+class ProfileText;
+
+// Everything that shapes a recording. The field order and widths are fixed:
+// the record is copied whole to the main frame at Go.
+struct AcqAndTrigSettings {
+    static constexpr const char* kSection = "AcqAndTrig";
+
+    int32_t FrameLen = 2000;  // ms per data record
+    int32_t PreTrig = 0;      // ms before a trigger
+    int32_t PostTrig = 2000;  // ms after a trigger
+    int32_t AcqMode = 0;      // 0 gated, 1 triggered
+    int32_t And0 = 0;
+    int32_t And1 = 0;
+    int32_t And2 = 0;
+    uint16_t TrigLoHi = 0;  // bit k: a rising edge of input k triggers
+    uint16_t TrigHiLo = 0;  // bit k: a falling edge of input k triggers
+    uint16_t Gate0Hi = 0;
+    uint16_t Gate1Hi = 0;
+    uint16_t Gate2Hi = 0;
+    uint16_t Gate0Lo = 0;
+    uint16_t Gate1Lo = 0;
+    uint16_t Gate2Lo = 0;
+    int32_t KeyStart = 0;  // kept for the file only
+    int32_t KeyStop = 0;
+    int32_t TrigIdleTime = 250;  // ms after a trigger in which others are ignored
+
+    // The section AcqAndTrig, with the acquisition timer period that is
+    // stored beside the record.
+    void Load(const ProfileText& file, int32_t& mainTimer);
+    bool Save(ProfileText& file, int32_t mainTimer) const;
+
+    // An input bit serves in one role only. Roles rank START rising, START
+    // falling, gate 0 High, gate 0 Low, gate 1 High, gate 1 Low, gate 2 High,
+    // gate 2 Low; a bit set in a role is cleared from every lower one.
+    void ApplyRoles();
+
+    // The values as the settings page shows and stores them: an unknown
+    // acquisition type becomes gated, pre-trigger = record length -
+    // post-trigger (0 with post-trigger = record length when negative), and
+    // the roles above.
+    void Normalise();
+
+    bool operator==(const AcqAndTrigSettings&) const = default;
+};
+
+// The number fields of the settings page.
+enum class AcqField { RecordLength, PreTrigger, PostTrigger, TrigIdleTime, MainTimer };
+
+struct AcqFieldRange {
+    int min;
+    int max;
+};
+
+// The accepted range of a field; pre- and post-trigger are bounded by the
+// record length shown on the page.
+AcqFieldRange AcqFieldLimits(AcqField field, int recordLength);
+
+// The value typed into a field, or nothing when it is not a number or lies
+// outside its range (the page then beeps and keeps the focus there).
+std::optional<int> ParseAcqField(AcqField field, std::string_view text, int recordLength);
+
+// The acquisition timer period the page shows: 250 outside 50 ... 1000.
+int ShownMainTimer(int mainTimer);
+
+// Record length, pre- and post-trigger as the page keeps them, with
+// pre + post = record length after every accepted change.
+struct TriggerWindow {
+    int recordLength = 2000;
+    int preTrigger = 0;
+    int postTrigger = 2000;
+
+    void SetRecordLength(int length);
+    void SetPreTrigger(int pre);
+    void SetPostTrigger(int post);
+};
+
+}  // namespace ondrix

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording/AcqAndTrigSettings.h"
+#include "settings/ChannelStateMap.h"
+#include "settings/ProfileFile.h"
+#include "settings/Relaxed.h"
+
+namespace ondrix {
+
+class HardwarePanelSettings;
+class LabelTable;
+class UserPrompt;
+class WindowPlacementHook;
+
+// The settings many parts read at run time, and the rules for what the
+// configuration file holds. One instance serves the program (Instance());
+// tests make their own. Copied whole where a page needs a private copy.
+class ProgramSettings {
+public:
+    static constexpr const char* kColors = "Colors";
+    static constexpr const char* kGeneral = "General";
+    static constexpr const char* kChanNames = "ChanNames";
+    static constexpr const char* kMain = "Main";
+    static constexpr const char* kFolderName = "Ondx";
+    static constexpr const char* kDefaultFileName = "Ondrix.cfg";
+    // More colours than channel positions are never used; the cap keeps a
+    // damaged ColArSize from reading without end.
+    static constexpr int kMaxColors = 1024;
+
+    static constexpr std::array<uint32_t, 8> kDefaultCycle = {
+        0x0000FF00, 0x00FF8000, 0x0000FFFF, 0x000080FF,
+        0x00FF00FF, 0x000000FF, 0x00FF8080, 0x00408080};
+
+    enum class LabelLoad { AtStart, OnOpen };
+    enum class SaveAsResult { Saved, SameFile, CopyFailed, WriteFailed };
+
+    static ProgramSettings& Instance();
+
+    std::string RegistryKey;
+    std::string ConfigPath;
+    uint32_t DefaultBackground = 0x00000000;
+    uint32_t DefaultColorOne = 0x0000FF00;
+    uint32_t DefaultColor2Odd = 0x0000FF00;
+    uint32_t DefaultColor2Even = 0x000000FF;
+    std::array<uint32_t, 8> DefaultCycle = kDefaultCycle;
+    uint32_t BGcolor = DefaultBackground;
+    uint32_t BGBPcolor = DefaultBackground;
+    uint32_t ColorOne = DefaultColorOne;
+    uint32_t Color2Odd = DefaultColor2Odd;
+    uint32_t Color2Even = DefaultColor2Even;
+    std::vector<uint32_t> ColorList = {DefaultCycle.begin(), DefaultCycle.end()};
+    std::array<uint32_t, 16> TrigColors = DefaultTrigColors();
+    uint16_t TrigAct = 0xFFFC;
+    int32_t ColorSet = 2;  // 0 one colour, 1 odd/even, 2 cycle through NumColors
+    int32_t NumColors = 8;
+    int32_t bBPsep = 0;
+    int32_t ProgLoad = 1;
+    int32_t ProgSave = 1;
+    int32_t WinLoad = 1;
+    int32_t WinLoadInd = 1;
+    // Read by the acquisition cycle without a lock.
+    Relaxed<int32_t> OffsMv1 = 30;
+    Relaxed<int32_t> OffsMv2 = 80;
+    Relaxed<int32_t> OffsMv3 = 150;
+    Relaxed<int32_t> OffsMv4 = 200;
+    uint32_t OffsColor1 = 0x0000FF00;
+    uint32_t OffsColor2 = 0x0000C864;
+    uint32_t OffsColor3 = 0x0000C8C8;
+    uint32_t OffsColor4 = 0x000096DC;
+    uint32_t OffsColor5 = 0x000000FF;
+    // The desktop's button-face colour, set by the user interface before
+    // loading; the default of OffsColorAnavail. Never stored.
+    uint32_t ButtonFaceColor = 0x00F0F0F0;
+    uint32_t OffsColorAnavail = ButtonFaceColor;
+    uint32_t OffsColorOff = 0x00646464;
+    uint32_t OffsColorNone = 0x00DC6400;
+    AcqAndTrigSettings AcqAndTrig;
+    int32_t BdfPLUS = 1;
+    int32_t FileFolder = 1;
+    std::string Folder;
+    int32_t ExpSubFolder = 1;
+    int32_t SubjSubFolder = 1;
+    int32_t MainTimer = 250;
+    std::string MatlabFolder;
+    // Run-time copy of the recording file's state; never stored.
+    Relaxed<uint32_t> RecordingFileState = 0;
+
+    // Location of the file: the per-user record, else the default in the
+    // documents folder (whose Ondx folder is made at every start).
+    void ResolveConfigPath(const std::string& makerAndName);
+    void SetConfigPath(const std::string& path);
+    ProfileFile File() const { return ProfileFile(ConfigPath); }
+
+    // Colors and General. Never fails: missing or malformed keys take their
+    // defaults, and the colour list is brought back to 1 <= NumColors <= size.
+    void LoadSettings();
+    // False when the file could not be written.
+    bool SaveSettings();
+
+    bool HasChanNames() const;
+    void ReadChanNames(LabelTable& table) const;
+    bool WriteChanNames(const LabelTable& table) const;
+
+    // Throws ErrorText when the key is missing, malformed or has a wrong sum.
+    void ReadStruct(std::string_view section, std::string_view key, void* data,
+                    std::size_t size) const;
+    bool WriteStruct(std::string_view section, std::string_view key, const void* data,
+                     std::size_t size) const;
+    int ReadInt(std::string_view section, std::string_view key, int defaultValue) const;
+    bool WriteInt(std::string_view section, std::string_view key, int value) const;
+    // At most 255 characters.
+    std::string ReadText(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Offset in millivolts to its class 0 ... 4.
+    int OffsetClass(int offsetMv) const;
+    // Channel state (0 off, 1 ... 5 offset class + 1, else no data) to colour.
+    uint32_t OffsetColor(int state) const;
+
+    // Only when ProgLoad is set: channel map, acquisition block, labels, and
+    // the window placement when a hook is given.
+    void LoadProgramState(ChannelStateMap& map, std::unique_ptr<LabelTable>& labels,
+                          LabelLoad when, WindowPlacementHook* placement = nullptr);
+    // The placement step on its own, for the end of start-up.
+    void LoadWindowPlacement(WindowPlacementHook& placement) const;
+    // Only when ProgSave is set. False when the file could not be written.
+    bool SaveProgramState(const ChannelStateMap& map, const LabelTable* labels,
+                          const WindowPlacementHook* placement = nullptr) const;
+
+    // The hardware panel's "Main" keys, subject to ProgLoad and ProgSave.
+    void LoadHardwarePanel(HardwarePanelSettings& panel) const;
+    bool SaveHardwarePanel(const HardwarePanelSettings& panel) const;
+
+    // At exit: the settings, then the program state; a failure to write is
+    // told to the operator once.
+    bool SaveOnExit(const ChannelStateMap& map, const LabelTable* labels,
+                    const WindowPlacementHook* placement, UserPrompt& prompt);
+    // Open Configuration after its dialog.
+    void OpenConfiguration(const std::string& path, ChannelStateMap& map,
+                           std::unique_ptr<LabelTable>& labels,
+                           WindowPlacementHook* placement = nullptr);
+    // Save Configuration As after its dialog: the current file is copied, then
+    // the settings and program state are written into the copy.
+    SaveAsResult SaveConfigurationAs(const std::string& path, const ChannelStateMap& map,
+                                     const LabelTable* labels,
+                                     const WindowPlacementHook* placement, UserPrompt& prompt);
+
+private:
+    static std::array<uint32_t, 16> DefaultTrigColors();
+    void FillTrigColors();
+    static bool HasChanNamesIn(const ProfileText& file);
+    void ReadColorList(const ProfileText& file);
+    void ReportSaveFailure(UserPrompt& prompt, const std::string& path) const;
+};
+
+}  // namespace ondrix

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "settings/WindowPlacement.h"
+
+namespace ondrix {
+
+// The main window's part of loading and saving the program state.
+class WindowPlacementHook {
+public:
+    virtual ~WindowPlacementHook() = default;
+    virtual void ApplyPlacement(const WindowPlacement& placement) = 0;
+    // No stored placement: show the window restored.
+    virtual void ShowRestored() = 0;
+    virtual WindowPlacement CurrentPlacement() const = 0;
+};
+
+}  // namespace ondrix
