@@ -1,0 +1,65 @@
+#include "recording/AnnotationText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace ondrix {
+
+namespace {
+
+constexpr char kTalSeparator = '\x14';
+
+// Three decimals with a '.', whatever the process locale is.
+std::string Fixed3(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    if (result.ec != std::errc()) return "0.000";
+    return std::string(text, result.ptr);
+}
+
+// A TAL onset always carries its sign.
+std::string Onset(double seconds) {
+    const std::string digits = Fixed3(seconds);
+    return digits.front() == '-' ? digits : "+" + digits;
+}
+
+std::string Hex4(uint32_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value & 0xFFFF));
+    return text;
+}
+
+void Store(uint8_t* area, const std::string& text) {
+    std::memset(area, 0, kAnnotationBytes);
+    // The texts are far shorter than the area; the last byte stays 0 regardless.
+    std::memcpy(area, text.data(), std::min(text.size(), kAnnotationBytes - 1));
+}
+
+std::string Tal(const std::string& onset, const std::string& annotations) {
+    return onset + kTalSeparator + annotations + std::string(1, '\0');
+}
+
+}  // namespace
+
+void WriteNewAnnotation(uint8_t* area, double onset, uint32_t status, uint32_t set, uint32_t clr) {
+    Store(area, Tal(Onset(onset), std::string("NEW") + kTalSeparator + " 0x" + Hex4(status) +
+                                      "  set" + Hex4(set) + " clr" + Hex4(clr) + kTalSeparator));
+}
+
+void WriteCntAnnotation(uint8_t* area, double onset, double lastNewOnset, uint32_t status) {
+    Store(area, Tal(Onset(onset), "cnt " + Fixed3(onset - lastNewOnset) + kTalSeparator + "0x" +
+                                      Hex4(status) + kTalSeparator));
+}
+
+void WriteTrgAnnotation(uint8_t* area, double recordOnset, double triggerOnset, uint32_t status,
+                        uint32_t set, uint32_t clr) {
+    const std::string first = Tal(Onset(recordOnset), std::string("Trg") + kTalSeparator);
+    const std::string second = Tal(Onset(triggerOnset), "0x" + Hex4(status) + " set" + Hex4(set) +
+                                                            " clr" + Hex4(clr) + kTalSeparator);
+    Store(area, first + second);
+}
+
+}  // namespace ondrix
