@@ -8,7 +8,7 @@ namespace ondrix {
 // after the lock name, in the user's runtime folder. The lock is held until
 // this object is destroyed or the process ends, so a crash releases it.
 class InstanceLock {
-public:
+  public:
     static constexpr const char* kProgramLockName =
         "Global\\Ondx-87F914F8-81FD-4fcc-B401-31E59913BCC3";
 
@@ -23,8 +23,9 @@ public:
     bool Held() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
+    std::string privateFolder_;  // made by us under /tmp when there is no runtime folder
     int fd_ = -1;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,7 @@ namespace ondrix {
 // deadlines so the pace does not drift. A callback that overruns is not
 // queued up: the next call comes at the next deadline still ahead.
 class PeriodicTimer {
-public:
+  public:
     PeriodicTimer() = default;
     ~PeriodicTimer();
     PeriodicTimer(const PeriodicTimer&) = delete;
@@ -29,14 +30,17 @@ public:
     bool Active() const { return active_; }
     std::chrono::milliseconds Period() const { return period_; }
 
-private:
-    void Run(std::chrono::milliseconds period);
+  private:
+    // Each run owns its callback and ends when the generation moves on, so a
+    // callback may stop or restart its own timer.
+    void Run(std::chrono::milliseconds period, std::function<void()> callback, uint64_t generation);
 
-    std::function<void()> callback_;
     std::thread thread_;
+    std::thread retired_;  // stopped from its own callback, not joined yet
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopRequested_ = false;
+    uint64_t generation_ = 0;
     std::atomic<bool> active_{false};
     std::chrono::milliseconds period_{0};
 };
