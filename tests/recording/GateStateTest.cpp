@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/GateSettingsFromAcq.h"
 #include "recording/GateState.h"
 
 namespace ondrix {
@@ -308,6 +309,37 @@ TEST(GateState, StartValuesDependOnTheMode) {
     EXPECT_FALSE(gate.Paused());
     EXPECT_FALSE(gate.FreeGateOpen());
     EXPECT_EQ(gate.Mode(), GateState::kTriggered);
+}
+
+TEST(GateState, SettingsTakenFromTheAcquisitionSettings) {
+    AcqAndTrigSettings acq;
+    acq.AcqMode = 1;
+    acq.And0 = 1;
+    acq.And1 = 2;
+    acq.And2 = 3;
+    acq.TrigLoHi = 0x0001;
+    acq.TrigHiLo = 0x0002;
+    acq.Gate0Hi = 0x0010;
+    acq.Gate1Hi = 0x0020;
+    acq.Gate2Hi = 0x0040;
+    acq.Gate0Lo = 0x0100;
+    acq.Gate1Lo = 0x0200;
+    acq.Gate2Lo = 0x0400;
+    acq.TrigIdleTime = 300;
+    const GateSettings gate = ToGateSettings(acq);
+    EXPECT_EQ(gate.acqMode, 1);
+    EXPECT_EQ(gate.and0, 1);
+    EXPECT_EQ(gate.and1, 2);
+    EXPECT_EQ(gate.and2, 3);
+    EXPECT_EQ(gate.trigLoHi, 0x0001);
+    EXPECT_EQ(gate.trigHiLo, 0x0002);
+    EXPECT_EQ(gate.gateHi[0], 0x0010);
+    EXPECT_EQ(gate.gateHi[1], 0x0020);
+    EXPECT_EQ(gate.gateHi[2], 0x0040);
+    EXPECT_EQ(gate.gateLo[0], 0x0100);
+    EXPECT_EQ(gate.gateLo[1], 0x0200);
+    EXPECT_EQ(gate.gateLo[2], 0x0400);
+    EXPECT_EQ(gate.trigIdleTime, 300);
 }
 
 }  // namespace
