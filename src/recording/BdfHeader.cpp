@@ -130,6 +130,14 @@ std::optional<int64_t> BdfHeader::SamplesPerRecord(int k) const {
     return negative ? -value : value;
 }
 
+int64_t BdfHeader::RecordSize() const {
+    int64_t samples = 0;
+    for (int k = 0; k < ns; ++k) {
+        samples += *SamplesPerRecord(k);
+    }
+    return 3 * samples;
+}
+
 std::string BdfHeader::ElectrodePosition(int channelIndex) {
     char text[32];
     if (channelIndex >= 256) {

@@ -47,6 +47,8 @@ class BdfHeader {
     // The field's characters as written, padding included.
     std::optional<std::string> FieldText(BdfField field, int k) const;
     std::optional<int64_t> SamplesPerRecord(int k) const;
+    // Bytes of one data record: 3 per sample of every signal.
+    int64_t RecordSize() const;
 
     // "A1" ... "H32" for indices 0 ... 255, "EXG1", "EXG2", ... above.
     static std::string ElectrodePosition(int channelIndex);

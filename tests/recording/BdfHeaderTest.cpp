@@ -51,6 +51,7 @@ TEST_P(BdfHeaderSize, SignalsAndBytesFollowTheChannels) {
 
     EXPECT_EQ(header->ns, c.ns);
     EXPECT_EQ(header->size, c.size);
+    EXPECT_EQ(header->RecordSize(), 3 * ((c.bdfPlus ? 64 : 0) + 2048 * c.electrodes + 2048));
     EXPECT_EQ(Trimmed(image.Text(BdfMainField::HeaderSize)), std::to_string(c.size));
     EXPECT_EQ(Trimmed(image.Text(BdfMainField::SignalCount)), std::to_string(c.ns));
     EXPECT_EQ(Trimmed(image.Text(BdfMainField::Reserved)), c.bdfPlus ? "24BIT BDF+D" : "24BIT");
