@@ -1,6 +1,7 @@
 #include "settings/ProfileFile.h"
 
 #include <filesystem>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -20,10 +21,16 @@ bool ProfileFile::Read(ProfileText& text) const {
         // to a rewrite that drops the keys we could not read.
         return !std::filesystem::exists(path_, error) && !error;
     }
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    text = ProfileText(data);
-    return true;
+    try {
+        const std::string data((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (in.bad()) return false;
+        text = ProfileText(data);
+        return true;
+    } catch (const std::exception&) {
+        // A folder where the file should be, or a read error.
+        return false;
+    }
 }
 
 bool ProfileFile::Store(const ProfileText& text) const {

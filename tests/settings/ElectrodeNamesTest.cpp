@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "SettingsTestSupport.h"
+#include "settings/ElectrodeNames.h"
+#include "settings/LabelTable.h"
+
+namespace ondrix {
+namespace {
+
+using test::DataFile;
+using test::ScratchHome;
+using test::WriteWholeFile;
+
+TEST(ElectrodeNamesTest, VendorFileWithChan1AndTou1FillsOnlyThoseSlots) {
+    LabelTable table;
+    for (int slot = 0; slot < LabelTable::kSlots; ++slot) table.SetLabel(slot, "old");
+    ElectrodeNames::LoadVendorFile(DataFile("VendorFp1Eog.cfg"), table);
+    for (int slot = 0; slot < LabelTable::kSlots; ++slot) {
+        const char* expected = slot == 0 ? "Fp1" : slot == 256 ? "EOG" : "";
+        EXPECT_EQ(table.Label(slot), expected) << "slot " << slot;
+    }
+}
+
+TEST(ElectrodeNamesTest, ReadsOnlyTheGridsChannelsAndCutsLongLabels) {
+    ScratchHome home;
+    const std::string path = home.Path("vendor.cfg");
+    WriteWholeFile(path,
+                   "[Settings]\nChan2=NotThis\n[Labels]\nChan1=Fp1\nChan64=Oz\nChan65=Iz\n"
+                   "chan256=Last\nTou8=VeryLongLabel\nChan0=Bad\nChan257=Bad\nTou9=Bad\n");
+    struct Case {
+        int channelCount;
+        const char* slot63;
+        const char* slot64;
+        const char* slot255;
+    };
+    const Case cases[] = {{256, "Oz", "Iz", "Last"}, {64, "Oz", "", ""}, {0, "", "", ""},
+                          {1000, "Oz", "Iz", "Last"}};
+    for (const auto& c : cases) {
+        LabelTable table;
+        ElectrodeNames::LoadVendorFile(path, table, c.channelCount);
+        EXPECT_EQ(table.Label(0), c.channelCount > 0 ? "Fp1" : "") << c.channelCount;
+        EXPECT_EQ(table.Label(1), "") << c.channelCount;
+        EXPECT_EQ(table.Label(63), c.slot63) << c.channelCount;
+        EXPECT_EQ(table.Label(64), c.slot64) << c.channelCount;
+        EXPECT_EQ(table.Label(255), c.slot255) << c.channelCount;
+        EXPECT_EQ(table.Label(263), "VeryLo") << c.channelCount;
+        EXPECT_EQ(table.Label(264), "") << c.channelCount;
+    }
+}
+
+TEST(ElectrodeNamesTest, MissingFileOrSectionLeavesEveryLabelEmpty) {
+    ScratchHome home;
+    const std::string noLabels = home.Path("nolabels.cfg");
+    WriteWholeFile(noLabels, "[Other]\nChan1=Fp1\n");
+    for (const std::string& path : {home.Path("missing.cfg"), noLabels}) {
+        LabelTable table;
+        table.SetLabel(0, "old");
+        table.SetLabel(300, "old");
+        ElectrodeNames::LoadVendorFile(path, table);
+        EXPECT_EQ(table, LabelTable()) << path;
+    }
+}
+
+}  // namespace
+}  // namespace ondrix

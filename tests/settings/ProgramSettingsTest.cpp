@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "SettingsTestSupport.h"
+#include "platform/ErrorText.h"
+#include "settings/HardwarePanelSettings.h"
+#include "settings/LabelTable.h"
+#include "settings/OffsetClass.h"
+#include "settings/ProfileValue.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsRegistry.h"
+#include "settings/WindowPlacementHook.h"
+
+namespace ondrix {
+namespace {
+
+using test::DataFile;
+using test::ReadWholeFile;
+using test::RecordingPrompt;
+using test::ScratchHome;
+using test::WriteWholeFile;
+
+class FakeMainWindow : public WindowPlacementHook {
+public:
+    WindowPlacement current{0, 0, 1, -1, -1, -1, -1, 10, 20, 810, 620};
+    std::optional<WindowPlacement> applied;
+    int restored = 0;
+
+    void ApplyPlacement(const WindowPlacement& placement) override { applied = placement; }
+    void ShowRestored() override { ++restored; }
+    WindowPlacement CurrentPlacement() const override { return current; }
+};
+
+class ProgramSettingsTest : public ::testing::Test {
+protected:
+    // A settings record on a configuration file of the given text.
+    void UseFile(const std::string& text) {
+        settings.ConfigPath = home.Path("Test.cfg");
+        WriteWholeFile(settings.ConfigPath, text);
+    }
+    std::string FileText() const { return ReadWholeFile(settings.ConfigPath); }
+
+    ScratchHome home;
+    ProgramSettings settings;
+    ChannelStateMap map{};
+    std::unique_ptr<LabelTable> labels;
+    FakeMainWindow window;
+    RecordingPrompt prompt;
+};
+
+TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
+    settings.ResolveConfigPath("Velk\\Ondx");
+    const std::string expectedPath = home.Path("Documents/Ondx/Ondrix.cfg");
+    EXPECT_EQ(settings.RegistryKey, "Software\\Velk\\Ondx");
+    EXPECT_EQ(settings.ConfigPath, expectedPath);
+    EXPECT_TRUE(std::filesystem::is_directory(home.Path("Documents/Ondx")));
+    EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), expectedPath);
+    EXPECT_EQ(SettingsRegistry("Velk\\Ondx").FilePath(), home.Path("config/Velk/Ondx.conf"));
+
+    settings.LoadSettings();
+    EXPECT_EQ(settings.ColorSet, 2);
+    EXPECT_EQ(settings.NumColors, 8);
+    EXPECT_EQ(settings.ColorList, std::vector<uint32_t>(settings.DefaultCycle.begin(),
+                                                       settings.DefaultCycle.end()));
+    EXPECT_EQ(settings.TrigAct, 0xFFFC);
+    EXPECT_EQ(settings.TrigColors[9], settings.DefaultCycle[1]);
+    EXPECT_EQ(settings.OffsColorAnavail, settings.ButtonFaceColor);
+
+    map.fill(9);
+    settings.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart, &window);
+    EXPECT_EQ(map, ChannelStateMap{});
+    EXPECT_EQ(labels, nullptr);
+    EXPECT_EQ(window.restored, 1);
+    EXPECT_FALSE(window.applied);
+
+    EXPECT_TRUE(settings.SaveOnExit(map, labels.get(), &window, prompt));
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(ReadWholeFile(expectedPath), ReadWholeFile(DataFile("FreshExit.cfg")));
+
+    // The saved file reads back to the same record.
+    ProgramSettings again;
+    again.ConfigPath = expectedPath;
+    again.LoadSettings();
+    std::unique_ptr<LabelTable> noLabels;
+    ChannelStateMap mapAgain{};
+    again.LoadProgramState(mapAgain, noLabels, ProgramSettings::LabelLoad::AtStart, &window);
+    EXPECT_EQ(again.ColorList, settings.ColorList);
+    EXPECT_EQ(again.TrigColors, settings.TrigColors);
+    EXPECT_EQ(again.AcqAndTrig, settings.AcqAndTrig);
+    EXPECT_EQ(window.applied->right, 810);
+    EXPECT_EQ(window.applied->length, WindowPlacement::kSize);
+}
+
+TEST_F(ProgramSettingsTest, TrigColorsFallBackWhenTheStructValueIsBroken) {
+    std::array<uint32_t, 16> custom{};
+    for (std::size_t i = 0; i < custom.size(); ++i) custom[i] = 0x00010203u * (i + 1);
+    const std::string good = ProfileValue::EncodeStruct(custom.data(), sizeof custom);
+    std::string badSum = good;
+    badSum.back() = badSum.back() == '0' ? '1' : '0';
+
+    struct Case {
+        std::string value;
+        bool custom;
+    };
+    const Case cases[] = {
+        {good, true},
+        {badSum, false},
+        {good.substr(0, good.size() - 4) + good.substr(good.size() - 2), false},  // 63 bytes
+        {good.substr(0, 8) + good, false},  // too long
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        UseFile("[Colors]\nTrigColors=" + c.value + "\n");
+        settings.TrigColors.fill(0);
+        settings.LoadSettings();
+        for (std::size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(settings.TrigColors[i], c.custom ? custom[i] : settings.DefaultCycle[i % 8])
+                << c.value << " entry " << i;
+        }
+    }
+}
+
+TEST_F(ProgramSettingsTest, ColourListIsBroughtBackIntoItsInvariantOnReading) {
+    struct Case {
+        const char* keys;
+        std::size_t entries;
+        int numColors;
+        bool refilled;  // from the defaults, not from the file
+    };
+    const Case cases[] = {
+        {"", 8, 8, false},
+        {"NumColors=10\n", 8, 8, false},
+        {"ColArSize=3\nNumColors=2\n", 3, 2, false},
+        {"ColArSize=3\nNumColors=0\n", 3, 1, false},
+        {"ColArSize=3\nNumColors=-5\n", 3, 1, false},
+        {"ColArSize=0\nNumColors=5\n", 8, 5, true},
+        {"ColArSize=-4\nNumColors=0\n", 8, 1, true},
+        {"ColArSize=junk\nNumColors=12\n", 8, 8, true},
+        {"ColArSize=2000000000\nNumColors=3\n", ProgramSettings::kMaxColors, 3, false},
+    };
+    for (const auto& c : cases) {
+        UseFile(std::string("[Colors]\nColorSet=2\nColor_1=77\n") + c.keys);
+        settings.LoadSettings();
+        ASSERT_EQ(settings.ColorList.size(), c.entries) << c.keys;
+        EXPECT_EQ(settings.NumColors, c.numColors) << c.keys;
+        // Entries not in the file cycle through the defaults.
+        EXPECT_EQ(settings.ColorList[0], settings.DefaultCycle[0]) << c.keys;
+        EXPECT_EQ(settings.ColorList[1], c.refilled ? settings.DefaultCycle[1] : 77u) << c.keys;
+        if (c.entries > 9) {
+            EXPECT_EQ(settings.ColorList[9], settings.DefaultCycle[1]) << c.keys;
+        }
+    }
+}
+
+TEST_F(ProgramSettingsTest, NumColorsAboveTheListIsSavedAsTheListSize) {
+    UseFile("");
+    settings.NumColors = 10;
+    ASSERT_EQ(settings.ColorList.size(), 8u);
+    EXPECT_TRUE(settings.SaveSettings());
+    EXPECT_EQ(settings.NumColors, 8);
+    const ProfileText file(FileText());
+    EXPECT_EQ(file.ReadInt("Colors", "NumColors", 0), 8);
+    EXPECT_EQ(file.ReadInt("Colors", "ColArSize", 0), 8);
+
+    settings.ColorList = {1, 2, 3};
+    settings.NumColors = 2;
+    EXPECT_TRUE(settings.SaveSettings());
+    settings.LoadSettings();
+    EXPECT_EQ(settings.ColorList, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(settings.NumColors, 2);
+}
+
+TEST_F(ProgramSettingsTest, ChanNamesNeedEighteenCharactersOfSectionText) {
+    struct Case {
+        const char* section;
+        bool present;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"[ChanNames]\n", false},
+        {"[ChanNames]\nChan1=Fp1\n", false},            // 10
+        {"[ChanNames]\nChan1=Fp1\nTou1=E\n", false},    // 10 + 7
+        {"[ChanNames]\nChan1=Fp1\nTou1=EO\n", true},    // 10 + 8
+        {"[channames]\nChan1=Fp1\nChan2=F3\n", true},   // 10 + 9
+    };
+    for (const auto& c : cases) {
+        UseFile(c.section);
+        EXPECT_EQ(settings.HasChanNames(), c.present) << c.section;
+    }
+}
+
+TEST_F(ProgramSettingsTest, ChanNamesAreCutToSixCharactersAndRoundTrip) {
+    UseFile("[ChanNames]\nChan1=Electrode\nChan256=Last\nTou8=EXG8\nChan257=Nope\n");
+    LabelTable table;
+    table.SetLabel(5, "old");
+    settings.ReadChanNames(table);
+    EXPECT_EQ(table.Label(0), "Electr");
+    EXPECT_EQ(table.Label(5), "");
+    EXPECT_EQ(table.Label(255), "Last");
+    EXPECT_EQ(table.Label(263), "EXG8");
+    EXPECT_EQ(table.Label(256), "");
+
+    LabelTable written;
+    written.SetLabel(0, "Fp1");
+    written.SetLabel(63, "Oz");
+    written.SetLabel(256, "EOGL");
+    written.SetLabel(400, "NotKept");  // slots above the EXG inputs have no key
+    ASSERT_TRUE(settings.WriteChanNames(written));
+    const ProfileText file(FileText());
+    EXPECT_EQ(file.ReadSection("ChanNames").size(), 264u + 1);  // Chan257 stays as it was
+    EXPECT_EQ(file.ReadString("ChanNames", "Chan2", "missing"), "");
+    LabelTable back;
+    settings.ReadChanNames(back);
+    written.SetLabel(400, "");
+    EXPECT_EQ(back, written);
+}
+
+TEST_F(ProgramSettingsTest, LabelsAtStartNeedTheSectionButOpenAlwaysClearsThem) {
+    for (const auto when : {ProgramSettings::LabelLoad::AtStart, ProgramSettings::LabelLoad::OnOpen}) {
+        UseFile("[ChanNames]\nChan1=Fp1\n");
+        labels.reset();
+        settings.LoadProgramState(map, labels, when);
+        if (when == ProgramSettings::LabelLoad::AtStart) {
+            EXPECT_EQ(labels, nullptr);
+        } else {
+            ASSERT_NE(labels, nullptr);
+            EXPECT_EQ(*labels, LabelTable());
+        }
+
+        labels = std::make_unique<LabelTable>();
+        labels->SetLabel(3, "Cz");
+        settings.LoadProgramState(map, labels, when);
+        EXPECT_EQ(labels->Label(3), when == ProgramSettings::LabelLoad::AtStart ? "Cz" : "");
+
+        UseFile("[ChanNames]\nChan1=Fp1\nChan2=Fp2\n");
+        settings.LoadProgramState(map, labels, when);
+        EXPECT_EQ(labels->Label(1), "Fp2");
+        EXPECT_EQ(labels->Label(3), "");
+    }
+}
+
+TEST_F(ProgramSettingsTest, StoredChannelMapLoadsEveryUsedChannelAsOnWithoutData) {
+    ChannelStateMap stored{};
+    stored[0] = 1;
+    stored[1] = 2;
+    stored[2] = 3;
+    stored[3] = 4;
+    stored[4] = 5;
+    stored[5] = 255;
+    stored[300] = 17;
+    const std::string value = ProfileValue::EncodeStruct(stored.data(), stored.size());
+
+    struct Case {
+        std::string text;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"[Main]\nMapPresent=" + value + "\n", true},
+        {"[Main]\nMapPresent=" + value.substr(2) + "\n", false},
+        {"[Main]\nMapPresent=FF" + value.substr(2) + "\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        UseFile(c.text);
+        map.fill(kChannelOnNoData);
+        settings.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+        for (int i = 0; i < kChannelPositions; ++i) {
+            const bool on = c.loaded && stored[static_cast<std::size_t>(i)] != 0;
+            ASSERT_EQ(map[static_cast<std::size_t>(i)], on ? kChannelOnNoData : kChannelOff)
+                << "slot " << i;
+        }
+    }
+}
+
+TEST_F(ProgramSettingsTest, AcquisitionBlockKeepsKeysAndIsStoredAsThePageLeavesIt) {
+    UseFile(
+        "[AcqAndTrig]\nMainTimer=40\nFrameLen=500\nPostTrig=300\nKeyStart=17\nKeyStop=-3\n"
+        "AcqMode=5\nTrigLoHi=1\nGate0Hi=1\nGate1Lo=65535\n");
+    settings.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+    EXPECT_EQ(settings.MainTimer, 40);
+    EXPECT_EQ(settings.AcqAndTrig.KeyStart, 17);
+    EXPECT_EQ(settings.AcqAndTrig.KeyStop, -3);
+    EXPECT_EQ(settings.AcqAndTrig.PreTrig, 0);
+    EXPECT_EQ(settings.AcqAndTrig.TrigIdleTime, 300);
+
+    settings.AcqAndTrig.Normalise();  // what the page stores on Apply
+    ASSERT_TRUE(settings.SaveProgramState(map, nullptr));
+    const ProfileText file(FileText());
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "KeyStart", 0), 17);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "KeyStop", 0), -3);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "AcqMode", -1), 0);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "TrigLoHi", -1), 1);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "Gate0Hi", -1), 0);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "Gate1Lo", -1), 65534);  // bit 0 starts
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "PreTrig", -1), 200);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "MainTimer", -1), 40);
+    EXPECT_FALSE(file.Find("ChanNames", "Chan1"));
+}
+
+TEST_F(ProgramSettingsTest, ProgLoadAndProgSaveGateTheProgramState) {
+    UseFile(
+        "[General]\nProgLoad=0\nProgSave=0\n[Colors]\nBGcolor=5\n"
+        "[AcqAndTrig]\nFrameLen=500\n[ChanNames]\nChan1=Fp1\nChan2=Fp2\n");
+    const std::string path = settings.ConfigPath;
+    settings.ConfigPath.clear();
+    map.fill(kChannelOnNoData);
+    labels = std::make_unique<LabelTable>();
+    labels->SetLabel(0, "Keep");
+
+    settings.OpenConfiguration(path, map, labels, &window);
+    EXPECT_EQ(settings.ConfigPath, path);
+    EXPECT_EQ(settings.BGcolor, 5u);
+    EXPECT_EQ(map[10], kChannelOnNoData);
+    EXPECT_EQ(labels->Label(0), "Keep");
+    EXPECT_EQ(settings.AcqAndTrig.FrameLen, 2000);
+    EXPECT_EQ(window.restored, 0);
+    EXPECT_FALSE(window.applied);
+
+    const std::string before = FileText();
+    EXPECT_TRUE(settings.SaveProgramState(map, labels.get(), &window));
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
+    UseFile("[Colors]\nBGcolor=5\n");
+    settings.BGcolor = 9;
+    EXPECT_EQ(settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt),
+              ProgramSettings::SaveAsResult::SameFile);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, "Can't rewrite file onto itself");
+    EXPECT_EQ(prompt.shown[0].caption, "Error");
+    EXPECT_EQ(FileText(), "[Colors]\nBGcolor=5\n");
+}
+
+TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
+    settings.ResolveConfigPath("Velk\\Ondx");
+    WriteWholeFile(settings.ConfigPath, "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
+    const std::string original = settings.ConfigPath;
+    settings.BGcolor = 9;
+    settings.AcqAndTrig.KeyStart = 4;
+    const std::string copy = home.Path("copy.cfg");
+    WriteWholeFile(copy, "[Old]\nGone=1\n");
+
+    EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt),
+              ProgramSettings::SaveAsResult::Saved);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(settings.ConfigPath, copy);
+    EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), copy);
+    const ProfileText file(ReadWholeFile(copy));
+    EXPECT_EQ(file.ReadInt("View1", "Scale", 0), 50);
+    EXPECT_EQ(file.ReadInt("Colors", "BGcolor", 0), 9);
+    EXPECT_EQ(file.ReadInt("AcqAndTrig", "KeyStart", 0), 4);
+    EXPECT_FALSE(file.Find("Old", "Gone"));
+    EXPECT_EQ(ReadWholeFile(original), "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
+}
+
+TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {
+    // Current file missing: nothing to copy.
+    settings.ConfigPath = home.Path("missing.cfg");
+    EXPECT_EQ(settings.SaveConfigurationAs(home.Path("b.cfg"), map, nullptr, nullptr, prompt),
+              ProgramSettings::SaveAsResult::CopyFailed);
+    EXPECT_EQ(settings.ConfigPath, home.Path("missing.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path("b.cfg")));
+
+    // Target folder missing.
+    UseFile("[Colors]\nBGcolor=5\n");
+    EXPECT_EQ(settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr,
+                                           prompt),
+              ProgramSettings::SaveAsResult::CopyFailed);
+    EXPECT_EQ(settings.ConfigPath, home.Path("Test.cfg"));
+
+    // At exit, into a folder that is gone: many writes fail, one message.
+    settings.ConfigPath = home.Path("gone/Ondrix.cfg");
+    labels = std::make_unique<LabelTable>();
+    EXPECT_FALSE(settings.SaveOnExit(map, labels.get(), &window, prompt));
+
+    ASSERT_EQ(prompt.shown.size(), 3u);
+    for (const auto& shown : prompt.shown) {
+        EXPECT_EQ(shown.caption, "ERROR");
+        EXPECT_EQ(shown.icon, PromptIcon::Error);
+    }
+    EXPECT_NE(prompt.shown[1].text.find("no/such/b.cfg"), std::string::npos);
+    EXPECT_NE(prompt.shown[2].text.find("gone/Ondrix.cfg"), std::string::npos);
+}
+
+TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {
+    UseFile(
+        "[Colors]\nOffsMv1=10\nOffsMv2=20\nOffsMv3=40\nOffsMv4=80\nOffsColor1=1\nOffsColor2=2\n"
+        "OffsColor3=3\nOffsColor4=4\nOffsColor5=5\nOffsColorOff=100\nOffsColorNone=200\n");
+    ProgramSettings& global = ProgramSettings::Instance();
+    global.ConfigPath = settings.ConfigPath;
+    global.LoadSettings();
+
+    const std::pair<int, int> classes[] = {{-5, 0}, {0, 0}, {9, 0},  {10, 1}, {19, 1},
+                                           {20, 2}, {39, 2}, {40, 3}, {79, 3}, {80, 4},
+                                           {100000, 4}};
+    for (const auto& [mv, expected] : classes) {
+        EXPECT_EQ(OffsetClass(mv), expected) << mv;
+    }
+    const std::pair<int, uint32_t> colors[] = {{0, 100u}, {1, 1u}, {3, 3u},   {5, 5u},
+                                               {6, 200u}, {255, 200u}, {-1, 200u}};
+    for (const auto& [state, expected] : colors) {
+        EXPECT_EQ(OffsetColor(state), expected) << state;
+    }
+}
+
+TEST_F(ProgramSettingsTest, HardwarePanelKeysReadWithTheirLimits) {
+    struct Case {
+        const char* keys;
+        HardwarePanelSettings expected;
+    };
+    const Case cases[] = {
+        {"", {0, 2, 0, 0}},
+        {"Touch=1\nModules=7\nTrigDec=1\nDecIdx=3\n", {1, 7, 1, 3}},
+        {"Touch=2\nTrigDec=2\nDecIdx=5\n", {2, 2, 2, 5}},
+        {"Touch=3\nTrigDec=-1\nDecIdx=6\n", {0, 2, 0, 0}},
+        {"DecIdx=-1\n", {0, 2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        UseFile(std::string("[Main]\n") + c.keys);
+        HardwarePanelSettings panel;
+        settings.LoadHardwarePanel(panel);
+        EXPECT_EQ(panel, c.expected) << c.keys;
+    }
+
+    UseFile("[General]\nProgLoad=0\n[Main]\nModules=7\n");
+    settings.LoadSettings();
+    HardwarePanelSettings notLoaded;
+    settings.LoadHardwarePanel(notLoaded);
+    EXPECT_EQ(notLoaded, (HardwarePanelSettings{0, 2, 1, 0}));
+
+    settings.ProgSave = 1;
+    ASSERT_TRUE(settings.SaveHardwarePanel({1, 4, 0, 2}));
+    settings.ProgLoad = 1;
+    HardwarePanelSettings back;
+    settings.LoadHardwarePanel(back);
+    EXPECT_EQ(back, (HardwarePanelSettings{1, 4, 0, 2}));
+}
+
+TEST_F(ProgramSettingsTest, StructReadsRaiseAnErrorTheCallerHandles) {
+    uint32_t value = 0xDEADBEEF;
+    UseFile("[Main]\nGood=040302010A\nBad=040302010B\n");
+    settings.ReadStruct("Main", "Good", &value, sizeof value);
+    EXPECT_EQ(value, 0x01020304u);
+    EXPECT_THROW(settings.ReadStruct("Main", "Bad", &value, sizeof value), ErrorText);
+    EXPECT_THROW(settings.ReadStruct("Main", "Missing", &value, sizeof value), ErrorText);
+    EXPECT_EQ(value, 0x01020304u);
+}
+
+}  // namespace
+}  // namespace ondrix
