@@ -5,6 +5,7 @@
 namespace ondrix {
 
 class ChannelList;
+struct AcqAndTrigSettings;
 
 // What the engine asks of the recording-file object.
 class RecordingHooks {
@@ -23,6 +24,22 @@ class RecordingHooks {
     // Pin and extra channel counts of the open file.
     virtual int FilePinCount() const = 0;
     virtual int FileExtraCount() const = 0;
+
+    // What starting and stopping acquisition need. Defaults describe a
+    // recording-file object with no file and nothing in progress.
+
+    // Go: set the recording up for the list, the settings copy and the
+    // amplifier's mode bits. Called under the cycle lock.
+    virtual void SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
+                       int modeBits) {
+        (void)channels, (void)settings, (void)modeBits;
+    }
+    // The mode bits stored with the open file at its set-up.
+    virtual int FileModeBits() const { return 0; }
+    // A record is filling; stop waits until it is complete.
+    virtual bool RecordInProgress() const { return false; }
+    // The "Write disable" command: records are still cut but not written.
+    virtual void SetWriteDisabled(bool disabled) { (void)disabled; }
 };
 
 }  // namespace ondrix
