@@ -50,3 +50,8 @@ ONDRIX_SIM_EXPORT unsigned int SIM_WORD(int word, long long frame) {
 ONDRIX_SIM_EXPORT long long SIM_FRAME(void) {
     return Simulator::Instance().NextFrame();
 }
+
+namespace {
+// Read the settings file when the library is loaded, not at the first call.
+[[maybe_unused]] const bool loaded = (Simulator::Instance(), true);
+}  // namespace
