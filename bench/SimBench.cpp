@@ -1,0 +1,51 @@
+// Cost of the simulated amplifier per second of signal at its heaviest mode
+// (608 channels at 2048 Hz): the time to write 2048 frames into a ring.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+extern "C" {
+int OPEN_DRIVER_ASYNC();
+void USB_WRITE(int handle, unsigned char* command);
+void READ_MULTIPLE_SWEEPS(int handle, void* ring, int bytes);
+void CLOSE_DRIVER_ASYNC(int handle);
+int SIM_CONFIGURE(const char* key, const char* value);
+void SIM_STEP_MODE(int on);
+void SIM_STEP(long long frames);
+}
+
+namespace {
+
+void SimulatorSecondOfSignal(benchmark::State& state, const char* mode, int rate) {
+    auto ring = std::make_unique<unsigned[]>(0x400000);
+    SIM_STEP_MODE(1);
+    SIM_CONFIGURE("Mode", mode);
+    const int handle = OPEN_DRIVER_ASYNC();
+    unsigned char command[64] = {0};
+    USB_WRITE(handle, command);
+    READ_MULTIPLE_SWEEPS(handle, ring.get(), 0x1000000);
+    command[0] = 0xFF;
+    USB_WRITE(handle, command);
+
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        SIM_STEP(rate);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(ring[0]);
+    }
+    // One iteration is one second of signal, so its time in seconds x 100 is
+    // the share of one core the simulator needs in real time.
+    state.counters["core_pct"] =
+        benchmark::Counter(seconds * 100, benchmark::Counter::kAvgIterations);
+    CLOSE_DRIVER_ASYNC(handle);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(SimulatorSecondOfSignal, mode16_608ch_2048Hz, "16", 2048)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SimulatorSecondOfSignal, mode4_240ch_2048Hz, "4", 2048)
+    ->Unit(benchmark::kMillisecond);
