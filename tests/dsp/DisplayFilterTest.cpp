@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,7 +57,7 @@ TEST(DisplayFilterTable, EveryRecordFollowsTheBilinearRule) {
     for (int r = 0; r < 8; ++r) {
         const int fs = 128 << r;
         for (int i = 1; i <= 8; ++i) {
-            const double w = M_PI * lowCut[i - 1] / fs;
+            const double w = std::numbers::pi * lowCut[i - 1] / fs;
             const double d = 1 + s3 * w + w * w;
             const LowPassCoeffs c = DisplayFilterTable::LowPass(i, fs);
             EXPECT_NEAR(c.b0, w * w / d, 1e-14) << fs << " " << i;
@@ -68,7 +68,7 @@ TEST(DisplayFilterTable, EveryRecordFollowsTheBilinearRule) {
             EXPECT_NEAR((c.b0 + c.b1 + c.b2) / (1 + c.a1 + c.a2), 1.0, 1e-9) << fs << " " << i;
         }
         for (int i = 1; i <= 7; ++i) {
-            const double w = M_PI * highCut[i - 1] / fs;
+            const double w = std::numbers::pi * highCut[i - 1] / fs;
             const HighPassCoeffs c = DisplayFilterTable::HighPass(i, fs);
             EXPECT_NEAR(c.b0, 1 / (1 + w), 1e-14) << fs << " " << i;
             EXPECT_EQ(c.b1, -c.b0) << fs << " " << i;  // exactly zero gain at DC
