@@ -1,0 +1,233 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AcqChannel.h"
+#include "engine/RecordingHooks.h"
+#include "platform/CriticalSection.h"
+#include "platform/MessageThread.h"
+#include "recording/BdfHeader.h"
+#include "recording/BdfMainHeader.h"
+#include "recording/RecordChannel.h"
+#include "recording/RecordSlot.h"
+#include "recording/RecordingTimeBase.h"
+#include "recording/StatusEvents.h"
+#include "settings/ChannelStateMap.h"
+#include "settings/LabelTable.h"
+
+namespace ondrix {
+
+class ChannelList;
+class Mailbox;
+class ProgramSettings;
+class UserPrompt;
+struct AcqAndTrigSettings;
+
+enum class BdfFileState { None, Writing, Reading };
+
+// The recording-file object held by the main frame: the open BDF file, the
+// layout of its records, the record slots filled by the recording thread and
+// the tables of recorded channels that the record views read. Recording
+// (set-up, batches, records), the file lifecycle and the reader all work on
+// these fields; the reader fills them from a file.
+//
+// Locks: a batch runs under the engine's data lock (taken by the recording
+// thread) and then this object's lock; the record read takes this lock only.
+class BdfFile : public RecordingHooks {
+  public:
+    // Slots never fall below this; short records get more (SlotCountFor).
+    static constexpr int kMinSlots = 4;
+    // Longest batch the slots are sized for: a 1000-ms acquisition period
+    // and one late tick.
+    static constexpr int kMaxBatchMs = 2000;
+
+    BdfFile();
+    ~BdfFile() override;
+    BdfFile(const BdfFile&) = delete;
+    BdfFile& operator=(const BdfFile&) = delete;
+
+    // Collaborators, set before the thread starts. Without settings the
+    // object uses ProgramSettings::Instance().
+    void SetSettings(ProgramSettings* settings) { settings_ = settings; }
+    void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
+    // Where message 1055 goes (the main frame).
+    void SetFrameMailbox(Mailbox* mailbox) { frameMailbox_ = mailbox; }
+    // The lock under which the cycle fills the channel buffers.
+    void SetDataLock(CriticalSection* dataLock) { dataLock_ = dataLock; }
+
+    // The recording thread: handles kMsgNewBatch under the data lock and
+    // ends on kMsgQuit (wParam 15 at exit).
+    void StartThread();
+    Mailbox& ThreadMailbox() { return thread_; }
+    void EndThread();
+
+    // Set-up for the channel list and settings; rebuilds the header and, with
+    // a file open for writing, writes it at offset 0. Returns the channel map.
+    const ChannelStateMap& SetUpRecording(const ChannelList& channels,
+                                          const AcqAndTrigSettings& settings, int modeBits);
+
+    // One batch: f samples per data channel delivered in `channels`. The
+    // caller holds the data lock.
+    void HandleBatch(int32_t f, const ChannelList& channels);
+
+    // Reads record k of the open file into `slot` (whose buffer holds
+    // TotalSamples() * 3 bytes).
+    bool ReadRecord(int64_t k, RecordSlot& slot);
+
+    // File lifecycle. CreateFile makes the file at `path` (replacing one),
+    // with `image` as its main header; "Error opening file" on failure.
+    bool CreateFile(const std::string& path, const BdfMainHeader& image);
+    // Writes the record count and the main header of a file open for
+    // writing, closes it and drops the layout. Nothing happens with no file.
+    void Close();
+
+    // RecordingHooks.
+    void SetStartTime(int64_t fileTime) override;
+    bool IsOpen() const override;
+    bool IsOpenForWriting() const override;
+    bool IsSetUp() const override;
+    bool HoldsRecords() const override;
+    void SetUpAgain(const ChannelList& channels) override;
+    int FilePinCount() const override;
+    int FileExtraCount() const override;
+    void SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
+               int modeBits) override;
+    int FileModeBits() const override { return modeBits_; }
+    bool RecordInProgress() const override { return recording_.load(); }
+    void SetWriteDisabled(bool disabled) override { writeDisabled_.store(disabled); }
+
+    // Read access for views, panels and tools. Take Lock() for values that a
+    // running batch may change.
+    CriticalSection& Lock() { return lock_; }
+    BdfFileState State() const { return state_; }
+    const std::string& Path() const { return path_; }
+    const std::string& Title() const { return title_; }
+    const BdfHeader* Header() const { return header_.get(); }
+    const BdfMainHeader& MainHeader() const { return mainHeader_; }
+    int64_t DataStart() const { return dataStart_; }
+    int RecordMs() const { return recordMs_; }
+    double RecordSeconds() const { return recordSeconds_; }
+    bool BdfPlus() const { return bdfPlus_; }
+    int ListCount() const { return listCount_; }
+    int AnnotationCount() const { return annotationCount_; }
+    int DataSamplesPerRecord() const { return dataSamplesPerRecord_; }
+    int StatusSamplesPerRecord() const { return statusSamplesPerRecord_; }
+    int TotalSamples() const { return totalSamples_; }
+    int StatusOffset() const { return statusOffset_; }
+    int PreTrigger() const { return preTrigger_; }
+    int DataRate() const { return dataRate_; }
+    int StatusRate() const { return statusRate_; }
+    const std::vector<RecordChannel>& Channels() const { return recordChannels_; }
+    const LabelTable& Labels() const { return labels_; }
+    const ChannelStateMap& ChannelMap() const { return channelMap_; }
+    int ElectrodePositions() const { return electrodePositions_; }
+    int ExgFlag() const { return exgFlag_; }
+    int64_t RecordCount() const { return recordCount_; }
+    int64_t RecordsStarted() const { return recordsStarted_; }
+    int SlotCount() const { return static_cast<int>(slots_.size()); }
+    const RecordSlot& Slot(int k) const { return slots_[static_cast<size_t>(k)]; }
+    bool WriteDisabled() const { return writeDisabled_.load(); }
+    // Reader additions: the file's size, the records it holds and the
+    // review slot (buffer of TotalSamples() * 3 bytes).
+    int64_t FileSize() const { return fileSize_; }
+    int64_t RecordsFound() const { return recordsFound_; }
+    RecordSlot& ReviewSlot() { return reviewSlot_; }
+
+    // Slots for a record length: enough that a stretch of records of at
+    // least 100 ms never ends for lack of a free slot within one batch.
+    static int SlotCountFor(int recordMs);
+
+  private:
+    friend class BdfReader;
+
+    ProgramSettings& Settings() const;
+    void OnThreadMessage(const Message& message);
+    void FreeLayout();
+    void SetFileState(BdfFileState state, uint32_t recordingFileState);
+    void ReopenPoint();
+    void Reopen();
+    void StatusSample(uint32_t w);
+    bool StartStretch(uint32_t w, StatusEdges edges);
+    void CompleteRecord(RecordSlot& slot, uint32_t w);
+    void Trigger(uint32_t w, StatusEdges edges);
+    int FreeSlotFrom(int first, int excluded) const;
+    int32_t NextRecordNumber();
+    void CopyPreTrigger(RecordSlot& slot);
+    bool AppendRecord(const RecordSlot& slot);
+    void CloseAfterFailure(const char* text);
+    void WriteMainHeader();
+    bool AnyFilling() const;
+
+    // Thread, lock and collaborators.
+    MessageThread thread_;
+    CriticalSection lock_;
+    CriticalSection* dataLock_ = nullptr;
+    ProgramSettings* settings_ = nullptr;
+    UserPrompt* prompt_ = nullptr;
+    Mailbox* frameMailbox_ = nullptr;
+
+    // The file.
+    int fd_ = -1;
+    BdfFileState state_ = BdfFileState::None;
+    std::string path_;
+    std::string title_;
+    std::unique_ptr<BdfHeader> header_;
+    BdfMainHeader mainHeader_;
+    int64_t dataStart_ = 0;
+    int64_t fileSize_ = 0;
+    int64_t recordsFound_ = 0;
+    int modeBits_ = 0;
+
+    // Record layout.
+    bool setUp_ = false;
+    int recordMs_ = 0;
+    double recordSeconds_ = 0.0;
+    bool bdfPlus_ = false;
+    int listCount_ = 0;
+    int annotationCount_ = 0;
+    int dataSamplesPerRecord_ = 0;
+    int statusSamplesPerRecord_ = 0;
+    int totalSamples_ = 0;
+    int statusOffset_ = 0;
+    int preTrigger_ = 0;
+    int dataRate_ = 0;
+    int statusRate_ = 0;
+
+    // Private copy of the channel list, refreshed at every batch; each
+    // copy's savedReadPos is where the next batch starts reading.
+    std::vector<AcqChannel> listCopy_;
+    bool restartReading_ = true;
+    std::vector<RecordChannel> recordChannels_;
+
+    // Recorded-channel table.
+    LabelTable labels_;
+    ChannelStateMap channelMap_{};
+    int electrodePositions_ = 0;
+    int exgFlag_ = 0;
+
+    // Record buffers: slot k at k * total * 3 bytes of one block.
+    std::unique_ptr<uint8_t[]> recordBuffer_;
+    std::vector<RecordSlot> slots_;
+    int lastTaken_ = -1;  // slots are taken round-robin after this one
+    std::unique_ptr<uint8_t[]> reviewBuffer_;
+    RecordSlot reviewSlot_;
+
+    // Recording state.
+    std::atomic<bool> recording_{false};
+    std::atomic<bool> writeDisabled_{false};
+    bool stopAfterRecord_ = false;
+    bool reopenNeeded_ = false;
+    bool nextStartsStretch_ = false;
+    RecordingTimeBase timeBase_;
+    StatusEvents statusEvents_;
+    int64_t recordsStarted_ = 0;
+    int64_t recordCount_ = 0;
+    float lastNewOnset_ = 0.0f;
+};
+
+}  // namespace ondrix
