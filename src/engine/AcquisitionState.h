@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "engine/SpeedMode.h"
+#include "settings/ChannelStateMap.h"
 
 namespace ondrix {
 
-// Channel positions 0 ... 639: module m, electrode e at m * 32 + e; extra
-// input k at 256 + k.
-inline constexpr int kChannelPositions = 640;
 // A frame word per slot; slots reach 2 + 607 pins + 31 extras.
 inline constexpr int kMaxSlots = kChannelPositions + 2;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,19 @@ class EngineHost {
     // Whether a selection notification came from the hardware panel's grid
     // (the lParam of message 1026).
     virtual bool IsHardwareGrid(intptr_t notifier) const = 0;
+
+    // What Go asks of the window around it. Hosts without views or a message
+    // loop keep the defaults.
+
+    // Open a new snapshot or oscilloscope view (it joins the view lists).
+    virtual void OpenSnapshotView() {}
+    virtual void OpenOscilloscopeView() {}
+    // Call AcquisitionControl::RetryStop() after `delay` without blocking
+    // this thread; false when the host cannot, and the caller retries itself.
+    virtual bool ScheduleStopRetry(std::chrono::milliseconds delay) {
+        (void)delay;
+        return false;
+    }
 };
 
 }  // namespace ondrix

@@ -1,0 +1,11 @@
+#include "engine/GateMarkingStep.h"
+
+#include "recording/GateState.h"
+
+namespace ondrix {
+
+uint32_t GateMarkingStep::Mark(uint32_t inputs) {
+    return gate_.Mark(inputs);
+}
+
+}  // namespace ondrix
