@@ -59,8 +59,11 @@ struct AcqChannel {
     // then the new ones, so each batch joins onto the previous one.
     void EndCycle(int32_t n);
 
+    // A fresh block: writing starts again at the first slot, where the
+    // reset of the next end of cycle expects the new values.
     void Attach(int32_t* block) {
         items = block + offset + 1;
+        writePos = 0;
         reset = true;
     }
 

@@ -153,15 +153,19 @@ class BdfFile : public RecordingHooks {
     void Reopen();
     void StatusSample(uint32_t w);
     bool StartStretch(uint32_t w, StatusEdges edges);
-    void CompleteRecord(RecordSlot& slot, uint32_t w);
+    void CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges);
+    void FirstRecordStarted();
     void Trigger(uint32_t w, StatusEdges edges);
     int FreeSlotFrom(int first, int excluded) const;
     int32_t NextRecordNumber();
     void CopyPreTrigger(RecordSlot& slot);
     bool AppendRecord(const RecordSlot& slot);
     void CloseAfterFailure(const char* text);
-    void WriteMainHeader();
-    bool AnyFilling() const;
+    void DropFile();
+    void RefreshFilling();
+    bool AnyFilling() const { return !filling_.empty(); }
+    void Store(int entry, int32_t v);
+    int32_t Next(AcqChannel& channel);
 
     // Thread, lock and collaborators.
     MessageThread thread_;
@@ -203,6 +207,14 @@ class BdfFile : public RecordingHooks {
     std::vector<AcqChannel> listCopy_;
     bool restartReading_ = true;
     std::vector<RecordChannel> recordChannels_;
+    // Per list entry: its signal's offset and samples in a record, samples
+    // per frame, and pre-trigger samples.
+    std::vector<int32_t> entryOffset_;
+    std::vector<int32_t> entrySamples_;
+    std::vector<int32_t> entryPerFrame_;
+    std::vector<int32_t> entryPreTrigger_;
+    int statusEntry_ = -1;
+    int preTriggerMs_ = 0;
 
     // Recorded-channel table.
     LabelTable labels_;
@@ -213,7 +225,9 @@ class BdfFile : public RecordingHooks {
     // Record buffers: slot k at k * total * 3 bytes of one block.
     std::unique_ptr<uint8_t[]> recordBuffer_;
     std::vector<RecordSlot> slots_;
-    int lastTaken_ = -1;  // slots are taken round-robin after this one
+    int lastTaken_ = -1;                  // slots are taken round-robin after this one
+    std::vector<int> filling_;            // filling slots in slot order
+    std::vector<int64_t> slotStartedAs_;  // order in which the filling slots started
     std::unique_ptr<uint8_t[]> reviewBuffer_;
     RecordSlot reviewSlot_;
 
@@ -226,7 +240,8 @@ class BdfFile : public RecordingHooks {
     RecordingTimeBase timeBase_;
     StatusEvents statusEvents_;
     int64_t recordsStarted_ = 0;
-    int64_t recordCount_ = 0;
+    int64_t recordCount_ = 0;  // records in the file
+    int64_t nextRecord_ = 0;   // number the next written record gets
     float lastNewOnset_ = 0.0f;
 };
 

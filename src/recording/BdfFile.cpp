@@ -1,0 +1,386 @@
+#include "recording/BdfFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "engine/ChannelList.h"
+#include "platform/Message.h"
+#include "platform/UserPrompt.h"
+#include "recording/AcqAndTrigSettings.h"
+#include "recording/BdfHeaderBuilder.h"
+#include "recording/BdfHeaderWriter.h"
+#include "recording/BdfLayout.h"
+#include "recording/RecordingFileState.h"
+#include "recording/RecordingTexts.h"
+#include "settings/ProgramSettings.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr intptr_t kQuitCode = 15;
+
+bool ReadAt(int fd, uint8_t* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, data, size, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        data += got;
+        size -= static_cast<size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+// The chosen name up to its first '.'.
+std::string TitleOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+BdfFile::BdfFile() = default;
+
+BdfFile::~BdfFile() {
+    EndThread();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ProgramSettings& BdfFile::Settings() const {
+    return settings_ != nullptr ? *settings_ : ProgramSettings::Instance();
+}
+
+void BdfFile::StartThread() {
+    if (thread_.Running()) return;
+    thread_.Start([this](const Message& message) { OnThreadMessage(message); });
+}
+
+void BdfFile::EndThread() {
+    if (thread_.Running()) thread_.Quit(kQuitCode);
+}
+
+void BdfFile::OnThreadMessage(const Message& message) {
+    if (message.id != kMsgNewBatch || message.lParam == 0) return;
+    const auto* channels = reinterpret_cast<const ChannelList*>(message.lParam);
+    const auto f = static_cast<int32_t>(message.wParam);
+    if (dataLock_ == nullptr) {
+        HandleBatch(f, *channels);
+        return;
+    }
+    std::lock_guard data(*dataLock_);
+    HandleBatch(f, *channels);
+}
+
+int BdfFile::SlotCountFor(int recordMs) {
+    if (recordMs <= 0) return kMinSlots;
+    // Every record completed in one batch needs a slot, plus the one still
+    // filling and one more, so that the slot a view was just told about is
+    // not the next to be refilled.
+    const int perBatch = (kMaxBatchMs + recordMs - 1) / recordMs;
+    return std::max(kMinSlots, perBatch + 3);
+}
+
+void BdfFile::FreeLayout() {
+    listCopy_.clear();
+    recordChannels_.clear();
+    entryOffset_.clear();
+    entrySamples_.clear();
+    entryPerFrame_.clear();
+    entryPreTrigger_.clear();
+    slots_.clear();
+    filling_.clear();
+    slotStartedAs_.clear();
+    recordBuffer_.reset();
+    statusEntry_ = -1;
+    setUp_ = false;
+}
+
+const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
+                                               const AcqAndTrigSettings& settings, int modeBits) {
+    std::lock_guard lock(lock_);
+    recording_ = false;
+    stopAfterRecord_ = false;
+    reopenNeeded_ = false;
+    nextStartsStretch_ = false;
+    lastNewOnset_ = 0.0f;
+
+    FreeLayout();
+    listCount_ = channels.Count();
+    listCopy_.assign(channels.Data(), channels.Data() + listCount_);
+    modeBits_ = modeBits;
+
+    recordMs_ = settings.FrameLen;
+    preTriggerMs_ = settings.PreTrig;
+    recordSeconds_ = recordMs_ / 1000.0;
+    bdfPlus_ = Settings().BdfPLUS != 0;
+    annotationCount_ = bdfPlus_ ? BdfHeader::kAnnotationSamples : 0;
+    int32_t offset = annotationCount_;
+
+    labels_.Clear();
+    channelMap_.fill(0);
+    electrodePositions_ = 0;
+    exgFlag_ = 0;
+    dataRate_ = 0;
+    statusRate_ = 0;
+    dataSamplesPerRecord_ = 0;
+    statusSamplesPerRecord_ = 0;
+    preTrigger_ = 0;
+
+    BdfLayout layout;
+    layout.recordMs = recordMs_;
+    layout.bdfPlus = bdfPlus_;
+    const int preMs = std::clamp(preTriggerMs_, 0, std::max(recordMs_, 0));
+    entryOffset_.assign(static_cast<size_t>(listCount_), 0);
+    entrySamples_.assign(static_cast<size_t>(listCount_), 0);
+    entryPerFrame_.assign(static_cast<size_t>(listCount_), 1);
+    entryPreTrigger_.assign(static_cast<size_t>(listCount_), 0);
+
+    for (int i = 0; i < listCount_; ++i) {
+        const AcqChannel& channel = channels[i];
+        const auto samples =
+            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, recordMs_));
+        const auto pre =
+            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, preMs));
+        const auto at = static_cast<size_t>(i);
+        entrySamples_[at] = samples;
+        entryPreTrigger_[at] = pre;
+        if (channel.id < 0) {
+            statusEntry_ = i;
+            statusRate_ = channel.rate;
+            statusSamplesPerRecord_ = samples;
+            preTrigger_ = pre;
+            layout.statusRate = channel.rate;
+            // A list of the status channel alone counts its own samples.
+            entryPerFrame_[at] = listCount_ == 1 ? 1 : std::max(channel.ratio, 0);
+            continue;
+        }
+        RecordChannel record;
+        record.channelIndex = channel.id;
+        record.samplesPerRecord = samples;
+        record.preTriggerSamples = pre;
+        record.offset = offset;
+        recordChannels_.push_back(record);
+        const std::string label(channel.label, strnlen(channel.label, sizeof channel.label));
+        labels_.SetLabel(channel.id, label);
+        if (channel.id < kChannelPositions) channelMap_[static_cast<size_t>(channel.id)] = 255;
+        if (channel.id < 256) {
+            electrodePositions_ = std::max(electrodePositions_, channel.id + 1);
+        } else {
+            exgFlag_ = 8;
+        }
+        dataRate_ = channel.rate;
+        dataSamplesPerRecord_ = samples;
+        layout.channels.push_back({channel.id, label, channel.rate});
+        entryOffset_[at] = offset;
+        offset += samples;
+    }
+    statusOffset_ = offset;
+    totalSamples_ = offset + statusSamplesPerRecord_;
+    if (statusEntry_ >= 0) entryOffset_[static_cast<size_t>(statusEntry_)] = statusOffset_;
+
+    const size_t recordBytes = static_cast<size_t>(totalSamples_) * 3;
+    const int slotCount = SlotCountFor(recordMs_);
+    recordBuffer_ = std::make_unique<uint8_t[]>(recordBytes * static_cast<size_t>(slotCount));
+    slots_.assign(static_cast<size_t>(slotCount), RecordSlot{});
+    slotStartedAs_.assign(static_cast<size_t>(slotCount), 0);
+    for (int k = 0; k < slotCount; ++k) {
+        RecordSlot& slot = slots_[static_cast<size_t>(k)];
+        slot.annotated = bdfPlus_ ? 1 : 0;
+        slot.buffer = recordBuffer_.get() + recordBytes * static_cast<size_t>(k);
+        slot.counters.assign(static_cast<size_t>(listCount_), 0);
+    }
+    lastTaken_ = -1;
+
+    timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
+    header_ = BdfHeaderBuilder::Build(layout, mainHeader_);
+    dataStart_ = header_->size;
+    if (state_ == BdfFileState::Writing && fd_ >= 0) {
+        int64_t start = 0;
+        (void)BdfHeaderWriter::WriteHeader(fd_, *header_, start);
+    }
+    setUp_ = true;
+    restartReading_ = true;
+    return channelMap_;
+}
+
+void BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits) {
+    SetUpRecording(channels, settings, modeBits);
+}
+
+void BdfFile::SetUpAgain(const ChannelList& channels) {
+    AcqAndTrigSettings settings;
+    {
+        std::lock_guard lock(lock_);
+        settings.FrameLen = recordMs_;
+        settings.PreTrig = preTriggerMs_;
+    }
+    SetUpRecording(channels, settings, modeBits_);
+}
+
+void BdfFile::SetStartTime(int64_t fileTime) {
+    std::lock_guard lock(lock_);
+    timeBase_.SetStartTime(fileTime);
+    // Go attached fresh buffers: the next batch starts at their first slot.
+    restartReading_ = true;
+}
+
+bool BdfFile::IsOpen() const {
+    return state_ != BdfFileState::None;
+}
+
+bool BdfFile::IsOpenForWriting() const {
+    return state_ == BdfFileState::Writing;
+}
+
+bool BdfFile::IsSetUp() const {
+    return setUp_;
+}
+
+bool BdfFile::HoldsRecords() const {
+    return state_ == BdfFileState::Writing && recordCount_ > 0;
+}
+
+int BdfFile::FilePinCount() const {
+    return electrodePositions_;
+}
+
+int BdfFile::FileExtraCount() const {
+    return exgFlag_;
+}
+
+void BdfFile::SetFileState(BdfFileState state, uint32_t recordingFileState) {
+    state_ = state;
+    Settings().RecordingFileState = recordingFileState;
+}
+
+bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
+    std::lock_guard lock(lock_);
+    if (state_ != BdfFileState::None) return false;
+    recordCount_ = 0;
+    nextRecord_ = 0;
+    recordsStarted_ = 0;
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        if (prompt_ != nullptr) {
+            prompt_->Show(RecordingTexts::kErrorOpeningFile, RecordingTexts::kErrorCaption,
+                          PromptIcon::Error);
+        }
+        path_.clear();
+        return false;
+    }
+    mainHeader_ = image;
+    title_ = TitleOf(path);
+    timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
+    SetFileState(BdfFileState::Writing, kFileStateEmpty);
+    return true;
+}
+
+void BdfFile::Close() {
+    std::lock_guard lock(lock_);
+    if (state_ == BdfFileState::None) return;
+    if (state_ == BdfFileState::Writing && fd_ >= 0) {
+        mainHeader_.SetRecordCount(recordCount_);
+        (void)BdfHeaderWriter::RewriteMainHeader(fd_, mainHeader_);
+    }
+    DropFile();
+    header_.reset();
+    FreeLayout();
+    reviewBuffer_.reset();
+    reviewSlot_ = RecordSlot{};
+    recording_ = false;
+    bdfPlus_ = false;
+    recordCount_ = 0;
+    nextRecord_ = 0;
+    recordsFound_ = 0;
+    fileSize_ = 0;
+    dataSamplesPerRecord_ = 0;
+    statusSamplesPerRecord_ = 0;
+    annotationCount_ = 0;
+    totalSamples_ = 0;
+    listCount_ = 0;
+}
+
+void BdfFile::DropFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    SetFileState(BdfFileState::None, kFileStateNone);
+}
+
+bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
+    std::lock_guard lock(lock_);
+    if (state_ == BdfFileState::None || fd_ < 0 || totalSamples_ == 0 || k < 0 ||
+        k >= recordCount_ || slot.buffer == nullptr) {
+        return false;
+    }
+    slot.annotated = bdfPlus_ ? 1 : 0;
+    const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
+    if (!ReadAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
+                static_cast<off_t>(dataStart_ + k * recordBytes))) {
+        return false;
+    }
+    slot.recordNumber = static_cast<int32_t>(k);
+    return true;
+}
+
+// A record reaches the disk before it counts.
+bool BdfFile::AppendRecord(const RecordSlot& slot) {
+    const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
+    const uint8_t* data = slot.buffer;
+    auto size = static_cast<size_t>(recordBytes);
+    auto offset = static_cast<off_t>(dataStart_ + recordCount_ * recordBytes);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd_, data, size, offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+        offset += written;
+    }
+    return ::fdatasync(fd_) == 0;
+}
+
+// The file keeps the records written before the failure, and its header says
+// how many; acquisition goes on without a file.
+void BdfFile::CloseAfterFailure(const char* text) {
+    if (prompt_ != nullptr) {
+        prompt_->Show(text, RecordingTexts::kErrorCaption, PromptIcon::Error);
+    }
+    if (fd_ >= 0) {
+        const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
+        (void)::ftruncate(fd_, static_cast<off_t>(dataStart_ + recordCount_ * recordBytes));
+        mainHeader_.SetRecordCount(recordCount_);
+        (void)BdfHeaderWriter::RewriteMainHeader(fd_, mainHeader_);
+    }
+    DropFile();
+}
+
+void BdfFile::Reopen() {
+    reopenNeeded_ = false;
+    if (state_ != BdfFileState::Writing) return;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (prompt_ != nullptr) {
+            prompt_->Show(RecordingTexts::kErrorOpeningFile, RecordingTexts::kErrorCaption,
+                          PromptIcon::Error);
+        }
+        DropFile();
+    }
+}
+
+void BdfFile::ReopenPoint() {
+    Reopen();
+    for (RecordSlot& slot : slots_) {
+        if (slot.state == RecordSlot::kDone) slot.state = RecordSlot::kFree;
+    }
+}
+
+}  // namespace ondrix

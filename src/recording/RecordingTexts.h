@@ -1,0 +1,20 @@
+#pragma once
+
+namespace ondrix {
+
+// Messages and questions of recording and of the file lifecycle, exactly as
+// the operator sees them.
+struct RecordingTexts {
+    static constexpr const char* kErrorCaption = "ERROR";
+    static constexpr const char* kErrorOpeningFile = "Error opening file";
+    static constexpr const char* kErrorWritingFile = "Error writing file";
+    static constexpr const char* kNoDirectory = "Directory %s does not exist.\n   Create it?";
+    static constexpr const char* kNoDirectoryCaption = "no directory";
+    static constexpr const char* kSelectFolder = "Select folder for data storage";
+    static constexpr const char* kBdfFilter = "Zezuror *.bdf files";
+    static constexpr const char* kBdfPattern = "*.bdf";
+    static constexpr const char* kCloseFile = "Close file?";
+    static constexpr const char* kCloseFileCaption = "New file exists";
+};
+
+}  // namespace ondrix
