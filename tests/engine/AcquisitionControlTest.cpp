@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/AcquisitionControl.h"
+#include "engine/AcquisitionEngine.h"
+#include "platform/ScreenSaverGuard.h"
+#include "settings/ProgramSettings.h"
+
+// Array allocations of exactly this many bytes fail once (0 = none), so the
+// engine can be made to run out of memory for its sample block.
+static std::atomic<std::size_t> gFailArrayOfBytes{0};
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    std::size_t expected = size;
+    if (size != 0 && gFailArrayOfBytes.compare_exchange_strong(expected, 0)) return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+namespace ondrix {
+namespace {
+
+using namespace std::chrono_literals;
+using Result = AcquisitionControl::GoResult;
+
+class ControlHost : public test::FakeHost {
+  public:
+    void OpenSnapshotView() override { ++snapshotViewsOpened; }
+    void OpenOscilloscopeView() override { ++oscilloscopeViewsOpened; }
+    bool ScheduleStopRetry(std::chrono::milliseconds delay) override {
+        retries.push_back(delay);
+        return true;
+    }
+    int snapshotViewsOpened = 0;
+    int oscilloscopeViewsOpened = 0;
+    std::vector<std::chrono::milliseconds> retries;
+};
+
+class ScriptedPrompt : public UserPrompt {
+  public:
+    void Show(const std::string& text, const std::string& caption, PromptIcon) override {
+        shown.push_back(text);
+        shownCaptions.push_back(caption);
+    }
+    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons buttons,
+                     PromptIcon) override {
+        asked.push_back(text);
+        askedCaption = caption;
+        askedButtons = buttons;
+        return answer;
+    }
+    PromptAnswer answer = PromptAnswer::Ok;
+    std::vector<std::string> asked;
+    std::string askedCaption;
+    PromptButtons askedButtons = PromptButtons::Ok;
+    std::vector<std::string> shown;
+    std::vector<std::string> shownCaptions;
+};
+
+class FileHooks : public test::FakeRecording {
+  public:
+    FileHooks() { open = setUp = records = false; }
+    void SetUp(const ChannelList& channels, const AcqAndTrigSettings&, int modeBits) override {
+        ++setUps;
+        setUpChannels = channels.Count();
+        setUpModeBits = modeBits;
+    }
+    int FileModeBits() const override { return fileModeBits; }
+    bool RecordInProgress() const override { return inProgress; }
+    void SetWriteDisabled(bool disabled) override { writeDisabled = disabled; }
+
+    int fileModeBits = 0;
+    bool inProgress = false;
+    bool writeDisabled = false;
+    int setUps = 0;
+    int setUpChannels = -1;
+    int setUpModeBits = -1;
+};
+
+class CountingGuard : public ScreenSaverGuard {
+  public:
+    void Engage() override { ++engaged; }
+    void Release() override { ++released; }
+    int engaged = 0;
+    int released = 0;
+};
+
+// An engine with no driver (mode 0 at 2048 Hz, as after start-up), three of
+// eight pin channels switched on, and Go's timer replaced by a recorder.
+class Control : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.mode = 0;
+        control = std::make_unique<AcquisitionControl>(engine, settings);
+        control->SetHost(&host);
+        control->SetPrompt(&prompt);
+        control->SetRecordingHooks(&file);
+        control->SetScreenSaverGuard(&guard);
+        control->SetTimerStarter([this](int period) { periods.push_back(period); });
+        engine.ChannelStateMap()[0] = 255;
+        engine.ChannelStateMap()[3] = 255;
+        engine.ChannelStateMap()[7] = 255;
+        engine.SetChannelCounts(8, 0);
+    }
+
+    void AddView(test::CollectingMailbox& trace, test::CollectingMailbox& panel, TraceKind kind) {
+        std::lock_guard lock(engine.ViewListLock());
+        engine.Views().traces.push_back({&trace, kind, true});
+        PanelEntry entry;
+        entry.mailbox = &panel;
+        entry.kind = kind == TraceKind::Snapshot ? PanelKind::Snapshot : PanelKind::Oscilloscope;
+        entry.setChannelCounts = [this](int pins, int extras) {
+            panelCounts.push_back({pins, extras});
+        };
+        engine.Views().panels.push_back(entry);
+    }
+
+    AcquisitionEngine engine;
+    ProgramSettings settings;
+    ControlHost host;
+    ScriptedPrompt prompt;
+    FileHooks file;
+    CountingGuard guard;
+    std::unique_ptr<AcquisitionControl> control;
+    std::vector<int> periods;
+    std::vector<std::pair<int, int>> panelCounts;
+};
+
+TEST_F(Control, TimerPeriodOutsideFiftyToThousandMsFallsBackTo250) {
+    const struct {
+        int mainTimer;
+        int period;
+    } cases[] = {{40, 250}, {2000, 250}, {50, 50}, {1000, 1000}, {49, 250}, {1001, 250}, {0, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainTimer);
+        settings.MainTimer = c.mainTimer;
+        periods.clear();
+        ASSERT_EQ(control->Go(), Result::Started);
+        EXPECT_EQ(periods, std::vector<int>{c.period});
+        EXPECT_TRUE(control->Running());
+        ASSERT_EQ(control->Go(), Result::Stopped);
+        EXPECT_FALSE(control->Running());
+    }
+}
+
+TEST_F(Control, GoStartsWithBuffersAttachedAndPanelDisabled) {
+    ASSERT_EQ(control->Go(), Result::Started);
+    EXPECT_FALSE(host.panelEnabled);
+    EXPECT_EQ(guard.engaged, 1);
+    ASSERT_NE(engine.SampleBlock(), nullptr);
+    ASSERT_EQ(engine.Channels().Count(), 4);
+    for (int i = 0; i < engine.Channels().Count(); ++i) {
+        EXPECT_EQ(engine.Channels()[i].items,
+                  engine.SampleBlock() + engine.Channels()[i].offset + 1);
+    }
+    // Without a file the recording object is still set up, for the live list.
+    EXPECT_EQ(file.setUps, 1);
+    EXPECT_EQ(file.setUpChannels, 4);
+    EXPECT_GT(host.commandRefreshes, 0);
+}
+
+TEST_F(Control, NoActiveChannelsAsksWhetherToContinue) {
+    const struct {
+        PromptAnswer answer;
+        Result result;
+    } cases[] = {{PromptAnswer::Ok, Result::Started}, {PromptAnswer::Cancel, Result::Cancelled}};
+    engine.ChannelStateMap().fill(0);
+    engine.SetChannelCounts(8, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        prompt.answer = c.answer;
+        prompt.asked.clear();
+        periods.clear();
+        EXPECT_EQ(control->Go(), c.result);
+        ASSERT_EQ(prompt.asked, std::vector<std::string>{"No active channels!!!\nContinue?"});
+        EXPECT_EQ(prompt.askedCaption, "Warning");
+        EXPECT_EQ(prompt.askedButtons, PromptButtons::OkCancel);
+        const bool started = c.result == Result::Started;
+        EXPECT_EQ(control->Running(), started);
+        EXPECT_EQ(periods.size(), started ? 1u : 0u);
+        if (started) {
+            prompt.asked.clear();
+            EXPECT_EQ(control->Go(), Result::Stopped);
+            EXPECT_TRUE(prompt.asked.empty()) << "stopping asks nothing";
+        }
+    }
+}
+
+TEST_F(Control, FileRecordedInAnotherModeKeepsAcquisitionStopped) {
+    file.open = file.setUp = file.records = true;
+    file.fileModeBits = 4;  // the amplifier now reports mode bits 0
+    EXPECT_EQ(control->Go(), Result::ModeMismatch);
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"Input mode changed from 4 to 0.\nSwitch back "
+                                                     "to mode 4\nor close the file and open a new "
+                                                     "one."});
+    EXPECT_EQ(prompt.shownCaptions, std::vector<std::string>{""});
+    EXPECT_FALSE(control->Running());
+    EXPECT_TRUE(periods.empty());
+    EXPECT_EQ(guard.engaged, 0);
+    EXPECT_EQ(file.setUps, 0);
+
+    // Same mode: the file goes on, without being set up again.
+    file.fileModeBits = 0;
+    prompt.shown.clear();
+    EXPECT_EQ(control->Go(), Result::Started);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(file.setUps, 0);
+}
+
+TEST_F(Control, OutOfMemoryForBuffersLeavesAcquisitionStoppedWithAnEmptyList) {
+    const auto total = static_cast<std::size_t>(engine.State().totalSamples);
+    gFailArrayOfBytes = total * sizeof(int32_t);
+    EXPECT_EQ(control->Go(), Result::NoMemory);
+    gFailArrayOfBytes = 0;
+
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"No memory for channel buffer"});
+    EXPECT_EQ(prompt.shownCaptions, std::vector<std::string>{""});
+    EXPECT_FALSE(control->Running());
+    EXPECT_EQ(engine.Channels().Count(), 0);
+    EXPECT_EQ(engine.Channels().Capacity(), 0);
+    EXPECT_TRUE(periods.empty());
+    EXPECT_EQ(guard.engaged, 0);
+    EXPECT_TRUE(host.panelEnabled) << "the layout must stay changeable to rebuild the list";
+
+    // The next layout change rebuilds the list and Go works again.
+    engine.SetChannelCounts(8, 0);
+    EXPECT_EQ(control->Go(), Result::Started);
+}
+
+TEST_F(Control, StopWaitsForTheRecordInProgressIn200MsSteps) {
+    settings.AcqAndTrig.AcqMode = GateState::kTriggered;  // armed, so stop asks for a pause
+    test::CollectingMailbox trace, panel;
+    AddView(trace, panel, TraceKind::Live);
+    ASSERT_EQ(control->Go(), Result::Started);
+    trace.Take();
+
+    file.inProgress = true;
+    EXPECT_EQ(control->Go(), Result::StopPending);
+    EXPECT_TRUE(control->Gate().PauseRequested());
+    EXPECT_EQ(control->RetryStop(), Result::StopPending);
+    EXPECT_EQ(host.retries, (std::vector<std::chrono::milliseconds>{200ms, 200ms}));
+    EXPECT_TRUE(control->Running());
+    EXPECT_EQ(guard.released, 0);
+    EXPECT_TRUE(trace.Take().empty());
+
+    file.inProgress = false;
+    EXPECT_EQ(control->RetryStop(), Result::Stopped);
+    EXPECT_EQ(host.retries.size(), 2u);
+    EXPECT_FALSE(control->Running());
+    EXPECT_TRUE(host.panelEnabled);
+    EXPECT_EQ(guard.engaged, 1);
+    EXPECT_EQ(guard.released, 1);
+    const auto messages = trace.Take();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].id, kMsgNewData);
+    EXPECT_EQ(messages[0].wParam, 0);
+    EXPECT_EQ(messages[0].lParam, 0);
+}
+
+TEST_F(Control, RetriedStopDoesNotRestartARunThatEndedMeanwhile) {
+    ASSERT_EQ(control->Go(), Result::Started);
+    file.inProgress = true;
+    ASSERT_EQ(control->Go(), Result::StopPending);
+    engine.Stop();  // as a failing cycle does
+    EXPECT_EQ(control->RetryStop(), Result::Stopped);
+    EXPECT_FALSE(control->Running());
+    EXPECT_EQ(periods.size(), 1u) << "no second start";
+}
+
+TEST_F(Control, StopAndWaitRetriesThroughTheCallersWait) {
+    ASSERT_EQ(control->Go(), Result::Started);
+    file.inProgress = true;
+    std::vector<std::chrono::milliseconds> waits;
+    const Result result = control->StopAndWait([&](std::chrono::milliseconds delay) {
+        waits.push_back(delay);
+        file.inProgress = waits.size() < 3;
+    });
+    EXPECT_EQ(result, Result::Stopped);
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{200ms, 200ms, 200ms}));
+    EXPECT_TRUE(host.retries.empty()) << "the caller waits, the host schedules nothing";
+    EXPECT_FALSE(control->Running());
+    EXPECT_EQ(guard.released, 1);
+}
+
+TEST_F(Control, GoWithoutAValidModeDoesNothing) {
+    engine.EnableManualTicks();
+    engine.Cycle();  // no driver: the tail shows the disconnected state
+    ASSERT_EQ(engine.State().speedMode.mode, -1);
+    EXPECT_EQ(control->Go(), Result::Ignored);
+    EXPECT_FALSE(control->Running());
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(periods.empty());
+}
+
+TEST_F(Control, GoOpensTheViewsItNeeds) {
+    const struct {
+        const char* name;
+        int acqMode;
+        bool fileOpen;
+        int snapshotViews;
+    } cases[] = {
+        {"triggered without file", GateState::kTriggered, false, 1},
+        {"gated without file", GateState::kGated, false, 0},
+        {"gated with a file", GateState::kGated, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.AcqAndTrig.AcqMode = c.acqMode;
+        file.open = c.fileOpen;
+        host.snapshotViewsOpened = host.oscilloscopeViewsOpened = 0;
+        ASSERT_EQ(control->Go(), Result::Started);
+        EXPECT_EQ(host.snapshotViewsOpened, c.snapshotViews);
+        EXPECT_EQ(host.oscilloscopeViewsOpened, 1);
+        ASSERT_EQ(control->Go(), Result::Stopped);
+    }
+}
+
+TEST_F(Control, GoTellsExistingViewsTheRateAndTheRecording) {
+    test::CollectingMailbox oscTrace, oscPanel, snapTrace, snapPanel;
+    AddView(oscTrace, oscPanel, TraceKind::Live);
+    AddView(snapTrace, snapPanel, TraceKind::Snapshot);
+    settings.AcqAndTrig.AcqMode = GateState::kTriggered;
+    host.dataRate = 512;
+
+    ASSERT_EQ(control->Go(), Result::Started);
+    EXPECT_EQ(host.snapshotViewsOpened, 0);
+    EXPECT_EQ(host.oscilloscopeViewsOpened, 0);
+    EXPECT_FALSE(control->IgnoreViewActivation());
+
+    const auto osc = oscTrace.Take();
+    ASSERT_EQ(osc.size(), 1u);
+    EXPECT_EQ(osc[0].id, kMsgRate);
+    EXPECT_EQ(osc[0].wParam, 512);
+    EXPECT_TRUE(oscPanel.Take().empty());
+
+    const auto snap = snapTrace.Take();
+    ASSERT_EQ(snap.size(), 2u);
+    EXPECT_EQ(snap[0].id, kMsgSnapSetup);
+    EXPECT_EQ(snap[0].wParam, reinterpret_cast<intptr_t>(static_cast<RecordingHooks*>(&file)));
+    EXPECT_EQ(snap[0].lParam, reinterpret_cast<intptr_t>(&control->Settings()));
+    EXPECT_EQ(snap[1].id, kMsgRate);
+    const auto panel = snapPanel.Take();
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(panel[0].id, kMsgSelection);
+    EXPECT_EQ(panelCounts, (std::vector<std::pair<int, int>>{{8, 0}}));
+    EXPECT_EQ(control->Settings().AcqMode, GateState::kTriggered) << "the copy taken at Go";
+}
+
+TEST_F(Control, TestAndWriteDisableCommands) {
+    test::CollectingMailbox a, b, panelA, panelB;
+    AddView(a, panelA, TraceKind::Live);
+    AddView(b, panelB, TraceKind::Snapshot);
+    const int refreshes = host.commandRefreshes;
+    control->Test();
+    for (test::CollectingMailbox* trace : {&a, &b}) {
+        const auto messages = trace->Take();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].id, kMsgTest);
+    }
+    control->ToggleWriteDisabled();
+    EXPECT_TRUE(control->WriteDisabled());
+    EXPECT_TRUE(file.writeDisabled);
+    control->ToggleWriteDisabled();
+    EXPECT_FALSE(control->WriteDisabled());
+    EXPECT_FALSE(file.writeDisabled);
+    EXPECT_EQ(host.commandRefreshes, refreshes + 3);
+}
+
+}  // namespace
+}  // namespace ondrix
