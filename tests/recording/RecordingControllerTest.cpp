@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recording/AnnotationDecoder.h"
+#include "recording/RecordingFileState.h"
+#include "recording/RecordingFixture.h"
+#include "recording/StatusWord.h"
+
+namespace ondrix::test {
+namespace {
+
+constexpr int kRate = 100;  // 1000-ms records hold 100 samples per signal
+
+// Inputs that change now and then, with a marker at the given frames.
+std::function<uint32_t(int64_t)> StatusWith(std::map<int64_t, uint32_t> markers) {
+    return [markers](int64_t frame) {
+        uint32_t w = static_cast<uint32_t>((frame / 7) & 0x0F0F);
+        const auto it = markers.find(frame);
+        if (it != markers.end()) w |= it->second;
+        return w;
+    };
+}
+
+std::vector<int32_t> RecordNumbers(const std::vector<Message>& messages) {
+    std::vector<int32_t> numbers;
+    for (const Message& m : messages) {
+        EXPECT_EQ(m.id, kMsgRecordDone);
+        numbers.push_back(static_cast<int32_t>(m.lParam));
+    }
+    return numbers;
+}
+
+using RecordingController = RecordingFixture;
+
+// Back-to-back records from the resume on, the pause letting the record that
+// fills complete; also when batches are handled a cycle late.
+TEST_F(RecordingController, GatedStretchRunsFromResumeToPause) {
+    for (const int lag : {0, 1}) {
+        SCOPED_TRACE("lag " + std::to_string(lag));
+        HandList hand(kRate, {0, 1, 257});
+        ASSERT_TRUE(Create("gated" + std::to_string(lag) + ".bdf"));
+        Start(hand, 1000, 0);
+        const auto status = StatusWith({{7, kResumeMarker}, {250, kPauseMarker}});
+        Feed(hand, 600, 25, status, lag);
+
+        EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1, 2}));
+        ASSERT_EQ(file.RecordCount(), 3);
+        EXPECT_FALSE(file.RecordInProgress());
+        const char* kinds[] = {"NEW", "cnt", "cnt"};
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<uint8_t> record = Record(k);
+            const int64_t start = 7 + 100 * k;
+            ExpectSamples(
+                record, status, [&](int i) { return start + i; }, [&](int i) { return start + i; },
+                "record " + std::to_string(k));
+            const AnnotationFields fields = DecodeAnnotation(record.data());
+            EXPECT_EQ(fields.kind, kinds[k]);
+            EXPECT_EQ(fields.number, k);
+            EXPECT_EQ(fields.status, status(start) & 0xFFFF);
+        }
+        file.Close();
+    }
+}
+
+// Writing disabled: records are still cut, with number -1; the first record
+// after writing is enabled again starts a new stretch in the file.
+TEST_F(RecordingController, WriteDisabledRecordsAreCutButNotWritten) {
+    HandList hand(kRate, {3, 4});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 0);
+    const auto status = StatusWith({{0, kResumeMarker}});
+    Feed(hand, 350, 50, status, 0, [&](int64_t next) {
+        if (next == 100) file.SetWriteDisabled(true);
+        if (next == 300) file.SetWriteDisabled(false);
+    });
+
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, -1, -1}));
+    ASSERT_EQ(file.RecordCount(), 1);
+    Feed(hand, 100, 50, status);
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{1}));
+    ASSERT_EQ(file.RecordCount(), 2);
+    const std::vector<uint8_t> second = Record(1);
+    ExpectSamples(
+        second, status, [](int i) { return 300 + i; }, [](int i) { return 300 + i; },
+        "first record after writing");
+    const AnnotationFields fields = DecodeAnnotation(second.data());
+    EXPECT_EQ(fields.kind, "NEW");
+    EXPECT_EQ(fields.onset, "+3.000");
+}
+
+struct TriggerCase {
+    int preMs;
+    int pre;  // status samples before and including the trigger
+};
+
+class TriggeredRecord : public RecordingFixture,
+                        public ::testing::WithParamInterface<TriggerCase> {};
+
+// The trigger sample sits at P - 1 and again at P; the data channels start P
+// frames before the trigger frame, so they line up with the status at P.
+TEST_P(TriggeredRecord, HoldsPreTriggerDataAlignedWithTheTrigger) {
+    const TriggerCase c = GetParam();
+    HandList hand(kRate, {0, 40});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, c.preMs);
+    constexpr int64_t kTrigger = 150;
+    const auto status = StatusWith({{kTrigger, kTriggerMarker | 1}});
+    Feed(hand, 400, 30, status);
+
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0}));
+    ASSERT_EQ(file.RecordCount(), 1);
+    const int p = c.pre;
+    const std::vector<uint8_t> record = Record(0);
+    ExpectSamples(
+        record, status, [&](int i) { return i < p ? kTrigger - p + 1 + i : kTrigger + i - p; },
+        [&](int i) { return kTrigger - p + i; }, "triggered record");
+    const AnnotationFields fields = DecodeAnnotation(record.data());
+    EXPECT_EQ(fields.kind, "Trg");
+    EXPECT_DOUBLE_EQ(fields.number, -c.preMs / 1000.0);
+    EXPECT_EQ(fields.status, status(kTrigger) & 0xFFFF);
+    EXPECT_FALSE(file.RecordInProgress());
+}
+
+INSTANTIATE_TEST_SUITE_P(PreTrigger, TriggeredRecord,
+                         ::testing::Values(TriggerCase{200, 20}, TriggerCase{0, 0},
+                                           // the whole record before the trigger: the
+                                           // second copy of the trigger sample does not fit
+                                           TriggerCase{1000, 100}));
+
+TEST_F(RecordingController, TriggerDropsTheUnfinishedStretchRecordAndTakesItsNumber) {
+    HandList hand(kRate, {5});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 200);
+    const auto status = StatusWith({{10, kFreeGateOpenedMarker}, {150, kTriggerMarker}});
+    Feed(hand, 400, 40, status);
+
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(file.RecordCount(), 2);
+    ExpectSamples(
+        Record(0), status, [](int i) { return 10 + i; }, [](int i) { return 10 + i; },
+        "stretch record");
+    ExpectSamples(
+        Record(1), status, [](int i) { return i < 20 ? 131 + i : 130 + i; },
+        [](int i) { return 130 + i; }, "triggered record");
+}
+
+// Triggers while a triggered record fills: each record goes on to its full
+// length with its own consecutive samples, and they are written in order.
+TEST_F(RecordingController, OverlappingTriggeredRecordsEachComplete) {
+    HandList hand(kRate, {0});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 200);
+    const auto status = StatusWith({{100, kTriggerMarker}, {140, kTriggerMarker}});
+    Feed(hand, 400, 25, status);
+
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(file.RecordCount(), 2);
+    for (const int64_t trigger : {100, 140}) {
+        ExpectSamples(
+            Record(trigger == 100 ? 0 : 1), status,
+            [&](int i) { return i < 20 ? trigger - 19 + i : trigger + i - 20; },
+            [&](int i) { return trigger - 20 + i; }, "trigger at " + std::to_string(trigger));
+    }
+    EXPECT_FALSE(file.RecordInProgress());
+}
+
+struct SlotCase {
+    int recordMs;
+    int batchMs;
+};
+
+class ShortRecords : public RecordingFixture, public ::testing::WithParamInterface<SlotCase> {};
+
+// Records that complete faster than slots are freed keep the stretch going,
+// and every record announced in a batch still holds its bytes after it.
+TEST_P(ShortRecords, StretchNeverEndsForLackOfASlot) {
+    const SlotCase c = GetParam();
+    HandList hand(kRate, {0, 1});
+    ASSERT_TRUE(Create());
+    Start(hand, c.recordMs, 0);
+    const int spr = kRate * c.recordMs / 1000;
+    const int64_t batch = kRate * c.batchMs / 1000;
+    const auto status = StatusWith({{3, kResumeMarker}});
+    int64_t announced = 0;
+    Feed(hand, batch * 6, batch, status, 0, [&](int64_t) {
+        for (const Message& m : frame.Take()) {
+            const auto* slot = reinterpret_cast<const RecordSlot*>(m.wParam);
+            ASSERT_EQ(m.lParam, announced);
+            const std::vector<uint8_t> onDisk = Record(m.lParam);
+            ASSERT_TRUE(std::equal(onDisk.begin(), onDisk.end(), slot->buffer))
+                << "record " << m.lParam << " overwritten before the views had it";
+            ++announced;
+        }
+    });
+    // Record k completes at the sample after its last, 3 + (k + 1) * spr.
+    const int64_t expected = (batch * 6 - 4) / spr;
+    ASSERT_EQ(file.RecordCount(), expected);
+    for (int64_t k = 0; k < expected; ++k) {
+        const int64_t start = 3 + k * spr;
+        ExpectSamples(
+            Record(k), status, [&](int i) { return start + i; }, [&](int i) { return start + i; },
+            "record " + std::to_string(k));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, ShortRecords,
+                         ::testing::Values(SlotCase{100, 500}, SlotCase{100, 1000},
+                                           SlotCase{100, 2000}, SlotCase{300, 1000}));
+
+TEST_F(RecordingController, RecordsAreCutWithoutAFile) {
+    HandList hand(kRate, {0});
+    Start(hand, 1000, 0);
+    const auto status = StatusWith({{0, kResumeMarker}});
+    Feed(hand, 250, 50, status);
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(file.RecordCount(), 0);
+    EXPECT_EQ(settings.RecordingFileState, kFileStateNone);
+}
+
+TEST_F(RecordingController, BatchesOfAnotherLayoutAreIgnored) {
+    HandList hand(kRate, {0});
+    HandList other(kRate, {0, 1});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 0);
+    Feed(other, 300, 50, StatusWith({{0, kResumeMarker}}));
+    EXPECT_TRUE(frame.Take().empty());
+    EXPECT_FALSE(file.RecordInProgress());
+}
+
+}  // namespace
+}  // namespace ondrix::test

@@ -1,0 +1,156 @@
+#pragma once
+
+// Helpers for the recording tests: a channel list filled by hand as the
+// acquisition cycle fills it, a scratch folder, scripted prompts, and a small
+// reader of the files written.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ChannelList.h"
+#include "platform/Message.h"
+#include "platform/UserPrompt.h"
+
+namespace ondrix::test {
+
+// A status channel and data channels at one rate, buffers of `seconds`.
+class HandList {
+  public:
+    HandList(int rate, const std::vector<int>& ids, int seconds = 60) : ids_(ids) {
+        int offset = 0;
+        AcqChannel status{};
+        status.Construct(0, -1, offset, rate * seconds, rate, "TRIG", 1);
+        list.Append(status);
+        offset += rate * seconds + 1;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            AcqChannel data{};
+            const std::string label = "L" + std::to_string(ids[i]);
+            data.Construct(static_cast<int>(i) + 2, ids[i], offset, rate * seconds, rate,
+                           label.c_str(), 1);
+            list.Append(data);
+            offset += rate * seconds + 1;
+        }
+        block.assign(static_cast<size_t>(offset), 0);
+        for (int i = 0; i < list.Count(); ++i) list[i].Attach(block.data());
+    }
+
+    // Data value of list entry `entry` (1 ...) at frame `frame`, 24-bit signed.
+    static int32_t Data(int entry, int64_t frame) {
+        const int64_t v = (entry * 7919 + frame * 131) % 16000000 - 8000000;
+        return static_cast<int32_t>(v);
+    }
+
+    // Appends `frames` frames as one cycle; status words come from `status`.
+    void Cycle(int64_t frames, const std::function<uint32_t(int64_t)>& status) {
+        for (int e = 0; e < list.Count(); ++e) {
+            AcqChannel& channel = list[e];
+            channel.cycleStart = static_cast<int32_t>(channel.writePos);
+            for (int64_t k = 0; k < frames; ++k) {
+                const int64_t frame = next + k;
+                channel.Append(e == 0 ? static_cast<int32_t>(status(frame)) : Data(e, frame));
+            }
+            channel.EndCycle(static_cast<int32_t>(frames));
+        }
+        next += frames;
+    }
+
+    ChannelList list;
+    std::vector<int32_t> block;
+    std::vector<int> ids_;
+    int64_t next = 0;  // frame of the next appended sample
+};
+
+class TempFolder {
+  public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base ? base : "/tmp") + "/ondrix-rec-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
+
+class ScriptedPrompt : public UserPrompt {
+  public:
+    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
+        std::lock_guard lock(mutex);
+        shown.push_back({text, caption});
+        icons.push_back(icon);
+    }
+    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons,
+                     PromptIcon) override {
+        std::lock_guard lock(mutex);
+        asked.push_back({text, caption});
+        return answer;
+    }
+    std::mutex mutex;
+    PromptAnswer answer = PromptAnswer::Yes;
+    std::vector<std::pair<std::string, std::string>> shown;
+    std::vector<PromptIcon> icons;
+    std::vector<std::pair<std::string, std::string>> asked;
+};
+
+class MessageLog : public Mailbox {
+  public:
+    bool Post(const Message& message) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(message);
+        return true;
+    }
+    std::vector<Message> Take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(messages, {});
+    }
+    std::mutex mutex;
+    std::vector<Message> messages;
+};
+
+inline int32_t Get24(const uint8_t* at) {
+    const uint32_t u = at[0] | (at[1] << 8) | (static_cast<uint32_t>(at[2]) << 16);
+    return static_cast<int32_t>(u << 8) >> 8;
+}
+
+inline int32_t Low24(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) << 8) >> 8;
+}
+
+// A written file read independently of the writer.
+struct WrittenFile {
+    std::vector<uint8_t> bytes;
+
+    explicit WrittenFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Main(int offset, int width) const {
+        if (bytes.size() < 256) return {};
+        return std::string(bytes.begin() + offset, bytes.begin() + offset + width);
+    }
+    int HeaderSize() const { return std::atoi(Main(184, 8).c_str()); }
+    std::string RecordCountField() const { return Main(236, 8); }
+    std::string StartTime() const { return Main(176, 8); }
+    int64_t DataBytes() const { return static_cast<int64_t>(bytes.size()) - HeaderSize(); }
+    const uint8_t* Record(int64_t k, int64_t recordBytes) const {
+        return bytes.data() + HeaderSize() + k * recordBytes;
+    }
+};
+
+}  // namespace ondrix::test
