@@ -12,8 +12,8 @@ void ElectrodeNames::ReadSection(const ProfileText& file, std::string_view secti
                                  LabelTable& table, int channelCount) {
     const int channels = std::clamp(channelCount, 0, kMaxChannels);
     for (int i = 1; i <= channels; ++i) {
-        table.SetLabel(i - 1, file.ReadString(section, "Chan" + std::to_string(i), "",
-                                              kLabelLength + 1));
+        table.SetLabel(i - 1,
+                       file.ReadString(section, "Chan" + std::to_string(i), "", kLabelLength + 1));
     }
     for (int k = 1; k <= kExgInputs; ++k) {
         table.SetLabel(LabelTable::kFirstExgSlot + k - 1,
@@ -21,8 +21,7 @@ void ElectrodeNames::ReadSection(const ProfileText& file, std::string_view secti
     }
 }
 
-void ElectrodeNames::LoadVendorFile(const std::string& path, LabelTable& table,
-                                    int channelCount) {
+void ElectrodeNames::LoadVendorFile(const std::string& path, LabelTable& table, int channelCount) {
     table.Clear();
     ReadSection(ProfileFile(path).Load(), kVendorSection, table, channelCount);
 }

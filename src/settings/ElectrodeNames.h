@@ -10,7 +10,7 @@ class ProfileText;
 
 // Electrode labels from a section of Chan1 ... Chan256 and Tou1 ... Tou8.
 class ElectrodeNames {
-public:
+  public:
     static constexpr const char* kVendorSection = "Labels";
     static constexpr int kMaxChannels = 256;
     static constexpr int kExgInputs = 8;

@@ -10,7 +10,7 @@ namespace ondrix {
 // EXG input k at 256 + k. Each slot holds at most 7 characters and a zero;
 // an empty slot means the channel has no label.
 class LabelTable {
-public:
+  public:
     static constexpr int kSlots = 640;
     static constexpr int kSlotSize = 8;
     static constexpr int kFirstExgSlot = 256;
@@ -29,7 +29,7 @@ public:
 
     bool operator==(const LabelTable&) const = default;
 
-private:
+  private:
     std::array<char, kSlots * kSlotSize> bytes_{};
 };
 

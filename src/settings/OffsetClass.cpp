@@ -4,8 +4,12 @@
 
 namespace ondrix {
 
-int OffsetClass(int offsetMv) { return ProgramSettings::Instance().OffsetClass(offsetMv); }
+int OffsetClass(int offsetMv) {
+    return ProgramSettings::Instance().OffsetClass(offsetMv);
+}
 
-uint32_t OffsetColor(int state) { return ProgramSettings::Instance().OffsetColor(state); }
+uint32_t OffsetColor(int state) {
+    return ProgramSettings::Instance().OffsetColor(state);
+}
 
 }  // namespace ondrix

@@ -1,7 +1,7 @@
 #include "settings/ProfileFile.h"
 
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -42,14 +42,12 @@ bool ProfileFile::Store(const ProfileText& text) const {
     return !out.fail();
 }
 
-int ProfileFile::ReadInt(std::string_view section, std::string_view key,
-                         int defaultValue) const {
+int ProfileFile::ReadInt(std::string_view section, std::string_view key, int defaultValue) const {
     return Load().ReadInt(section, key, defaultValue);
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
-                                    std::size_t bufferSize) const {
+                                    std::string_view defaultValue, std::size_t bufferSize) const {
     return Load().ReadString(section, key, defaultValue, bufferSize);
 }
 

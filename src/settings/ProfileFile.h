@@ -13,7 +13,7 @@ namespace ondrix {
 // rewrites) the whole file and closes it again; a missing file reads as a
 // file without keys.
 class ProfileFile {
-public:
+  public:
     explicit ProfileFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
@@ -38,7 +38,7 @@ public:
     bool WriteStruct(std::string_view section, std::string_view key, const void* data,
                      std::size_t size);
 
-private:
+  private:
     std::string path_;
 };
 

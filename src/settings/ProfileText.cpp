@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -18,14 +20,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return true;
+    return lowered;
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -34,13 +34,6 @@ bool HasLineBreak(std::string_view text) {
 
 }  // namespace
 
-struct ProfileText::Line {
-    enum Kind { Other, Section, Entry } kind = Other;
-    std::string_view name;   // section name, or key of an entry
-    std::string_view value;  // entry value
-    bool hasValue = false;   // the entry has an '='
-};
-
 ProfileText::ProfileText(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -48,7 +41,7 @@ ProfileText::ProfileText(std::string_view text) {
         if (end == kNone) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.emplace_back(line);
+        InsertLine(lines_.size(), std::string(line));
         start = end + 1;
     }
 }
@@ -71,54 +64,65 @@ ProfileText::Line ProfileText::Classify(std::string_view raw) {
         if (close == kNone) return line;
         line.kind = Line::Section;
         line.name = Trim(text.substr(1, close - 1));
-        return line;
+    } else {
+        line.kind = Line::Entry;
+        const std::size_t eq = text.find('=');
+        if (eq == kNone) {
+            line.name = text;
+        } else {
+            line.name = Trim(text.substr(0, eq));
+            line.value = Trim(text.substr(eq + 1));
+            line.hasValue = true;
+        }
     }
-    line.kind = Line::Entry;
-    const std::size_t eq = text.find('=');
-    if (eq == kNone) {
-        line.name = text;
-        return line;
-    }
-    line.name = Trim(text.substr(0, eq));
-    line.value = Trim(text.substr(eq + 1));
-    line.hasValue = true;
+    line.lowered = Lowered(line.name);
     return line;
 }
 
+void ProfileText::SetLine(std::size_t index, std::string text) {
+    parsed_[index] = Classify(text);
+    lines_[index] = std::move(text);
+}
+
+void ProfileText::InsertLine(std::size_t index, std::string text) {
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    parsed_.insert(parsed_.begin() + at, Classify(text));
+    lines_.insert(lines_.begin() + at, std::move(text));
+}
+
 std::size_t ProfileText::FindSection(std::string_view section) const {
-    const std::string_view wanted = Trim(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const Line line = Classify(lines_[i]);
-        if (line.kind == Line::Section && SameName(line.name, wanted)) return i;
+    const std::string wanted = Lowered(Trim(section));
+    for (std::size_t i = 0; i < parsed_.size(); ++i) {
+        if (parsed_[i].kind == Line::Section && parsed_[i].lowered == wanted) return i;
     }
     return kNone;
 }
 
-std::optional<std::string> ProfileText::Find(std::string_view section,
-                                             std::string_view key) const {
-    const std::size_t header = FindSection(section);
-    if (header == kNone) return std::nullopt;
-    const std::string_view wanted = Trim(key);
-    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-        const Line line = Classify(lines_[i]);
+std::size_t ProfileText::FindEntry(std::size_t header, const std::string& loweredKey) const {
+    for (std::size_t i = header + 1; i < parsed_.size(); ++i) {
+        const Line& line = parsed_[i];
         if (line.kind == Line::Section) break;
-        if (line.kind == Line::Entry && line.hasValue && SameName(line.name, wanted)) {
-            return std::string(line.value);
-        }
+        if (line.kind == Line::Entry && line.hasValue && line.lowered == loweredKey) return i;
     }
-    return std::nullopt;
+    return kNone;
 }
 
-int ProfileText::ReadInt(std::string_view section, std::string_view key,
-                         int defaultValue) const {
+std::optional<std::string> ProfileText::Find(std::string_view section, std::string_view key) const {
+    const std::size_t header = FindSection(section);
+    if (header == kNone) return std::nullopt;
+    const std::size_t entry = FindEntry(header, Lowered(Trim(key)));
+    if (entry == kNone) return std::nullopt;
+    return parsed_[entry].value;
+}
+
+int ProfileText::ReadInt(std::string_view section, std::string_view key, int defaultValue) const {
     const auto value = Find(section, key);
     if (!value || value->empty()) return defaultValue;
     return ProfileValue::ParseInt(*value);
 }
 
 std::string ProfileText::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
-                                    std::size_t bufferSize) const {
+                                    std::string_view defaultValue, std::size_t bufferSize) const {
     const auto value = Find(section, key);
     return ProfileValue::Cut(value ? std::string_view(*value) : defaultValue, bufferSize);
 }
@@ -133,16 +137,11 @@ std::vector<std::string> ProfileText::ReadSection(std::string_view section) cons
     std::vector<std::string> entries;
     const std::size_t header = FindSection(section);
     if (header == kNone) return entries;
-    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-        const Line line = Classify(lines_[i]);
+    for (std::size_t i = header + 1; i < parsed_.size(); ++i) {
+        const Line& line = parsed_[i];
         if (line.kind == Line::Section) break;
         if (line.kind != Line::Entry) continue;
-        std::string entry(line.name);
-        if (line.hasValue) {
-            entry += '=';
-            entry += line.value;
-        }
-        entries.push_back(std::move(entry));
+        entries.push_back(line.hasValue ? line.name + "=" + line.value : line.name);
     }
     return entries;
 }
@@ -162,25 +161,22 @@ bool ProfileText::WriteString(std::string_view section, std::string_view key,
 
     const std::size_t header = FindSection(sectionName);
     if (header == kNone) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(sectionName) + "]");
-        lines_.push_back(std::string(keyName) + "=" + std::string(value));
+        if (!lines_.empty() && !Trim(lines_.back()).empty()) InsertLine(lines_.size(), "");
+        InsertLine(lines_.size(), "[" + std::string(sectionName) + "]");
+        InsertLine(lines_.size(), std::string(keyName) + "=" + std::string(value));
+        return true;
+    }
+    const std::size_t entry = FindEntry(header, Lowered(keyName));
+    if (entry != kNone) {
+        // Keep the key as the file spells it.
+        SetLine(entry, parsed_[entry].name + "=" + std::string(value));
         return true;
     }
     std::size_t insertAt = header + 1;
-    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-        const Line line = Classify(lines_[i]);
-        if (line.kind == Line::Section) break;
-        if (line.kind != Line::Entry) continue;
-        if (line.hasValue && SameName(line.name, keyName)) {
-            // Keep the key as the file spells it.
-            lines_[i] = std::string(line.name) + "=" + std::string(value);
-            return true;
-        }
-        insertAt = i + 1;
+    for (std::size_t i = header + 1; i < parsed_.size() && parsed_[i].kind != Line::Section; ++i) {
+        if (parsed_[i].kind == Line::Entry) insertAt = i + 1;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  std::string(keyName) + "=" + std::string(value));
+    InsertLine(insertAt, std::string(keyName) + "=" + std::string(value));
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace ondrix {
 // regardless of letter case; a write replaces one key and leaves every other
 // line (comments and blank lines included) where it was.
 class ProfileText {
-public:
+  public:
     static constexpr std::size_t kTextBuffer = 256;
 
     ProfileText() = default;
@@ -44,13 +44,25 @@ public:
     bool WriteStruct(std::string_view section, std::string_view key, const void* data,
                      std::size_t size);
 
-private:
-    struct Line;
-    static Line Classify(std::string_view line);
+  private:
+    // What a line is, worked out once when the line is read or written.
+    struct Line {
+        enum Kind { Other, Section, Entry } kind = Other;
+        std::string name;       // section name or key, as the file spells it
+        std::string lowered;    // the same in lower case, for look-ups
+        std::string value;      // entry value without surrounding blanks
+        bool hasValue = false;  // the entry has an '='
+    };
+    static Line Classify(std::string_view text);
+    void SetLine(std::size_t index, std::string text);
+    void InsertLine(std::size_t index, std::string text);
     // Index of the header line of the section, or npos.
     std::size_t FindSection(std::string_view section) const;
+    // Index of the entry line of the key in the section, or npos.
+    std::size_t FindEntry(std::size_t header, const std::string& loweredKey) const;
 
     std::vector<std::string> lines_;
+    std::vector<Line> parsed_;
 };
 
 }  // namespace ondrix

@@ -10,7 +10,7 @@ namespace ondrix {
 // The text forms of configuration values: decimal integers, texts cut to a
 // buffer, and struct values as hex bytes followed by their sum.
 class ProfileValue {
-public:
+  public:
     // Leading blanks, an optional sign, decimal digits up to the first other
     // character; out-of-range values wrap like the 32-bit platform read.
     static int ParseInt(std::string_view text);

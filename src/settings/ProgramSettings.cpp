@@ -30,7 +30,9 @@ constexpr std::size_t kChanNamesMinimum = 18;
 static_assert(std::endian::native == std::endian::little,
               "struct values are stored as little-endian bytes");
 
-std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
+std::string Indexed(const char* prefix, int index) {
+    return prefix + std::to_string(index);
+}
 
 uint32_t ReadColor(const ProfileText& file, const char* key, uint32_t defaultValue) {
     return static_cast<uint32_t>(
@@ -170,8 +172,8 @@ bool ProgramSettings::SaveSettings() {
     }
     written = file.WriteInt(kColors, "bBPsep", bBPsep) && written;
     written = WriteColor(file, kColors, "BGBPcolor", BGBPcolor) && written;
-    written = file.WriteStruct(kColors, "TrigColors", TrigColors.data(), sizeof TrigColors) &&
-              written;
+    written =
+        file.WriteStruct(kColors, "TrigColors", TrigColors.data(), sizeof TrigColors) && written;
     written = file.WriteInt(kColors, "TrigAct", TrigAct) && written;
 
     written = file.WriteInt(kGeneral, "ProgLoad", ProgLoad) && written;
@@ -202,7 +204,9 @@ bool ProgramSettings::SaveSettings() {
     return target.Store(file) && written;
 }
 
-bool ProgramSettings::HasChanNames() const { return HasChanNamesIn(File().Load()); }
+bool ProgramSettings::HasChanNames() const {
+    return HasChanNamesIn(File().Load());
+}
 
 bool ProgramSettings::HasChanNamesIn(const ProfileText& file) {
     std::size_t length = 0;
@@ -219,9 +223,9 @@ namespace {
 bool WriteLabels(ProfileText& file, const LabelTable& table) {
     bool written = true;
     for (int i = 1; i <= ElectrodeNames::kMaxChannels; ++i) {
-        written = file.WriteString(ProgramSettings::kChanNames, Indexed("Chan", i),
-                                   table.Label(i - 1)) &&
-                  written;
+        written =
+            file.WriteString(ProgramSettings::kChanNames, Indexed("Chan", i), table.Label(i - 1)) &&
+            written;
     }
     for (int k = 1; k <= ElectrodeNames::kExgInputs; ++k) {
         written = file.WriteString(ProgramSettings::kChanNames, Indexed("Tou", k),
@@ -248,8 +252,8 @@ void ProgramSettings::ReadStruct(std::string_view section, std::string_view key,
     }
 }
 
-bool ProgramSettings::WriteStruct(std::string_view section, std::string_view key,
-                                  const void* data, std::size_t size) const {
+bool ProgramSettings::WriteStruct(std::string_view section, std::string_view key, const void* data,
+                                  std::size_t size) const {
     return File().WriteStruct(section, key, data, size);
 }
 
@@ -393,8 +397,8 @@ ProgramSettings::SaveAsResult ProgramSettings::SaveConfigurationAs(
     }
     // The whole file goes first, so sections kept by other parts travel too.
     std::error_code error;
-    std::filesystem::copy_file(ConfigPath, path,
-                               std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(ConfigPath, path, std::filesystem::copy_options::overwrite_existing,
+                               error);
     if (error) {
         ReportSaveFailure(prompt, path);
         return SaveAsResult::CopyFailed;

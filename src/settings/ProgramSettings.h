@@ -15,7 +15,7 @@
 
 namespace ondrix {
 
-class HardwarePanelSettings;
+struct HardwarePanelSettings;
 class LabelTable;
 class UserPrompt;
 class WindowPlacementHook;
@@ -24,7 +24,7 @@ class WindowPlacementHook;
 // configuration file holds. One instance serves the program (Instance());
 // tests make their own. Copied whole where a page needs a private copy.
 class ProgramSettings {
-public:
+  public:
     static constexpr const char* kColors = "Colors";
     static constexpr const char* kGeneral = "General";
     static constexpr const char* kChanNames = "ChanNames";
@@ -35,9 +35,9 @@ public:
     // damaged ColArSize from reading without end.
     static constexpr int kMaxColors = 1024;
 
-    static constexpr std::array<uint32_t, 8> kDefaultCycle = {
-        0x0000FF00, 0x00FF8000, 0x0000FFFF, 0x000080FF,
-        0x00FF00FF, 0x000000FF, 0x00FF8080, 0x00408080};
+    static constexpr std::array<uint32_t, 8> kDefaultCycle = {0x0000FF00, 0x00FF8000, 0x0000FFFF,
+                                                              0x000080FF, 0x00FF00FF, 0x000000FF,
+                                                              0x00FF8080, 0x00408080};
 
     enum class LabelLoad { AtStart, OnOpen };
     enum class SaveAsResult { Saved, SameFile, CopyFailed, WriteFailed };
@@ -128,8 +128,8 @@ public:
 
     // Only when ProgLoad is set: channel map, acquisition block, labels, and
     // the window placement when a hook is given.
-    void LoadProgramState(ChannelStateMap& map, std::unique_ptr<LabelTable>& labels,
-                          LabelLoad when, WindowPlacementHook* placement = nullptr);
+    void LoadProgramState(ChannelStateMap& map, std::unique_ptr<LabelTable>& labels, LabelLoad when,
+                          WindowPlacementHook* placement = nullptr);
     // The placement step on its own, for the end of start-up.
     void LoadWindowPlacement(WindowPlacementHook& placement) const;
     // Only when ProgSave is set. False when the file could not be written.
@@ -151,10 +151,10 @@ public:
     // Save Configuration As after its dialog: the current file is copied, then
     // the settings and program state are written into the copy.
     SaveAsResult SaveConfigurationAs(const std::string& path, const ChannelStateMap& map,
-                                     const LabelTable* labels,
-                                     const WindowPlacementHook* placement, UserPrompt& prompt);
+                                     const LabelTable* labels, const WindowPlacementHook* placement,
+                                     UserPrompt& prompt);
 
-private:
+  private:
     static std::array<uint32_t, 16> DefaultTrigColors();
     void FillTrigColors();
     static bool HasChanNamesIn(const ProfileText& file);

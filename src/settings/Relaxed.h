@@ -9,7 +9,7 @@ namespace ondrix {
 // the settings record stays copyable as a whole.
 template <typename T>
 class Relaxed {
-public:
+  public:
     constexpr Relaxed(T value = T()) : value_(value) {}
     Relaxed(const Relaxed& other) : value_(other.Get()) {}
     Relaxed& operator=(const Relaxed& other) {
@@ -25,7 +25,7 @@ public:
     void Set(T value) { value_.store(value, std::memory_order_relaxed); }
     operator T() const { return Get(); }
 
-private:
+  private:
     std::atomic<T> value_;
     static_assert(std::atomic<T>::is_always_lock_free);
 };

@@ -8,7 +8,7 @@ namespace ondrix {
 // Per-user record of where the configuration file is: the value CfgFile in
 // section "Settings" of <config home>/<maker>/<name>.conf.
 class SettingsRegistry {
-public:
+  public:
     static constexpr const char* kSection = "Settings";
     static constexpr const char* kValue = "CfgFile";
 
@@ -23,7 +23,7 @@ public:
     std::optional<std::string> ReadConfigPath() const;
     bool WriteConfigPath(const std::string& path) const;
 
-private:
+  private:
     std::string filePath_;
 };
 

@@ -7,7 +7,7 @@ namespace ondrix {
 // The per-user folders, taken from the environment (HOME and the XDG
 // variables), so tests can point them at a scratch folder.
 class UserFolders {
-public:
+  public:
     static std::string Home();
     // $XDG_CONFIG_HOME, else ~/.config.
     static std::string ConfigHome();

@@ -6,7 +6,7 @@ namespace ondrix {
 
 // The main window's part of loading and saving the program state.
 class WindowPlacementHook {
-public:
+  public:
     virtual ~WindowPlacementHook() = default;
     virtual void ApplyPlacement(const WindowPlacement& placement) = 0;
     // No stored placement: show the window restored.

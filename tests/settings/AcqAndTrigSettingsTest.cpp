@@ -75,8 +75,8 @@ TEST(AcqAndTrigSettingsTest, PageNormalisesTypeTriggerSplitAndRoles) {
         int expectedMode, expectedPre, expectedPost;
     };
     const Case cases[] = {
-        {0, 1000, 0, 1000, 0, 0, 1000},  {1, 500, 0, 300, 1, 200, 300},
-        {5, 500, 99, 300, 0, 200, 300},  {-1, 500, 0, 700, 0, 0, 500},
+        {0, 1000, 0, 1000, 0, 0, 1000}, {1, 500, 0, 300, 1, 200, 300},
+        {5, 500, 99, 300, 0, 200, 300}, {-1, 500, 0, 700, 0, 0, 500},
         {1, 500, 500, 0, 1, 500, 0},
     };
     for (const auto& c : cases) {
@@ -105,16 +105,26 @@ TEST(AcqAndTrigSettingsTest, FieldsAcceptOnlyNumbersInTheirRange) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {AcqField::RecordLength, "100", 500, 100},     {AcqField::RecordLength, "10000", 500, 10000},
-        {AcqField::RecordLength, "99", 500, {}},       {AcqField::RecordLength, "10001", 500, {}},
-        {AcqField::RecordLength, "", 500, {}},         {AcqField::RecordLength, "5e2", 500, {}},
-        {AcqField::RecordLength, " 300 ", 500, 300},   {AcqField::RecordLength, "abc", 500, {}},
-        {AcqField::PreTrigger, "0", 500, 0},           {AcqField::PreTrigger, "500", 500, 500},
-        {AcqField::PreTrigger, "501", 500, {}},        {AcqField::PreTrigger, "-1", 500, {}},
-        {AcqField::PostTrigger, "600", 500, {}},       {AcqField::PostTrigger, "300", 500, 300},
-        {AcqField::TrigIdleTime, "0", 500, 0},         {AcqField::TrigIdleTime, "10000", 500, 10000},
-        {AcqField::TrigIdleTime, "10001", 500, {}},    {AcqField::MainTimer, "49", 500, {}},
-        {AcqField::MainTimer, "50", 500, 50},          {AcqField::MainTimer, "500", 500, 500},
+        {AcqField::RecordLength, "100", 500, 100},
+        {AcqField::RecordLength, "10000", 500, 10000},
+        {AcqField::RecordLength, "99", 500, {}},
+        {AcqField::RecordLength, "10001", 500, {}},
+        {AcqField::RecordLength, "", 500, {}},
+        {AcqField::RecordLength, "5e2", 500, {}},
+        {AcqField::RecordLength, " 300 ", 500, 300},
+        {AcqField::RecordLength, "abc", 500, {}},
+        {AcqField::PreTrigger, "0", 500, 0},
+        {AcqField::PreTrigger, "500", 500, 500},
+        {AcqField::PreTrigger, "501", 500, {}},
+        {AcqField::PreTrigger, "-1", 500, {}},
+        {AcqField::PostTrigger, "600", 500, {}},
+        {AcqField::PostTrigger, "300", 500, 300},
+        {AcqField::TrigIdleTime, "0", 500, 0},
+        {AcqField::TrigIdleTime, "10000", 500, 10000},
+        {AcqField::TrigIdleTime, "10001", 500, {}},
+        {AcqField::MainTimer, "49", 500, {}},
+        {AcqField::MainTimer, "50", 500, 50},
+        {AcqField::MainTimer, "500", 500, 500},
         {AcqField::MainTimer, "501", 500, {}},
         {AcqField::MainTimer, "99999999999999999999", 500, {}},
     };
@@ -155,7 +165,7 @@ TEST(AcqAndTrigSettingsTest, PreAndPostTriggerAlwaysAddUpToTheRecordLength) {
 }
 
 TEST(AcqAndTrigSettingsTest, TimerPeriodOutsideItsRangeShowsAs250) {
-    const std::pair<int, int> cases[] = {{40, 250}, {49, 250}, {50, 50},    {1000, 1000},
+    const std::pair<int, int> cases[] = {{40, 250},   {49, 250},   {50, 50}, {1000, 1000},
                                          {1001, 250}, {2000, 250}, {-5, 250}};
     for (const auto& [stored, shown] : cases) EXPECT_EQ(ShownMainTimer(stored), shown) << stored;
 }

@@ -26,7 +26,8 @@ TEST(ConfigPathTest, StoredPathIsUsedAndAMissingOrEmptyValueGetsTheDefault) {
     const Case cases[] = {
         {nullptr, nullptr, nullptr},
         {"[Settings]\nCfgFile=/data/lab/Other.cfg\n", "/data/lab/Other.cfg", "/data/lab/Other.cfg"},
-        {"[settings]\ncfgfile = /data/lab/Other.cfg\n", "/data/lab/Other.cfg", "/data/lab/Other.cfg"},
+        {"[settings]\ncfgfile = /data/lab/Other.cfg\n", "/data/lab/Other.cfg",
+         "/data/lab/Other.cfg"},
         {"", nullptr, nullptr},
         {"[Settings]\nCfgFile=\n", nullptr, nullptr},
         {"[Other]\nCfgFile=/x.cfg\n", nullptr, nullptr},
@@ -41,7 +42,8 @@ TEST(ConfigPathTest, StoredPathIsUsedAndAMissingOrEmptyValueGetsTheDefault) {
         ProgramSettings settings;
         settings.ResolveConfigPath(kMaker);
         const std::string defaultPath = home.Path("Documents/Ondx/Ondrix.cfg");
-        EXPECT_EQ(settings.ConfigPath, c.expected ? c.expected : defaultPath) << (c.registryText ? c.registryText : "(no record)");
+        EXPECT_EQ(settings.ConfigPath, c.expected ? c.expected : defaultPath)
+            << (c.registryText ? c.registryText : "(no record)");
         EXPECT_EQ(registry.ReadConfigPath(), c.storedAfter ? c.storedAfter : defaultPath);
         // The folder is made at every start, used or not.
         EXPECT_TRUE(std::filesystem::is_directory(home.Path("Documents/Ondx")));

@@ -33,8 +33,8 @@ TEST(ElectrodeNamesTest, ReadsOnlyTheGridsChannelsAndCutsLongLabels) {
         const char* slot64;
         const char* slot255;
     };
-    const Case cases[] = {{256, "Oz", "Iz", "Last"}, {64, "Oz", "", ""}, {0, "", "", ""},
-                          {1000, "Oz", "Iz", "Last"}};
+    const Case cases[] = {
+        {256, "Oz", "Iz", "Last"}, {64, "Oz", "", ""}, {0, "", "", ""}, {1000, "Oz", "Iz", "Last"}};
     for (const auto& c : cases) {
         LabelTable table;
         ElectrodeNames::LoadVendorFile(path, table, c.channelCount);

@@ -22,10 +22,10 @@ TEST(ProfileValueTest, IntegerReadStopsAtFirstOtherCharacter) {
         int expected;
     };
     const Case cases[] = {
-        {"42", 42},         {"  42", 42},       {"-17", -17},       {"+8", 8},
-        {"12abc", 12},      {"3.9", 3},         {"abc", 0},         {"-", 0},
-        {"65532", 65532},   {"0x10", 0},        {"4294967295", -1}, {"2147483648", INT32_MIN},
-        {"--5", 0},         {"\t7", 7},
+        {"42", 42},       {"  42", 42}, {"-17", -17},       {"+8", 8},
+        {"12abc", 12},    {"3.9", 3},   {"abc", 0},         {"-", 0},
+        {"65532", 65532}, {"0x10", 0},  {"4294967295", -1}, {"2147483648", INT32_MIN},
+        {"--5", 0},       {"\t7", 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProfileValue::ParseInt(c.text), c.expected) << c.text;
@@ -43,14 +43,12 @@ TEST(ProfileValueTest, StructValuesCarryUpperCaseHexAndByteSum) {
         bool accepted;
     };
     const Case cases[] = {
-        {"00ABFF10BA", true},   {"00abff10ba", true},  {"00ABFF10BB", false},
-        {"00ABFF10", false},    {"00ABFF10BA00", false}, {"00ABFG10BA", false},
-        {"", false},            {"00ABFF10B", false},
+        {"00ABFF10BA", true},    {"00abff10ba", true},  {"00ABFF10BB", false}, {"00ABFF10", false},
+        {"00ABFF10BA00", false}, {"00ABFG10BA", false}, {"", false},           {"00ABFF10B", false},
     };
     for (const auto& c : cases) {
         std::array<uint8_t, 4> out = {1, 2, 3, 4};
-        EXPECT_EQ(ProfileValue::DecodeStruct(c.text, out.data(), out.size()), c.accepted)
-            << c.text;
+        EXPECT_EQ(ProfileValue::DecodeStruct(c.text, out.data(), out.size()), c.accepted) << c.text;
         const std::array<uint8_t, 4> untouched = {1, 2, 3, 4};
         EXPECT_EQ(out, c.accepted ? bytes : untouched) << c.text;
     }
@@ -79,9 +77,9 @@ TEST(ProfileTextTest, HandEditedFileReadsRegardlessOfCaseBlanksAndLineEnds) {
         EXPECT_EQ(file.ReadInt("View1", "Scale", 0), 50);
         EXPECT_EQ(file.ReadInt("Missing", "Scale", 9), 9);
         EXPECT_EQ(file.ReadSection("View1"), std::vector<std::string>{"Scale=50"});
-        EXPECT_EQ(file.ReadSection("general"),
-                  (std::vector<std::string>{"Folder=/data/eeg recordings", "ProgLoad=0",
-                                            "noValueLine"}));
+        EXPECT_EQ(
+            file.ReadSection("general"),
+            (std::vector<std::string>{"Folder=/data/eeg recordings", "ProgLoad=0", "noValueLine"}));
     }
 }
 
@@ -114,9 +112,15 @@ TEST(ProfileTextTest, WritesRefuseNamesAndValuesThatWouldBreakLines) {
         std::string value;
     };
     const Case cases[] = {
-        {"S", "K", "line\ninjected=1"}, {"S", "K", "cr\r"},       {"S", "K", std::string("a\0b", 3)},
-        {"S", "K=J", "v"},              {"S", "", "v"},            {"S", "[X]", "v"},
-        {"S", ";K", "v"},               {"S]x", "K", "v"},         {"S\n[T", "K", "v"},
+        {"S", "K", "line\ninjected=1"},
+        {"S", "K", "cr\r"},
+        {"S", "K", std::string("a\0b", 3)},
+        {"S", "K=J", "v"},
+        {"S", "", "v"},
+        {"S", "[X]", "v"},
+        {"S", ";K", "v"},
+        {"S]x", "K", "v"},
+        {"S\n[T", "K", "v"},
         {"", "K", "v"},
     };
     for (const auto& c : cases) {
@@ -152,8 +156,7 @@ TEST(ProfileFileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
     ASSERT_TRUE(file.WriteString("S", "T", "text with  spaces"));
     value = 0x01020304;
     ASSERT_TRUE(file.WriteStruct("T", "V", &value, sizeof value));
-    EXPECT_EQ(ReadWholeFile(file.Path()),
-              "[S]\nK=-4\nT=text with  spaces\n\n[T]\nV=040302010A\n");
+    EXPECT_EQ(ReadWholeFile(file.Path()), "[S]\nK=-4\nT=text with  spaces\n\n[T]\nV=040302010A\n");
     uint32_t back = 0;
     EXPECT_TRUE(file.ReadStruct("t", "v", &back, sizeof back));
     EXPECT_EQ(back, value);

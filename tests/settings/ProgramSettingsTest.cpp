@@ -24,7 +24,7 @@ using test::ScratchHome;
 using test::WriteWholeFile;
 
 class FakeMainWindow : public WindowPlacementHook {
-public:
+  public:
     WindowPlacement current{0, 0, 1, -1, -1, -1, -1, 10, 20, 810, 620};
     std::optional<WindowPlacement> applied;
     int restored = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class ProgramSettingsTest : public ::testing::Test {
-protected:
+  protected:
     // A settings record on a configuration file of the given text.
     void UseFile(const std::string& text) {
         settings.ConfigPath = home.Path("Test.cfg");
@@ -63,8 +63,8 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     settings.LoadSettings();
     EXPECT_EQ(settings.ColorSet, 2);
     EXPECT_EQ(settings.NumColors, 8);
-    EXPECT_EQ(settings.ColorList, std::vector<uint32_t>(settings.DefaultCycle.begin(),
-                                                       settings.DefaultCycle.end()));
+    EXPECT_EQ(settings.ColorList,
+              std::vector<uint32_t>(settings.DefaultCycle.begin(), settings.DefaultCycle.end()));
     EXPECT_EQ(settings.TrigAct, 0xFFFC);
     EXPECT_EQ(settings.TrigColors[9], settings.DefaultCycle[1]);
     EXPECT_EQ(settings.OffsColorAnavail, settings.ButtonFaceColor);
@@ -109,7 +109,7 @@ TEST_F(ProgramSettingsTest, TrigColorsFallBackWhenTheStructValueIsBroken) {
         {good, true},
         {badSum, false},
         {good.substr(0, good.size() - 4) + good.substr(good.size() - 2), false},  // 63 bytes
-        {good.substr(0, 8) + good, false},  // too long
+        {good.substr(0, 8) + good, false},                                        // too long
         {"", false},
     };
     for (const auto& c : cases) {
@@ -181,10 +181,10 @@ TEST_F(ProgramSettingsTest, ChanNamesNeedEighteenCharactersOfSectionText) {
     const Case cases[] = {
         {"", false},
         {"[ChanNames]\n", false},
-        {"[ChanNames]\nChan1=Fp1\n", false},            // 10
-        {"[ChanNames]\nChan1=Fp1\nTou1=E\n", false},    // 10 + 7
-        {"[ChanNames]\nChan1=Fp1\nTou1=EO\n", true},    // 10 + 8
-        {"[channames]\nChan1=Fp1\nChan2=F3\n", true},   // 10 + 9
+        {"[ChanNames]\nChan1=Fp1\n", false},           // 10
+        {"[ChanNames]\nChan1=Fp1\nTou1=E\n", false},   // 10 + 7
+        {"[ChanNames]\nChan1=Fp1\nTou1=EO\n", true},   // 10 + 8
+        {"[channames]\nChan1=Fp1\nChan2=F3\n", true},  // 10 + 9
     };
     for (const auto& c : cases) {
         UseFile(c.section);
@@ -219,7 +219,8 @@ TEST_F(ProgramSettingsTest, ChanNamesAreCutToSixCharactersAndRoundTrip) {
 }
 
 TEST_F(ProgramSettingsTest, LabelsAtStartNeedTheSectionButOpenAlwaysClearsThem) {
-    for (const auto when : {ProgramSettings::LabelLoad::AtStart, ProgramSettings::LabelLoad::OnOpen}) {
+    for (const auto when :
+         {ProgramSettings::LabelLoad::AtStart, ProgramSettings::LabelLoad::OnOpen}) {
         UseFile("[ChanNames]\nChan1=Fp1\n");
         labels.reset();
         settings.LoadProgramState(map, labels, when);
@@ -367,9 +368,9 @@ TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {
 
     // Target folder missing.
     UseFile("[Colors]\nBGcolor=5\n");
-    EXPECT_EQ(settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr,
-                                           prompt),
-              ProgramSettings::SaveAsResult::CopyFailed);
+    EXPECT_EQ(
+        settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr, prompt),
+        ProgramSettings::SaveAsResult::CopyFailed);
     EXPECT_EQ(settings.ConfigPath, home.Path("Test.cfg"));
 
     // At exit, into a folder that is gone: many writes fail, one message.
@@ -394,13 +395,12 @@ TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {
     global.ConfigPath = settings.ConfigPath;
     global.LoadSettings();
 
-    const std::pair<int, int> classes[] = {{-5, 0}, {0, 0}, {9, 0},  {10, 1}, {19, 1},
-                                           {20, 2}, {39, 2}, {40, 3}, {79, 3}, {80, 4},
-                                           {100000, 4}};
+    const std::pair<int, int> classes[] = {{-5, 0}, {0, 0},  {9, 0},  {10, 1}, {19, 1},    {20, 2},
+                                           {39, 2}, {40, 3}, {79, 3}, {80, 4}, {100000, 4}};
     for (const auto& [mv, expected] : classes) {
         EXPECT_EQ(OffsetClass(mv), expected) << mv;
     }
-    const std::pair<int, uint32_t> colors[] = {{0, 100u}, {1, 1u}, {3, 3u},   {5, 5u},
+    const std::pair<int, uint32_t> colors[] = {{0, 100u}, {1, 1u},     {3, 3u},   {5, 5u},
                                                {6, 200u}, {255, 200u}, {-1, 200u}};
     for (const auto& [state, expected] : colors) {
         EXPECT_EQ(OffsetColor(state), expected) << state;

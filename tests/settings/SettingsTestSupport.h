@@ -14,7 +14,7 @@ namespace ondrix::test {
 // A scratch folder that also serves as HOME and XDG config home, so nothing
 // touches the real user's files.
 class ScratchHome {
-public:
+  public:
     ScratchHome() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ondrix-settings-XXXXXX").string();
@@ -33,7 +33,7 @@ public:
     const std::filesystem::path& Root() const { return root_; }
     std::string Path(const std::string& name) const { return (root_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -52,7 +52,7 @@ inline std::string DataFile(const std::string& name) {
 
 // Records what the flows tell the operator.
 class RecordingPrompt : public UserPrompt {
-public:
+  public:
     struct Shown {
         std::string text;
         std::string caption;
@@ -63,8 +63,7 @@ public:
     void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
         shown.push_back({text, caption, icon});
     }
-    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons,
-                     PromptIcon) override {
+    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons, PromptIcon) override {
         return PromptAnswer::Cancel;
     }
 };

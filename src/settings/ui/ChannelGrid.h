@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "settings/ui/ChannelGridLayout.h"
+
+namespace ondrix {
+
+class LabelTable;
+
+// The channel selection control: a grid of module rows and the extra-input
+// row, coloured by channel state, toggled by click and drag. Every change the
+// user makes is announced with Notify(slot), slot -1 when several changed.
+class ChannelGrid : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kSlots = 640;
+
+    explicit ChannelGrid(QWidget* parent = nullptr);
+
+    void Initialise(bool singleSelection);
+    void SetLayout(int rowsPerModule, int count, int exg);
+    void Redraw();
+
+    // Selection bytes: the grid's own, or the owner's (the hardware panel
+    // shows the channel state map itself). 0 not selected.
+    uint8_t* Selection() { return selection_; }
+    const uint8_t* Selection() const { return selection_; }
+    void UseSelection(uint8_t* bytes) { selection_ = bytes != nullptr ? bytes : ownSelection_.data(); }
+    // Borrowed; each may be null.
+    void SetEnableMask(const uint8_t* mask) { mask_ = mask; }
+    void SetValues(const uint8_t* values) { values_ = values; }
+    void SetLabels(const LabelTable* labels) { labels_ = labels; }
+    const LabelTable* Labels() const { return labels_; }
+    void SetCopy(bool copy) { copy_ = copy; }
+
+    const ChannelGridLayout& Layout() const { return layout_; }
+    bool SingleSelection() const { return single_; }
+    // The text of the tooltip as last shown; empty while hidden.
+    const QString& TooltipText() const { return tooltipText_; }
+    // The back buffer as last painted.
+    const QImage& BackBuffer() const { return buffer_; }
+    // Paints the back buffer now (what a paint event shows).
+    void PaintBuffer();
+
+  signals:
+    void Notify(int slot);
+    // A right click on a grid that is not a copy: the owner opens the names dialog.
+    void NamesRequested();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    bool Enabled(int slot) const { return mask_ == nullptr || mask_[slot] != 0; }
+    void Touch(int slot);
+    void ClickLetter(int module);
+    QColor StateColor(int slot) const;
+    void ShowTooltip(const QString& text, const QPoint& globalPos);
+    void HideTooltip();
+
+    ChannelGridLayout layout_;
+    std::array<uint8_t, kSlots> ownSelection_{};
+    uint8_t* selection_ = ownSelection_.data();
+    const uint8_t* mask_ = nullptr;
+    const uint8_t* values_ = nullptr;
+    const LabelTable* labels_ = nullptr;
+    bool single_ = false;
+    bool copy_ = false;
+    ChannelGridLayout::Hit last_;
+    QImage buffer_;
+    QString tooltipText_;
+};
+
+}  // namespace ondrix
