@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,36 @@ TEST(AcquisitionCycle, WithoutATimerACycleDoesNothing) {
     e.engine.Cycle();
     EXPECT_TRUE(e.host.shownModes.empty());
     EXPECT_FALSE(e.engine.State().dataSeen);
+}
+
+// The timer thread ticks the cycle; once StopTimer returns no tick runs,
+// even one that was waiting for the cycle lock held by the caller.
+TEST(AcquisitionCycle, TheTimerTicksUntilStopped) {
+    SimEngine e(4);
+    std::mutex mutex;
+    std::condition_variable ticked;
+    int ticks = 0;
+    e.driver.SetPollWait([&] {
+        e.sim.step(64);
+        std::lock_guard lock(mutex);
+        ++ticks;
+        ticked.notify_all();
+    });
+    e.engine.StartTimer(1);
+    EXPECT_NE(e.engine.State().timerId, 0u);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ticked.wait_for(lock, 60s, [&] { return ticks >= 3; }));
+    }
+    {
+        std::lock_guard cycle(e.engine.CycleLock());
+        e.engine.StopTimer();
+    }
+    EXPECT_EQ(e.engine.State().timerId, 0u);
+    std::lock_guard lock(mutex);
+    const int stoppedAt = ticks;
+    e.engine.Cycle();
+    EXPECT_EQ(ticks, stoppedAt) << "without a timer a cycle returns at once";
 }
 
 // Marking turns status inputs into stored values; decimation decides which
