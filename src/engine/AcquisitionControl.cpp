@@ -136,8 +136,7 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer) {
     if (FileHoldsRecords() && recording_->FileModeBits() != state.modeBits) {
         const int fileBits = recording_->FileModeBits();
         char text[160];
-        std::snprintf(text, sizeof text, kTextInputModeChanged, fileBits, state.modeBits,
-                      fileBits);
+        std::snprintf(text, sizeof text, kTextInputModeChanged, fileBits, state.modeBits, fileBits);
         if (prompt_ != nullptr) prompt_->Show(text, "", PromptIcon::None);
         engine_.Stop();
         return GoResult::ModeMismatch;

@@ -56,8 +56,8 @@ TEST(DecimationCycle, FilteredBuffersEqualTheFilterAppliedOfflineToTheSimulator)
             if (slot == 0) {
                 EXPECT_EQ(list[i].rate, c.statusRate);
                 EXPECT_EQ(buffer.size(), static_cast<size_t>(2 * c.statusRate));
-                EXPECT_EQ(buffer, DecimationReference::Status(4, c.decimateTrigger, input,
-                                                              lastStatus));
+                EXPECT_EQ(buffer,
+                          DecimationReference::Status(4, c.decimateTrigger, input, lastStatus));
             } else {
                 EXPECT_EQ(list[i].rate, 512);
                 EXPECT_EQ(buffer.size(), 2u * 512u);
