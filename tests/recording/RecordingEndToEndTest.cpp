@@ -1,0 +1,238 @@
+// Recording from the simulated amplifier through the engine, Go and the
+// recording thread; every sample read back and compared with the simulator.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording/AnnotationDecoder.h"
+#include "recording/RecordingRig.h"
+
+namespace ondrix::test {
+namespace {
+
+constexpr int kMode = 4;  // 2048 Hz, 232 pin and 8 extra channels
+constexpr int kCycle = 512;
+const std::vector<int> kCells = {0, 5, 31, 200, 256, 263};
+
+uint32_t Inputs(int64_t frame) {
+    return ExpectedValue(1, frame) & 0xFFFFu;
+}
+
+// Reads every record of the open file and checks each sample against the
+// simulator, from record `from` on: status position i from frame
+// statusFrame(k, i), data position i from dataFrame(k, i).
+void ExpectRecordsFromSimulator(RecordingRig& rig, int64_t from, int64_t count,
+                                const std::function<int64_t(int64_t, int)>& statusFrame,
+                                const std::function<int64_t(int64_t, int)>& dataFrame,
+                                const std::function<uint32_t(int64_t)>& marker = {}) {
+    BdfFile& file = rig.file;
+    ASSERT_EQ(file.RecordCount(), count);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.TotalSamples()) * 3);
+    RecordSlot slot;
+    slot.buffer = bytes.data();
+    for (int64_t k = from; k < count; ++k) {
+        ASSERT_TRUE(file.ReadRecord(k, slot));
+        for (int i = 0; i < file.StatusSamplesPerRecord(); ++i) {
+            const int32_t got = Get24(bytes.data() + (file.StatusOffset() + i) * 3);
+            // Event markers do not fit in 24 bits; free-gate markers do.
+            const int64_t f = statusFrame(k, i);
+            ASSERT_EQ(static_cast<uint32_t>(got) & 0xFFFFFFu, Inputs(f) | (marker ? marker(f) : 0))
+                << "record " << k << " status " << i;
+        }
+        const auto& channels = file.Channels();
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const int wordSlot = rig.slots[c + 1];
+            for (int i = 0; i < channels[c].samplesPerRecord; ++i) {
+                const int32_t got = Get24(bytes.data() + (channels[c].offset + i) * 3);
+                ASSERT_EQ(got, ExpectedValue(wordSlot, dataFrame(k, i)))
+                    << "record " << k << " channel " << c << " sample " << i;
+            }
+        }
+    }
+}
+
+std::vector<uint8_t> ReadRecord(BdfFile& file, int64_t k) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.TotalSamples()) * 3);
+    RecordSlot slot;
+    slot.buffer = bytes.data();
+    EXPECT_TRUE(file.ReadRecord(k, slot));
+    return bytes;
+}
+
+std::vector<int32_t> Numbers(MessageLog& log) {
+    std::vector<int32_t> numbers;
+    for (const Message& m : log.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
+    return numbers;
+}
+
+// Manual Write starts a stretch of back-to-back records; with writing
+// disabled they are cut but not written, and the first one written again
+// starts a new stretch; a pause lets the filling record complete.
+TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;  // 2048 samples: four cycles
+    acq.AcqMode = 0;
+    TempFolder folder;
+    RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Direct);
+    ASSERT_TRUE(rig.CreateFile(folder.path + "/gated.bdf"));
+    ASSERT_TRUE(rig.Go());
+    rig.Cycle(kCycle);
+    rig.Cycle(kCycle);
+
+    rig.control->ManualWrite();
+    int64_t stretch = -1;  // frame of the resume marker
+    for (int j = 0; j < 28; ++j) {
+        if (j == 10 || j == 18) rig.control->ToggleWriteDisabled();
+        if (j == 22) rig.control->Pause();
+        const int64_t first = rig.Cycle(kCycle);
+        if (j == 0) stretch = first;
+    }
+    EXPECT_EQ(Numbers(rig.frame), (std::vector<int32_t>{0, 1, 2, -1, -1, 3}));
+    EXPECT_FALSE(rig.file.RecordInProgress());
+
+    // Stretch records 0, 1, 2 and 5 are in the file.
+    const int64_t kept[] = {0, 1, 2, 5};
+    ExpectRecordsFromSimulator(
+        rig, 0, 4, [&](int64_t k, int i) { return stretch + kept[k] * 2048 + i; },
+        [&](int64_t k, int i) { return stretch + kept[k] * 2048 + i; });
+    const struct {
+        const char* kind;
+        const char* onset;
+        double number;
+    } texts[] = {
+        {"NEW", "+0.000", 0}, {"cnt", "+1.000", 1}, {"cnt", "+2.000", 2}, {"NEW", "+5.000", 0}};
+    for (int k = 0; k < 4; ++k) {
+        const AnnotationFields fields = DecodeAnnotation(ReadRecord(rig.file, k).data());
+        EXPECT_EQ(fields.kind, texts[k].kind) << k;
+        EXPECT_EQ(fields.onset, texts[k].onset) << k;
+        EXPECT_EQ(fields.number, texts[k].number) << k;
+    }
+
+    rig.Stop(kCycle);
+    rig.file.Close();
+    const WrittenFile written(folder.path + "/gated.bdf");
+    EXPECT_EQ(written.RecordCountField(), "0000004 ");
+    EXPECT_EQ(written.DataBytes(), 4 * (64 + 7 * 2048) * 3);
+    EXPECT_TRUE(rig.prompt.shown.empty());
+}
+
+struct TriggerCase {
+    int preMs;
+    int pre;  // status samples before and including the trigger sample
+};
+
+class TriggeredEndToEnd : public ::testing::TestWithParam<TriggerCase> {};
+
+// Each record holds P samples up to and including the trigger sample, the
+// trigger sample again at P, and data channels starting P frames before the
+// trigger frame. Batches go through the recording thread.
+TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
+    const TriggerCase c = GetParam();
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.PreTrig = c.preMs;
+    acq.PostTrig = 1000 - c.preMs;
+    acq.AcqMode = 1;
+    acq.TrigLoHi = 1;  // input 0, pulsed by the simulator once a second
+    TempFolder folder;
+    RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
+    ASSERT_TRUE(rig.CreateFile(folder.path + "/trig.bdf"));
+    ASSERT_TRUE(rig.Go());
+    for (int j = 0; j < 24; ++j) rig.Cycle(kCycle - 37 + (j * 53) % 80);
+    rig.Stop(kCycle);
+
+    // The triggers: rising edges of input 0 at least P samples into the run
+    // whose record was complete before the stop.
+    std::vector<int64_t> triggers;
+    const int64_t delivered = rig.e.NextFrame();
+    for (int64_t f = rig.firstFrame + 1; f + 2048 - c.pre < delivered; ++f) {
+        if ((Inputs(f) & 1) != 0 && (Inputs(f - 1) & 1) == 0) triggers.push_back(f);
+    }
+    ASSERT_GE(triggers.size(), 4u);
+    const int p = c.pre;
+    // A trigger too early for its pre-trigger data takes zeros from the fresh buffers.
+    const int64_t from = triggers[0] - p < rig.firstFrame ? 1 : 0;
+    ExpectRecordsFromSimulator(
+        rig, from, static_cast<int64_t>(triggers.size()),
+        [&](int64_t k, int i) {
+            const int64_t t = triggers[static_cast<size_t>(k)];
+            return i < p ? t - p + 1 + i : t + i - p;
+        },
+        [&](int64_t k, int i) { return triggers[static_cast<size_t>(k)] - p + i; });
+    for (size_t k = 0; k < triggers.size(); ++k) {
+        const AnnotationFields fields =
+            DecodeAnnotation(ReadRecord(rig.file, static_cast<int64_t>(k)).data());
+        EXPECT_EQ(fields.kind, "Trg");
+        EXPECT_EQ(fields.status, Inputs(triggers[k]));
+        if (p == 0) {
+            EXPECT_EQ(fields.number, 0);
+        } else {
+            EXPECT_TRUE(fields.number == -0.199 || fields.number == -0.2) << fields.number;
+        }
+    }
+    rig.file.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(PreTrigger, TriggeredEndToEnd,
+                         ::testing::Values(TriggerCase{200, 409}, TriggerCase{0, 0}));
+
+// Manual Write opens the free gate in triggered mode: a stretch of records
+// runs until the next trigger, which drops the unfinished record and gives
+// its number to the triggered one.
+TEST(RecordingEndToEnd, TriggerDuringFreeGateStretchTakesTheUnfinishedNumber) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 300;  // 614 samples, 204 of them before the trigger
+    acq.PreTrig = 100;
+    acq.PostTrig = 200;
+    acq.AcqMode = 1;
+    acq.TrigLoHi = 1;
+    TempFolder folder;
+    RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Direct);
+    ASSERT_TRUE(rig.CreateFile(folder.path + "/free.bdf"));
+    ASSERT_TRUE(rig.Go());
+    const auto nextTrigger = [](int64_t from) {
+        int64_t f = from;
+        while (!((Inputs(f) & 1) != 0 && (Inputs(f - 1) & 1) == 0)) ++f;
+        return f;
+    };
+
+    // Open the gate once the record of a trigger is complete and the next
+    // trigger is at least one stretch record and its pre-trigger time away.
+    int64_t before = 0;  // triggered records made before
+    for (;;) {
+        rig.Cycle(256);
+        const int64_t next = rig.e.NextFrame();
+        const int64_t last = nextTrigger(next - 2048);
+        if (last < next && next - last > 410 && nextTrigger(next) - next > 614 + 204) break;
+        ASSERT_LT(next - rig.firstFrame, 6 * 2048) << "no gap between triggers found";
+    }
+    before = static_cast<int64_t>(rig.frame.Take().size());
+    rig.control->ManualWrite();
+    const int64_t open = rig.Cycle(256);
+    const int64_t trigger = nextTrigger(open + 1);
+    while (rig.e.NextFrame() < trigger + 410 + 256) rig.Cycle(256);
+
+    const int64_t whole = (trigger - open) / 614;  // stretch records completed before it
+    ASSERT_GE(whole, 1);
+    std::vector<int32_t> want;
+    for (int64_t k = 0; k <= whole; ++k) want.push_back(static_cast<int32_t>(before + k));
+    EXPECT_EQ(Numbers(rig.frame), want);
+    ExpectRecordsFromSimulator(
+        rig, before, before + whole + 1,
+        [&](int64_t k, int i) {
+            if (k < before + whole) return open + (k - before) * 614 + i;
+            return i < 204 ? trigger - 203 + i : trigger + i - 204;
+        },
+        [&](int64_t k, int i) {
+            return k < before + whole ? open + (k - before) * 614 + i : trigger - 204 + i;
+        },
+        [&](int64_t f) { return f == open ? 0x800000u : 0u; });
+    const AnnotationFields last = DecodeAnnotation(ReadRecord(rig.file, before + whole).data());
+    EXPECT_EQ(last.kind, "Trg");
+    rig.Stop(256);
+    rig.file.Close();
+}
+
+}  // namespace
+}  // namespace ondrix::test

@@ -1,0 +1,115 @@
+#pragma once
+
+// The engine, Go and stop, and a BdfFile recording from the simulated
+// amplifier in step mode. Cycles are ticked by hand; batches reach the file
+// either through the recording thread or straight from the cycle.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AcquisitionControl.h"
+#include "engine/EngineTestSupport.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfMainHeader.h"
+#include "recording/RecordingTestSupport.h"
+#include "settings/ProgramSettings.h"
+
+namespace ondrix::test {
+
+// Hands each batch to the file inside the cycle, under its data lock, as
+// the recording thread would handle it right away.
+class DirectBatches : public Mailbox {
+  public:
+    explicit DirectBatches(BdfFile& file) : file_(file) {}
+    bool Post(const Message& m) override {
+        if (m.id == kMsgNewBatch) {
+            file_.HandleBatch(static_cast<int32_t>(m.wParam),
+                              *reinterpret_cast<const ChannelList*>(m.lParam));
+        }
+        return true;
+    }
+
+  private:
+    BdfFile& file_;
+};
+
+class RecordingRig {
+  public:
+    enum class Batches { Direct, Thread };
+
+    RecordingRig(int mode, const AcqAndTrigSettings& acq, const std::vector<int>& cells, int pins,
+                 int extras, Batches batches)
+        : e(mode), direct(file) {
+        e.Settle();
+        settings.AcqAndTrig = acq;
+        settings.MainTimer = 250;
+        file.SetSettings(&settings);
+        file.SetPrompt(&prompt);
+        file.SetFrameMailbox(&frame);
+        file.SetDataLock(&e.engine.DataLock());
+        control = std::make_unique<AcquisitionControl>(e.engine, settings);
+        control->SetHost(&e.host);
+        control->SetPrompt(&e.prompt);
+        control->SetRecordingHooks(&file);
+        control->SetTimerStarter([](int) {});
+        if (batches == Batches::Thread) {
+            file.StartThread();
+            e.engine.SetRecordingMailbox(&file.ThreadMailbox());
+        } else {
+            e.engine.SetRecordingMailbox(&direct);
+        }
+        e.SwitchOn(cells);
+        e.engine.SetChannelCounts(pins, extras);
+    }
+
+    ~RecordingRig() { file.EndThread(); }
+
+    bool CreateFile(const std::string& path) {
+        BdfMainHeader image;
+        image.Reset();
+        image.SetPatientText("P001");
+        return file.CreateFile(path, image);
+    }
+
+    // Go, then the cycle that opens the driver.
+    bool Go() {
+        if (control->Go() != AcquisitionControl::GoResult::Started) return false;
+        e.sessionStart = e.sim.Frame();
+        e.engine.Cycle();
+        slots.clear();
+        for (int i = 0; i < e.engine.Channels().Count(); ++i) {
+            slots.push_back(e.engine.Channels()[i].slot);
+        }
+        return true;
+    }
+
+    // One cycle of `frames` frames; returns the frame of its first sample.
+    int64_t Cycle(int64_t frames) {
+        e.sim.step(frames);
+        const int64_t first = e.NextFrame();
+        if (firstFrame < 0) firstFrame = first;
+        e.engine.Cycle();
+        return first;
+    }
+
+    // Stops once the record in progress is complete, ticking on meanwhile.
+    void Stop(int64_t framesPerCycle) {
+        control->StopAndWait([&](std::chrono::milliseconds) { Cycle(framesPerCycle); });
+        file.EndThread();
+    }
+
+    SimEngine e;
+    ProgramSettings settings;
+    ScriptedPrompt prompt;
+    MessageLog frame;
+    BdfFile file;
+    DirectBatches direct;
+    std::unique_ptr<AcquisitionControl> control;
+    std::vector<int> slots;   // frame word of each list entry, status first
+    int64_t firstFrame = -1;  // frame of the first delivered sample
+};
+
+}  // namespace ondrix::test
