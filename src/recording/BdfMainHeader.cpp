@@ -90,6 +90,10 @@ void BdfMainHeader::SetRecordCount(int64_t count) {
     Put(BdfMainField::RecordCount, text);
 }
 
+void BdfMainHeader::SetBytes(const uint8_t* bytes256) {
+    std::copy_n(bytes256, kSize, bytes.begin());
+}
+
 std::string BdfMainHeader::Text(BdfMainField field) const {
     const int offset = Offset(field);
     return std::string(reinterpret_cast<const char*>(bytes.data()) + offset, Width(field));

@@ -45,6 +45,8 @@ class BdfMainHeader {
     void SetStartTime(const LocalTime& time);
     void SetLayout(int ns, int recordMs, bool bdfPlus);
     void SetRecordCount(int64_t count);
+    // The 256 bytes as read from a file, taken unchanged.
+    void SetBytes(const uint8_t* bytes256);
 
     // The field's characters as written, padding included.
     std::string Text(BdfMainField field) const;

@@ -1,0 +1,68 @@
+#include "recording/BdfNumber.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace ondrix {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    return pos;
+}
+
+}  // namespace
+
+std::optional<int64_t> ReadLeadingInteger(std::string_view text) {
+    std::size_t pos = SkipBlanks(text, 0);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos >= text.size() || !IsDigit(text[pos])) return std::nullopt;
+    int64_t value = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        const int digit = text[pos] - '0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<int64_t> ReadCount(std::string_view text) {
+    std::size_t pos = SkipBlanks(text, 0);
+    if (pos >= text.size() || !IsDigit(text[pos])) return std::nullopt;
+    const std::optional<int64_t> value = ReadLeadingInteger(text.substr(pos));
+    if (!value) return std::nullopt;
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    return SkipBlanks(text, pos) == text.size() ? value : std::nullopt;
+}
+
+std::optional<double> ReadLeadingDecimal(std::string_view text) {
+    std::size_t pos = SkipBlanks(text, 0);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    // from_chars takes no sign of its own after ours, nor "inf" or "nan" here.
+    if (pos >= text.size() || !(IsDigit(text[pos]) || text[pos] == '.')) return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), value,
+                                        std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
+}  // namespace ondrix

@@ -1,0 +1,213 @@
+#include "recording/BdfReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "platform/ErrorText.h"
+#include "platform/UserPrompt.h"
+#include "recording/AnnotationText.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfNumber.h"
+#include "recording/BdfSignalTable.h"
+#include "recording/ReaderTexts.h"
+#include "recording/RecordingFileState.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr int kSignalCountOffset = 252;
+constexpr int kSignalCountWidth = 4;
+
+// Bytes read, or -1 on a read error; stops early only at the end of the file.
+int64_t ReadAt(int fd, uint8_t* data, int64_t size, int64_t offset) {
+    int64_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, data + done, static_cast<size_t>(size - done),
+                                    static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+std::string_view MainField(const uint8_t* main, BdfMainField field) {
+    return std::string_view(reinterpret_cast<const char*>(main) + BdfMainHeader::Offset(field),
+                            static_cast<size_t>(BdfMainHeader::Width(field)));
+}
+
+// Closes the descriptor unless it was handed over to the file.
+struct DescriptorGuard {
+    int fd;
+    ~DescriptorGuard() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::string BdfReader::TitleOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+BdfOpenResult BdfReader::Open(BdfFile& file, const std::string& path, UserPrompt& prompt) {
+    BdfOpenResult result;
+    if (file.State() != BdfFileState::None) {
+        result.status = BdfOpenStatus::Busy;
+        return result;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.message = ReaderTexts::kOpenFailed;
+        prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
+        return result;
+    }
+    result = OpenDescriptor(file, fd, TitleOf(path), prompt);
+    if (result.Ok()) file.path_ = path;
+    return result;
+}
+
+BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string& title,
+                                        UserPrompt& prompt) {
+    DescriptorGuard guard{fd};
+    BdfOpenResult result;
+    if (file.State() != BdfFileState::None) {
+        result.status = BdfOpenStatus::Busy;
+        return result;
+    }
+    try {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) throw ErrorText(ReaderTexts::kMainHeaderRead);
+        const int64_t fileSize = info.st_size;
+
+        uint8_t main[BdfMainHeader::kSize];
+        const int64_t got = ReadAt(fd, main, BdfMainHeader::kSize, 0);
+        if (got < 0) throw ErrorText(ReaderTexts::kMainHeaderRead);
+        if (got < BdfMainHeader::kSize) throw ErrorText(ReaderTexts::kMainHeaderSize);
+
+        const std::optional<int64_t> ns = ReadLeadingInteger(std::string_view(
+            reinterpret_cast<const char*>(main) + kSignalCountOffset, kSignalCountWidth));
+        if (!ns || *ns <= 0) {
+            result.status = BdfOpenStatus::NoSignals;
+            return result;
+        }
+        const bool plusInMain =
+            MainField(main, BdfMainField::Reserved).find("BDF+") != std::string_view::npos;
+
+        // Four digits at most, so the header is at most 2.5 MB; still never
+        // allocate more than the file holds.
+        const int64_t headerSize = (*ns + 1) * 256;
+        if (headerSize > fileSize) throw ErrorText(ReaderTexts::kWholeHeaderSize);
+        auto header = std::make_unique<BdfHeader>(static_cast<int>(*ns));
+        const int64_t gotWhole = ReadAt(fd, header->Data(), headerSize, 0);
+        if (gotWhole < 0) throw ErrorText(ReaderTexts::kWholeHeaderRead);
+        if (gotWhole < headerSize) throw ErrorText(ReaderTexts::kWholeHeaderSize);
+
+        const std::optional<double> parsed =
+            ReadLeadingDecimal(MainField(main, BdfMainField::Duration));
+        if (!parsed || *parsed <= 0.0 ||
+            *parsed * 1000.0 >= static_cast<double>(std::numeric_limits<int>::max())) {
+            throw ErrorText(ReaderTexts::kBadDuration);
+        }
+        // Held in single precision, so "0.290" makes 289 ms as it always has.
+        const double duration = static_cast<float>(*parsed);
+        if (duration <= 0.0) throw ErrorText(ReaderTexts::kBadDuration);
+        result.headerRecordCount =
+            ReadLeadingInteger(MainField(main, BdfMainField::RecordCount)).value_or(0);
+
+        BdfSignalTable table = BdfSignalTable::FromHeader(*header, duration, plusInMain);
+        const int64_t recordBytes = static_cast<int64_t>(table.totalSamples) * 3;
+        result.recordsFound = (fileSize - headerSize) / recordBytes;
+        result.trailingBytes = (fileSize - headerSize) % recordBytes;
+        if (result.recordsFound < 1) throw ErrorText(ReaderTexts::kNoRecords);
+
+        if (result.recordsFound != result.headerRecordCount) {
+            char text[200];
+            std::snprintf(text, sizeof text, ReaderTexts::kCountQuestion,
+                          static_cast<long long>(result.headerRecordCount),
+                          static_cast<long long>(result.recordsFound));
+            if (prompt.Ask(text, ReaderTexts::kCountCaption, PromptButtons::YesNo,
+                           PromptIcon::None) != PromptAnswer::Yes) {
+                result.status = BdfOpenStatus::Declined;
+                return result;
+            }
+        }
+
+        std::lock_guard lock(file.lock_);
+        file.fd_ = fd;
+        guard.fd = -1;
+        file.title_ = title;
+        file.path_.clear();
+        file.mainHeader_.SetBytes(main);
+        file.header_ = std::move(header);
+        file.dataStart_ = headerSize;
+        file.fileSize_ = fileSize;
+        file.recordsFound_ = result.recordsFound;
+        file.recordCount_ = result.recordsFound;
+        file.recordsStarted_ = 0;
+        file.setUp_ = false;
+        file.listCount_ = 0;
+        file.recordMs_ = static_cast<int>(duration * 1000.0);
+        file.recordSeconds_ = duration;
+        file.bdfPlus_ = table.bdfPlus;
+        file.annotationCount_ = table.annotationCount;
+        file.dataSamplesPerRecord_ = table.dataSamplesPerRecord;
+        file.statusSamplesPerRecord_ = table.statusSamplesPerRecord;
+        file.totalSamples_ = table.totalSamples;
+        file.statusOffset_ = table.statusOffset;
+        file.preTrigger_ = 0;
+        file.dataRate_ = table.dataRate;
+        file.statusRate_ = table.statusRate;
+        file.recordChannels_ = std::move(table.channels);
+        file.labels_ = table.labels;
+        file.channelMap_ = table.channelMap;
+        file.electrodePositions_ = table.electrodePositions;
+        file.exgFlag_ = table.exgFlag;
+
+        // Never smaller than an annotation area, so decoding a record of a
+        // file with a short annotation signal stays inside the buffer.
+        const size_t bufferSize =
+            std::max<size_t>(static_cast<size_t>(recordBytes), kAnnotationBytes);
+        file.reviewBuffer_ = std::make_unique<uint8_t[]>(bufferSize);
+        file.reviewSlot_ = RecordSlot{};
+        file.reviewSlot_.buffer = file.reviewBuffer_.get();
+        file.reviewSlot_.annotated = file.bdfPlus_ ? 1 : 0;
+        file.SetFileState(BdfFileState::Reading, kFileStateReading);
+        result.status = BdfOpenStatus::Opened;
+        return result;
+    } catch (const ErrorText& error) {
+        result.status = BdfOpenStatus::Failed;
+        result.message = error.what();
+        prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
+        return result;
+    }
+}
+
+bool BdfReader::DecodeRecord(BdfFile& file, int64_t k, AnnotationFields& fields) {
+    std::lock_guard lock(file.lock_);
+    if (!file.bdfPlus_ || file.reviewSlot_.buffer == nullptr || k < 0 || k >= file.recordCount_) {
+        return false;
+    }
+    if (!file.ReadRecord(k, file.reviewSlot_)) return false;
+    fields = DecodeAnnotation(file.reviewSlot_.buffer);
+    return true;
+}
+
+}  // namespace ondrix

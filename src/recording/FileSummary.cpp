@@ -1,0 +1,59 @@
+#include "recording/FileSummary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "recording/BdfFile.h"
+
+namespace ondrix {
+
+namespace {
+
+std::string Format(const char* pattern, long long value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string OneWordALine(std::string text) {
+    std::replace(text.begin(), text.end(), ' ', '\n');
+    return text;
+}
+
+}  // namespace
+
+std::string FileSummary::Text(const BdfFile& file) {
+    const BdfMainHeader& main = file.MainHeader();
+    const int signals = file.Header() ? file.Header()->ns : 0;
+    char duration[64];
+    std::snprintf(duration, sizeof duration, "of %.3f s each\n", file.RecordSeconds());
+
+    std::string text = "\n " + file.Title() + "\n\n";
+    text += "Start Date and Time\n" + main.Text(BdfMainField::StartDate) + "  " +
+            main.Text(BdfMainField::StartTime) + "\n\n";
+    text += Format(" %lld recorded channels", signals) + "\n" +
+            Format(" (%lld unique analog)", static_cast<long long>(file.Channels().size())) +
+            "\n\n";
+    text += Format(" %lld records\n", file.RecordCount()) + duration + "\n\n";
+    text += Format("Sampling frq %lld Hz\n", file.DataRate()) + "\n" +
+            Format("Trigger frq %lld Hz\n", file.StatusRate());
+    text += "\nLocal Patient:\n" + OneWordALine(main.Text(BdfMainField::Patient));
+    text += "\n\nLocal Recording:\n" + OneWordALine(main.Text(BdfMainField::Recording));
+    return text;
+}
+
+FileSummary::RecordRow FileSummary::RowOf(const AnnotationFields& fields) {
+    return {fields.kind, fields.onset, AnnotationHexText(fields)};
+}
+
+std::string FileSummary::NumberText(int64_t k) {
+    return Format("%3lld", k + 1);
+}
+
+std::string FileSummary::PlainTimeText(int64_t k, double recordSeconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(k) * recordSeconds);
+    return text;
+}
+
+}  // namespace ondrix

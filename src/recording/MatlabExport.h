@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ondrix {
+
+class BdfFile;
+class UserPrompt;
+
+struct MatlabExportResult {
+    bool ok = false;
+    int64_t records = 0;  // records written
+    std::string message;  // the error shown, when one was
+};
+
+// Writes every record of the open file into one Matlab level-4 file: a
+// matrix per record in microvolts, the channel and record names, the
+// annotation fields of BDF+ files, the trigger inputs, the rates and a
+// command string that builds the 3-d array. Records are read one at a time.
+// On any failure the partial output is removed and the error shown.
+class MatlabExport {
+  public:
+    static MatlabExportResult Export(BdfFile& file, const std::string& outPath, UserPrompt& prompt);
+
+    // Evaluated in Matlab it builds data(nchan, spr, nrec) from the records.
+    static std::string CommandString(int nchan, int spr, int64_t nrec);
+};
+
+}  // namespace ondrix

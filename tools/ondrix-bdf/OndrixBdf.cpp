@@ -1,0 +1,223 @@
+// ondrix-bdf: looks at, checks, exports and repairs recorded BDF files
+// without the windows, using the reader and the export of the program.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ConsolePrompt.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfMainHeader.h"
+#include "recording/BdfNumber.h"
+#include "recording/BdfReader.h"
+#include "recording/FileSummary.h"
+#include "recording/MatlabExport.h"
+#include "recording/ReaderTexts.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ondrix-bdf info FILE\n"
+    "       ondrix-bdf verify FILE\n"
+    "       ondrix-bdf export-mat FILE OUT.mat\n"
+    "       ondrix-bdf repair FILE\n";
+
+// Opens for review; the record-count question is answered Yes. Messages of
+// the reader have gone to stderr already when this fails.
+bool OpenFile(BdfFile& file, const std::string& path, ConsolePrompt& prompt,
+              BdfOpenResult& result) {
+    result = BdfReader::Open(file, path, prompt);
+    if (result.status == BdfOpenStatus::NoSignals) {
+        std::fprintf(stderr, "%s: the header names no signals\n", path.c_str());
+    }
+    return result.Ok();
+}
+
+std::string RecordReadError(int64_t k) {
+    char text[80];
+    std::snprintf(text, sizeof text, ReaderTexts::kRecordReadFailed, static_cast<int>(k + 1));
+    return text;
+}
+
+int Info(const std::string& path) {
+    ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    BdfFile file;
+    BdfOpenResult opened;
+    if (!OpenFile(file, path, prompt, opened)) return 1;
+
+    std::printf("%s\n\n", FileSummary::Text(file).c_str());
+    for (int64_t k = 0; k < file.RecordCount(); ++k) {
+        const std::string number = FileSummary::NumberText(k);
+        if (!file.BdfPlus()) {
+            std::printf("%s  %s\n", number.c_str(),
+                        FileSummary::PlainTimeText(k, file.RecordSeconds()).c_str());
+            continue;
+        }
+        AnnotationFields fields;
+        if (!BdfReader::DecodeRecord(file, k, fields)) {
+            std::fprintf(stderr, "%s\n", RecordReadError(k).c_str());
+            return 1;
+        }
+        const FileSummary::RecordRow row = FileSummary::RowOf(fields);
+        std::printf("%s  %s  %s  %s\n", number.c_str(), row.type.c_str(), row.time.c_str(),
+                    row.trigger.c_str());
+    }
+    file.Close();
+    return 0;
+}
+
+int Verify(const std::string& path) {
+    ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    BdfFile file;
+    BdfOpenResult opened;
+    if (!OpenFile(file, path, prompt, opened)) return 1;
+    std::vector<std::string> problems;
+
+    const BdfHeader& header = *file.Header();
+    const std::string sizeField = file.MainHeader().Text(BdfMainField::HeaderSize);
+    std::printf("header: %d signals, %d bytes (header size field \"%s\")\n", header.ns, header.size,
+                sizeField.c_str());
+    if (ReadCount(sizeField) != header.size) {
+        char text[160];
+        std::snprintf(text, sizeof text, "header size field \"%s\" differs from %d bytes",
+                      sizeField.c_str(), header.size);
+        problems.push_back(text);
+    }
+    std::printf("layout: %s, record of %.3f s (%d ms), %d samples, %d bytes\n",
+                file.BdfPlus() ? "BDF+" : "BDF", file.RecordSeconds(), file.RecordMs(),
+                file.TotalSamples(), file.TotalSamples() * 3);
+    std::printf("channels: %zu data channels at %d Hz (%d samples a record), status at %d Hz\n",
+                file.Channels().size(), file.DataRate(), file.DataSamplesPerRecord(),
+                file.StatusRate());
+    std::printf("records: %lld in header, %lld found",
+                static_cast<long long>(opened.headerRecordCount),
+                static_cast<long long>(opened.recordsFound));
+    if (opened.trailingBytes > 0) {
+        std::printf(", %lld bytes of a cut-off record after them",
+                    static_cast<long long>(opened.trailingBytes));
+    }
+    std::printf("\n");
+    if (opened.headerRecordCount != opened.recordsFound) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Nuber of records mismatch. (%lld records in header, %lld found)",
+                      static_cast<long long>(opened.headerRecordCount),
+                      static_cast<long long>(opened.recordsFound));
+        problems.push_back(text);
+    }
+
+    std::map<std::string, int64_t> kinds;
+    std::vector<uint8_t> buffer(static_cast<size_t>(file.TotalSamples()) * 3);
+    RecordSlot slot;
+    slot.buffer = buffer.data();
+    for (int64_t k = 0; k < file.RecordCount(); ++k) {
+        AnnotationFields fields;
+        const bool read =
+            file.BdfPlus() ? BdfReader::DecodeRecord(file, k, fields) : file.ReadRecord(k, slot);
+        if (!read) {
+            problems.push_back(RecordReadError(k));
+            break;
+        }
+        if (file.BdfPlus()) ++kinds[fields.kind.empty() ? "(empty)" : fields.kind];
+    }
+    std::printf("records read: %lld\n", static_cast<long long>(file.RecordCount()));
+    if (file.BdfPlus()) {
+        std::printf("annotations:");
+        for (const auto& [kind, count] : kinds) {
+            std::printf(" %s %lld", kind.c_str(), static_cast<long long>(count));
+        }
+        std::printf("\n");
+    }
+    file.Close();
+
+    for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());
+    std::printf("%s\n", problems.empty() ? "OK" : "FAILED");
+    return problems.empty() ? 0 : 1;
+}
+
+int ExportMat(const std::string& path, const std::string& out) {
+    ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    BdfFile file;
+    BdfOpenResult opened;
+    if (!OpenFile(file, path, prompt, opened)) return 1;
+    const MatlabExportResult result = MatlabExport::Export(file, out, prompt);
+    file.Close();
+    if (!result.ok) return 1;
+    std::printf("%lld records written to %s\n", static_cast<long long>(result.records),
+                out.c_str());
+    return 0;
+}
+
+int Repair(const std::string& path) {
+    ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    BdfFile file;
+    BdfOpenResult opened;
+    if (!OpenFile(file, path, prompt, opened)) return 1;
+    BdfMainHeader repaired = file.MainHeader();
+    file.Close();
+
+    if (opened.headerRecordCount == opened.recordsFound) {
+        std::printf("record count %lld matches the data; nothing to change\n",
+                    static_cast<long long>(opened.recordsFound));
+        return 0;
+    }
+    if (opened.recordsFound > BdfMainHeader::kMaxRecordCount) {
+        std::fprintf(stderr, "%lld records do not fit the record count field\n",
+                     static_cast<long long>(opened.recordsFound));
+        return 1;
+    }
+    repaired.SetRecordCount(opened.recordsFound);
+    const int offset = BdfMainHeader::Offset(BdfMainField::RecordCount);
+    const std::string field = repaired.Text(BdfMainField::RecordCount);
+    std::printf("changing the record count at byte %d from \"%s\" to \"%s\"\n", offset,
+                file.MainHeader().Text(BdfMainField::RecordCount).c_str(), field.c_str());
+    if (opened.trailingBytes > 0) {
+        std::printf("the %lld bytes of the cut-off record stay in the file\n",
+                    static_cast<long long>(opened.trailingBytes));
+    }
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: %s\n", ReaderTexts::kOpenFailed, std::strerror(errno));
+        return 1;
+    }
+    const ssize_t written = ::pwrite(fd, field.data(), field.size(), offset);
+    const bool ok = written == static_cast<ssize_t>(field.size()) && ::close(fd) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "Error writing file header\n");
+        return 1;
+    }
+    std::printf("record count written\n");
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "info") return Info(args[1]);
+    if (args.size() == 2 && args[0] == "verify") return Verify(args[1]);
+    if (args.size() == 3 && args[0] == "export-mat") return ExportMat(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "repair") return Repair(args[1]);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+}  // namespace
+
+}  // namespace ondrix
+
+int main(int argc, char** argv) {
+    try {
+        return ondrix::Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ondrix-bdf: %s\n", error.what());
+        return 1;
+    }
+}
