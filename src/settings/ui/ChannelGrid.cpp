@@ -40,7 +40,9 @@ void ChannelGrid::SetLayout(int rowsPerModule, int count, int exg) {
     update();
 }
 
-void ChannelGrid::Redraw() { repaint(); }
+void ChannelGrid::Redraw() {
+    repaint();
+}
 
 void ChannelGrid::resizeEvent(QResizeEvent*) {
     layout_.Resize(width(), height());
@@ -86,8 +88,9 @@ void ChannelGrid::PaintBuffer() {
         for (int c = 1; c <= columns; ++c) {
             const int s = r * columns + c - 1;
             if (s >= g.Count() || !Enabled(s)) continue;
-            p.fillRect(QRect(QPoint(c * cw + 1, r * ch + 1), QPoint((c + 1) * cw - 1, (r + 1) * ch - 1)),
-                       StateColor(s));
+            p.fillRect(
+                QRect(QPoint(c * cw + 1, r * ch + 1), QPoint((c + 1) * cw - 1, (r + 1) * ch - 1)),
+                StateColor(s));
             if (cw > 16 && ch > 16) {
                 p.setPen(kTextColor);
                 p.drawText(QRect(c * cw + 2, r * ch, cw - 2, ch), Qt::AlignLeft | Qt::AlignTop,
@@ -151,7 +154,8 @@ void ChannelGrid::mouseMoveEvent(QMouseEvent* event) {
         text = QString::fromStdString(ChannelLabel(hit.electrode, hit.module, labels_));
     } else if (hit.Cell()) {
         slot = ChannelGridLayout::SlotOf(hit);
-        text = QString::fromStdString(ChannelLabel(hit.electrode, ChannelGridLayout::kExgModule, labels_));
+        text = QString::fromStdString(
+            ChannelLabel(hit.electrode, ChannelGridLayout::kExgModule, labels_));
     } else if (hit.module < ChannelGridLayout::kExgModule) {
         text = QString("%1 1-32").arg(QChar(kTipLetters[hit.module]));
     } else {
@@ -209,7 +213,9 @@ void ChannelGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && !copy_) emit NamesRequested();
 }
 
-void ChannelGrid::leaveEvent(QEvent*) { HideTooltip(); }
+void ChannelGrid::leaveEvent(QEvent*) {
+    HideTooltip();
+}
 
 void ChannelGrid::ShowTooltip(const QString& text, const QPoint& globalPos) {
     tooltipText_ = text;

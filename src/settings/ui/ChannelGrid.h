@@ -31,7 +31,9 @@ class ChannelGrid : public QWidget {
     // shows the channel state map itself). 0 not selected.
     uint8_t* Selection() { return selection_; }
     const uint8_t* Selection() const { return selection_; }
-    void UseSelection(uint8_t* bytes) { selection_ = bytes != nullptr ? bytes : ownSelection_.data(); }
+    void UseSelection(uint8_t* bytes) {
+        selection_ = bytes != nullptr ? bytes : ownSelection_.data();
+    }
     // Borrowed; each may be null.
     void SetEnableMask(const uint8_t* mask) { mask_ = mask; }
     void SetValues(const uint8_t* values) { values_ = values; }

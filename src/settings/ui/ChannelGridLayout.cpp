@@ -9,7 +9,8 @@ void ChannelGridLayout::SetLayout(int rowsPerModule, int count, int exg) {
         count_ = std::min(count, 256);
         modules_ = (count_ + 31) / 32;
     }
-    if (rowsPerModule == 1 || rowsPerModule == 2 || rowsPerModule == 4) rowsPerModule_ = rowsPerModule;
+    if (rowsPerModule == 1 || rowsPerModule == 2 || rowsPerModule == 4)
+        rowsPerModule_ = rowsPerModule;
     Recount();
     if (exg >= 0) exgShown_ = exg != 0;
     if (rowsPerModule < 0) AutoSplit();

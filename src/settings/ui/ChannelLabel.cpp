@@ -13,8 +13,8 @@ constexpr std::size_t kMaxLabel = 7;
 }  // namespace
 
 std::string ChannelLabel(int electrode, int module, const LabelTable* labels) {
-    const int slot = module == kExgModule ? LabelTable::kFirstExgSlot + electrode
-                                          : module * 32 + electrode;
+    const int slot =
+        module == kExgModule ? LabelTable::kFirstExgSlot + electrode : module * 32 + electrode;
     if (labels != nullptr) {
         const std::string_view label = labels->Label(slot);
         if (!label.empty()) return std::string(label.substr(0, kMaxLabel));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "recording/NewFileDialogs.h"
+
+class QWidget;
+
+namespace ondrix {
+
+class ProgramSettings;
+class UserPrompt;
+
+// The dialogs of File New as windows: the description dialog, the folder
+// browser and the save dialog.
+class QtFileDialogs : public NewFileDialogs {
+  public:
+    QtFileDialogs(QWidget* parent, ProgramSettings& settings, UserPrompt& prompt)
+        : parent_(parent), settings_(settings), prompt_(prompt) {}
+
+    bool Describe(RecordingDescription& description) override;
+    std::optional<std::string> BrowseFolder(const std::string& title) override;
+    std::optional<std::string> SaveFile(const std::string& folder,
+                                        const std::string& proposedName) override;
+
+  private:
+    QWidget* parent_;
+    ProgramSettings& settings_;
+    UserPrompt& prompt_;
+};
+
+}  // namespace ondrix

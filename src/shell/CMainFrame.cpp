@@ -1,0 +1,734 @@
+#include "shell/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+
+#include "engine/AcquisitionControl.h"
+#include "engine/AmplifierDriver.h"
+#include "platform/FileTime.h"
+#include "platform/UserPrompt.h"
+#include "recording/BdfFile.h"
+#include "recording/FileLifecycle.h"
+#include "recording/RecordingFileState.h"
+#include "recording/ui/QtFileDialogs.h"
+#include "settings/LabelTable.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ui/ChannelGrid.h"
+#include "settings/ui/ChannelLabel.h"
+#include "shell/CHardwarePanel.h"
+#include "shell/CNoHardwarePanel.h"
+#include "shell/CStatusPanes.h"
+#include "shell/CommandId.h"
+#include "shell/CommandTable.h"
+#include "shell/DesktopScreenSaverGuard.h"
+#include "shell/MessageEvent.h"
+#include "shell/QtUserPrompt.h"
+#include "shell/ShellTexts.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr int kMinTimerMs = 50;
+constexpr int kMaxTimerMs = 1000;
+constexpr int kDefaultTimerMs = 250;
+constexpr int kCloseAllLastDelayMs = 300;
+constexpr int kCloseRetryMs = 100;
+constexpr int kIdleRefreshMs = 100;
+// Window placement show states.
+constexpr uint32_t kShowMinimized = 2;
+constexpr uint32_t kShowMaximized = 3;
+constexpr uint32_t kShowNormal = 1;
+
+QIcon IconFor(int id, QStyle* style) {
+    switch (id) {
+        case kCmdNew:
+            return style->standardIcon(QStyle::SP_FileIcon);
+        case kCmdOpen:
+            return style->standardIcon(QStyle::SP_DialogOpenButton);
+        case kCmdClose:
+            return style->standardIcon(QStyle::SP_DialogCloseButton);
+        case kCmdNewOscilloscope:
+            return style->standardIcon(QStyle::SP_ComputerIcon);
+        case kCmdNewSnapshot:
+            return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case kCmdGo:
+            return style->standardIcon(QStyle::SP_MediaPlay);
+        case kCmdPause:
+            return style->standardIcon(QStyle::SP_MediaPause);
+        case kCmdWriteDisable:
+            return style->standardIcon(QStyle::SP_DialogNoButton);
+        case kCmdManualWrite:
+            return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case kCmdSettings:
+            return style->standardIcon(QStyle::SP_FileDialogContentsView);
+        case kCmdMatlabExport:
+            return style->standardIcon(QStyle::SP_ArrowRight);
+        case kCmdHelp:
+            return style->standardIcon(QStyle::SP_DialogHelpButton);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options)
+    : settings_(settings),
+      driver_(driver),
+      options_(std::move(options)),
+      file_(std::make_unique<BdfFile>()),
+      views_(engine_.Views(), engine_.ViewListLock()) {
+    setObjectName("MainFrame");
+    if (options_.prompt != nullptr) {
+        prompt_ = options_.prompt;
+    } else {
+        ownPrompt_ = std::make_unique<QtUserPrompt>(this);
+        prompt_ = ownPrompt_.get();
+    }
+    if (options_.fileDialogs != nullptr) {
+        dialogs_ = options_.fileDialogs;
+    } else {
+        ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
+        dialogs_ = ownDialogs_.get();
+    }
+    screenSaver_ = new DesktopScreenSaverGuard(this);
+    control_ = std::make_unique<AcquisitionControl>(engine_, settings_);
+}
+
+CMainFrame::~CMainFrame() {
+    mailbox_.Detach();
+    engine_.StopTimer();
+    if (file_) file_->EndThread();
+    // The engine's collaborators go before it does.
+    engine_.SetHost(nullptr);
+    engine_.SetRecordingHooks(nullptr);
+    engine_.SetRecordingMailbox(nullptr);
+}
+
+void CMainFrame::Create() {
+    QLocale::setDefault(QLocale(QLocale::English));
+    settings_.ButtonFaceColor = [] {
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        return static_cast<uint32_t>(face.red() | (face.green() << 8) | (face.blue() << 16));
+    }();
+    settings_.ResolveConfigPath(options_.makerAndName);
+    settings_.LoadSettings();
+
+    engine_.SetDriver(&driver_);
+    engine_.SetPrompt(prompt_);
+    control_->SetHost(&host_);
+    control_->SetPrompt(prompt_);
+    control_->SetRecordingHooks(file_.get());
+    control_->SetScreenSaverGuard(screenSaver_);
+    if (options_.manualTicks) {
+        engine_.EnableManualTicks();
+        control_->SetTimerStarter([this](int) { engine_.EnableManualTicks(); });
+    }
+    file_->SetSettings(&settings_);
+    file_->SetPrompt(prompt_);
+    file_->SetFrameMailbox(&mailbox_);
+    file_->SetDataLock(&engine_.DataLock());
+    engine_.SetRecordingMailbox(&file_->ThreadMailbox());
+
+    BuildCommands();
+    statusPanes_ = new CStatusPanes(*statusBar());
+    BuildPanels();
+
+    settings_.LoadProgramState(engine_.ChannelStateMap(), labels_,
+                               ProgramSettings::LabelLoad::AtStart);
+    if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
+    helpPath_ = QCoreApplication::applicationDirPath() + "/help/index.html";
+
+    file_->StartThread();
+    if (driver_.CanOpen() && !options_.manualTicks) {
+        int period = settings_.MainTimer;
+        if (period < kMinTimerMs || period > kMaxTimerMs) period = kDefaultTimerMs;
+        engine_.StartTimer(period);
+    }
+    if (settings_.ProgLoad != 0) {
+        settings_.LoadWindowPlacement(*this);
+    } else {
+        ShowRestored();
+    }
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    idle->start(kIdleRefreshMs);
+    UpdateTitle();
+    UpdateCommandStates();
+    created_ = true;
+}
+
+// ---- layout ---------------------------------------------------------------
+
+void CMainFrame::BuildCommands() {
+    std::map<QString, QMenu*> menus;
+    toolBar_ = addToolBar("Toolbar");
+    toolBar_->setObjectName("toolBar");
+    toolBar_->setMovable(false);
+    for (const CommandSpec& command : Commands()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString("command%1").arg(command.id));
+        if (command.text != nullptr) action->setText(command.text);
+        action->setCheckable(command.checkable);
+        QList<QKeySequence> keys;
+        for (const char* key : command.shortcuts) {
+            if (key != nullptr) keys << QKeySequence(key);
+        }
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (command.tip != nullptr) action->setToolTip(command.tip);
+        action->setIcon(IconFor(command.id, style()));
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        addAction(action);
+        if (command.menu != nullptr) {
+            QMenu*& menu = menus[command.menu];
+            if (menu == nullptr) menu = menuBar()->addMenu(command.menu);
+            menu->addAction(action);
+            if (id == kCmdClose || id == kCmdSaveConfigurationAs || id == kCmdNewSnapshot) {
+                menu->addSeparator();
+            }
+        }
+        if (command.toolbar) toolBar_->addAction(action);
+        actions_[id] = action;
+    }
+}
+
+void CMainFrame::BuildPanels() {
+    mainSplitter_ = new QSplitter(Qt::Horizontal, this);
+    panelTabs_ = new QTabWidget(mainSplitter_);
+    panelTabs_->setObjectName("panelTabs");
+    if (driver_.CanOpen()) {
+        hardwarePanel_ = new CHardwarePanel(panelTabs_);
+        HardwarePanelSettings loaded = hardwarePanel_->Model().Settings();
+        settings_.LoadHardwarePanel(loaded);
+        hardwarePanel_->ApplySettings(loaded);
+        hardwarePanel_->Grid().UseSelection(engine_.ChannelStateMap().data());
+        panelTabs_->addTab(hardwarePanel_, ShellTexts::kHardwareTab);
+        connect(
+            hardwarePanel_, &CHardwarePanel::ChannelCounts, this,
+            [this](int pins, int extras) { engine_.SetChannelCounts(pins, extras); },
+            Qt::QueuedConnection);
+        connect(
+            hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
+            [this] { engine_.RebuildList(0); }, Qt::QueuedConnection);
+        ChannelGrid* grid = &hardwarePanel_->Grid();
+        connect(
+            grid, &ChannelGrid::Notify, this,
+            [this, grid] { engine_.RebuildList(reinterpret_cast<intptr_t>(grid)); },
+            Qt::QueuedConnection);
+        hardwarePanel_->SetMode(-1);
+    } else {
+        noHardwarePanel_ = new CNoHardwarePanel(driver_.UsbWriteBound(), panelTabs_);
+        panelTabs_->addTab(noHardwarePanel_, ShellTexts::kNoHardwareTab);
+    }
+
+    viewSplitter_ = new QSplitter(Qt::Vertical, mainSplitter_);
+    viewArea_ = new QMdiArea(viewSplitter_);
+    viewArea_->setObjectName("viewArea");
+    viewArea_->setBackground(Qt::black);
+    viewTabs_ = new QTabWidget(viewSplitter_);
+    viewTabs_->setObjectName("viewTabs");
+    viewTabs_->hide();
+    mainSplitter_->addWidget(panelTabs_);
+    mainSplitter_->addWidget(viewSplitter_);
+    mainSplitter_->setStretchFactor(1, 1);
+    setCentralWidget(mainSplitter_);
+    ResetSplitter();
+}
+
+void CMainFrame::ResetSplitter() {
+    const int left = std::max(panelTabs_->sizeHint().width(), 300);
+    mainSplitter_->setSizes({left, std::max(width() - left, 1)});
+}
+
+void CMainFrame::UpdateTitle() {
+    if (file_->State() != BdfFileState::None) {
+        setWindowTitle(
+            QString(ShellTexts::kTitleWithFile).arg(QString::fromStdString(file_->Title())));
+    } else {
+        setWindowTitle(ShellTexts::kAppTitle);
+    }
+}
+
+// ---- commands -------------------------------------------------------------
+
+CommandInputs CMainFrame::GatherInputs() const {
+    CommandInputs in;
+    const uint32_t fileState = settings_.RecordingFileState;
+    const GateState& gate = control_->Gate();
+    in.hardwareBound = driver_.CanOpen();
+    in.firstCycleDone = engine_.State().dataSeen;
+    in.running = engine_.State().running;
+    in.fileOpen = fileState != kFileStateNone;
+    in.fileForWriting = fileState == kFileStateEmpty || fileState == kFileStateRecords;
+    in.fileForReview = fileState == kFileStateReading;
+    in.fileHasRecords = file_->RecordCount() > 0 || file_->RecordsFound() > 0;
+    in.writeDisabled = control_->WriteDisabled();
+    in.triggeredMode = control_->Settings().AcqMode == 1;
+    in.paused = gate.Paused();
+    in.pauseRequested = gate.PauseRequested();
+    in.resumeRequested = gate.ResumeRequested();
+    in.freeGateOpen = gate.FreeGateOpen();
+    in.gateOpenRequested = gate.GateOpenRequested();
+    in.viewOpen = !views_.Empty();
+    in.toolbarVisible = toolBar_->isVisibleTo(const_cast<CMainFrame*>(this));
+    in.statusBarVisible = statusBar()->isVisibleTo(const_cast<CMainFrame*>(this));
+    return in;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    if (control_ == nullptr || toolBar_ == nullptr) return;
+    states_ = ComputeCommandStates(GatherInputs());
+    DisablePendingCommands(states_);
+    for (const auto& [id, state] : states_) {
+        QAction* action = Action(id);
+        if (action == nullptr) continue;
+        action->setEnabled(state.enabled);
+        if (action->isCheckable()) action->setChecked(state.checked);
+    }
+}
+
+CommandState CMainFrame::StateOf(int id) const {
+    const auto it = states_.find(id);
+    return it == states_.end() ? CommandState{} : it->second;
+}
+
+QAction* CMainFrame::Action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::RunCommand(int id) {
+    UpdateCommandStates();
+    if (!StateOf(id).enabled) {
+        UpdateCommandStates();
+        return false;
+    }
+    OnCommand(id);
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::OnCommand(int id) {
+    switch (id) {
+        case kCmdNew:
+            OnNew();
+            break;
+        case kCmdClose:
+            OnClose();
+            break;
+        case kCmdOpenConfiguration:
+            OnOpenConfiguration();
+            break;
+        case kCmdSaveConfigurationAs:
+            OnSaveConfigurationAs();
+            break;
+        case kCmdExit:
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            break;
+        case kCmdToolbar:
+            toolBar_->setVisible(!toolBar_->isVisibleTo(this));
+            break;
+        case kCmdStatusBar:
+            statusBar()->setVisible(!statusBar()->isVisibleTo(this));
+            break;
+        case kCmdTile:
+            OnTile(false);
+            break;
+        case kCmdCascade:
+            OnTile(true);
+            break;
+        case kCmdDockAndCascadeAll:
+            OnDockAndCascadeAll();
+            break;
+        case kCmdGo:
+            OnGo();
+            break;
+        case kCmdTest:
+            control_->Test();
+            break;
+        case kCmdPause:
+            control_->Pause();
+            break;
+        case kCmdWriteDisable:
+            control_->ToggleWriteDisabled();
+            break;
+        case kCmdManualWrite:
+            control_->ManualWrite();
+            break;
+        case kCmdHelp:
+            OnHelp();
+            break;
+        case kCmdAbout:
+            OnAbout();
+            break;
+        case kCmdResetSplitter:
+            ResetSplitter();
+            break;
+        default:
+            break;  // windows of later issues
+    }
+}
+
+void CMainFrame::OnGo() {
+    control_->Go();
+}
+
+void CMainFrame::RetryStop() {
+    control_->RetryStop();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnNew() {
+    if (file_->State() != BdfFileState::None) return;
+    if (!FileLifecycle::NewFile(*file_, settings_, *dialogs_, Prompt(),
+                                FileTimeToLocalTime(LocalFileTimeNow()))) {
+        return;
+    }
+    {
+        std::lock_guard lock(engine_.DataLock());
+        file_->SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
+    }
+    views_.commonRecord = 0;
+    if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
+    UpdateTitle();
+    // The snapshot view and record list come with their windows.
+}
+
+void CMainFrame::OnClose() {
+    if (file_->State() == BdfFileState::None) return;
+    file_->Close();
+    CloseAllViews();
+    if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(true);
+    UpdateTitle();
+}
+
+void CMainFrame::OnOpenConfiguration() {
+    const QString title =
+        QString(ShellTexts::kOpenConfigTitle).arg(QString::fromStdString(settings_.ConfigPath));
+    QFileDialog dialog(this, title,
+                       QFileInfo(QString::fromStdString(settings_.ConfigPath)).absolutePath(),
+                       ShellTexts::kConfigFilters);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix("cfg");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().first();
+    if (!QFileInfo::exists(path)) {
+        const PromptAnswer answer = Prompt().Ask(
+            QString("%1\nThis file does not exist.\nCreate the file?").arg(path).toStdString(),
+            title.toStdString(), PromptButtons::YesNo, PromptIcon::Question);
+        if (answer != PromptAnswer::Yes) return;
+    }
+    settings_.OpenConfiguration(path.toStdString(), engine_.ChannelStateMap(), labels_, this);
+    ReinitHardwarePanel();
+}
+
+void CMainFrame::ReinitHardwarePanel() {
+    if (hardwarePanel_ == nullptr) return;
+    HardwarePanelSettings loaded = hardwarePanel_->Model().Settings();
+    settings_.LoadHardwarePanel(loaded);
+    hardwarePanel_->ApplySettings(loaded);
+    hardwarePanel_->Grid().SetLabels(labels_.get());
+    hardwarePanel_->SetMode(engine_.State().speedMode.mode);
+    hardwarePanel_->Grid().update();
+}
+
+void CMainFrame::OnSaveConfigurationAs() {
+    const QString title =
+        QString(ShellTexts::kSaveConfigTitle).arg(QString::fromStdString(settings_.ConfigPath));
+    QFileDialog dialog(this, title,
+                       QFileInfo(QString::fromStdString(settings_.ConfigPath)).absolutePath(),
+                       ShellTexts::kConfigFilters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("cfg");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string path = dialog.selectedFiles().first().toStdString();
+    if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
+    const auto result = settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(),
+                                                      labels_.get(), this, Prompt());
+    if (result == ProgramSettings::SaveAsResult::SameFile) {
+        Prompt().Show(ShellTexts::kCantRewrite, ShellTexts::kErrorCaption, PromptIcon::Error);
+    }
+}
+
+void CMainFrame::OnHelp() {
+    if (!isEnabled()) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath_));
+}
+
+void CMainFrame::OnAbout() {
+    QMessageBox::about(this, ShellTexts::kAboutTitle, ShellTexts::kAboutText);
+}
+
+// ---- views ----------------------------------------------------------------
+
+void CMainFrame::OpenView(PanelKind) {
+    // The view windows come with their own issue; until then Go opens none.
+}
+
+int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
+                        QWidget* traceWindow) {
+    const int number = views_.Add(trace, panel, panelWindow, traceWindow);
+    const QString name = QString(panel.kind == PanelKind::Oscilloscope ? ShellTexts::kOscName
+                                                                       : ShellTexts::kSnapName)
+                             .arg(number);
+    if (traceWindow != nullptr) viewArea_->addSubWindow(traceWindow)->show();
+    if (panelWindow != nullptr) {
+        viewTabs_->addTab(panelWindow, name);
+        viewTabs_->setCurrentWidget(panelWindow);
+    }
+    viewTabs_->show();
+    UpdateCommandStates();
+    return number;
+}
+
+void CMainFrame::CloseAllViews() {
+    const std::vector<Mailbox*> traces = views_.TracesToClose();
+    if (traces.empty()) return;
+    closingViews_ = true;
+    for (size_t i = 0; i + 1 < traces.size(); ++i) {
+        mailbox_.Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(traces[i])});
+    }
+    // The last one a little later, so the others are gone first.
+    Mailbox* last = traces.back();
+    QTimer::singleShot(kCloseAllLastDelayMs, this, [this, last] {
+        mailbox_.Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(last)});
+        QMetaObject::invokeMethod(
+            this, [this] { closingViews_ = false; }, Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::OnCloseView(Mailbox* trace) {
+    ViewBookkeeping::View closed;
+    const bool running = engine_.State().running;
+    const bool fileOpen = file_->State() != BdfFileState::None;
+    switch (views_.Close(trace, running, fileOpen, &closed)) {
+        case ViewBookkeeping::CloseOutcome::NotFound:
+            return;
+        case ViewBookkeeping::CloseOutcome::AskToCloseFile:
+            if (Prompt().Ask(ShellTexts::kCloseFileView, "", PromptButtons::OkCancel,
+                             PromptIcon::None) == PromptAnswer::Ok) {
+                QMetaObject::invokeMethod(
+                    this, [this] { RunCommand(kCmdClose); }, Qt::QueuedConnection);
+            }
+            return;
+        case ViewBookkeeping::CloseOutcome::LastLiveView:
+            Prompt().Show(ShellTexts::kLastViewRunning, "", PromptIcon::None);
+            return;
+        case ViewBookkeeping::CloseOutcome::Closed:
+            break;
+    }
+    if (auto* panel = static_cast<QWidget*>(closed.panelWindow)) {
+        const int tab = viewTabs_->indexOf(panel);
+        if (tab >= 0) viewTabs_->removeTab(tab);
+        panel->deleteLater();
+    }
+    if (auto* window = static_cast<QWidget*>(closed.traceWindow)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+            sub->deleteLater();
+        } else {
+            window->deleteLater();
+        }
+    }
+    if (views_.Empty()) viewTabs_->hide();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnActivateView(intptr_t fromPanel, Mailbox* trace) {
+    if (closingViews_ || control_->IgnoreViewActivation()) return;
+    if (!views_.Activate(trace)) return;
+    const ViewBookkeeping::View* view = views_.Find(trace);
+    if (view == nullptr) return;
+    if (fromPanel == 0 && view->panelWindow != nullptr) {
+        viewTabs_->setCurrentWidget(static_cast<QWidget*>(view->panelWindow));
+    }
+    for (const ViewBookkeeping::View& other : views_.Views()) {
+        if (other.trace != nullptr) {
+            other.trace->Post(Message{kMsgCaption, other.trace == trace ? 1 : 0, 1});
+        }
+    }
+}
+
+void CMainFrame::OnTile(bool cascade) {
+    const QSize client = viewArea_->viewport()->size();
+    const auto placed = cascade ? views_.Cascade(client.width(), client.height())
+                                : views_.Tile(client.width(), client.height());
+    for (const auto& [trace, rect] : placed) {
+        const ViewBookkeeping::View* view = views_.Find(trace);
+        if (view == nullptr || view->traceWindow == nullptr) continue;
+        auto* window = static_cast<QWidget*>(view->traceWindow);
+        QWidget* target = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        if (target == nullptr) target = window;
+        target->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    }
+}
+
+void CMainFrame::OnDockAndCascadeAll() {
+    for (Mailbox* trace : views_.FloatingViews()) {
+        const ViewBookkeeping::View* view = views_.Find(trace);
+        if (view != nullptr && view->traceWindow != nullptr) {
+            viewArea_->addSubWindow(static_cast<QWidget*>(view->traceWindow))->show();
+        }
+        views_.SetFloating(trace, false);
+    }
+    OnTile(true);
+}
+
+// ---- what the engine shows --------------------------------------------------
+
+void CMainFrame::ShowMode(int modeNumber) {
+    if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(modeNumber);
+    statusPanes_->ShowMode(ModeFromNumber(modeNumber).Valid());
+}
+
+void CMainFrame::ShowFlags(int flags) {
+    if (hardwarePanel_ != nullptr) hardwarePanel_->ShowFlags(flags);
+    statusPanes_->ShowFlags(flags);
+}
+
+void CMainFrame::RefreshChannelGrids() {
+    if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().update();
+}
+
+void CMainFrame::SetHardwarePanelEnabled(bool enabled) {
+    if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(enabled);
+}
+
+int CMainFrame::DataOutputRate() const {
+    return hardwarePanel_ != nullptr ? hardwarePanel_->DataRate() : 0;
+}
+
+int CMainFrame::StatusOutputRate() const {
+    return hardwarePanel_ != nullptr ? hardwarePanel_->StatusRate() : 0;
+}
+
+std::string CMainFrame::ChannelLabelOf(int position) const {
+    return ChannelLabelOfSlot(position, labels_.get());
+}
+
+bool CMainFrame::IsHardwareGrid(intptr_t notifier) const {
+    return hardwarePanel_ != nullptr &&
+           notifier == reinterpret_cast<intptr_t>(&hardwarePanel_->Grid());
+}
+
+// ---- messages and closing --------------------------------------------------
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() != MessageEvent::EventType()) return QMainWindow::event(event);
+    const Message& message = static_cast<MessageEvent*>(event)->Get();
+    switch (message.id) {
+        case kMsgChannelCounts:
+            engine_.SetChannelCounts(static_cast<int>(message.wParam),
+                                     static_cast<int>(message.lParam));
+            break;
+        case kMsgSelection:
+            engine_.RebuildList(message.lParam);
+            break;
+        case kMsgCloseView:
+            OnCloseView(reinterpret_cast<Mailbox*>(message.lParam));
+            break;
+        case kMsgViewActivated:
+            OnActivateView(message.wParam, reinterpret_cast<Mailbox*>(message.lParam));
+            break;
+        case kMsgRecordDone:
+            // The record list and linked snapshot views take it with their windows.
+            UpdateCommandStates();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!created_ || closed_) {
+        event->accept();
+        return;
+    }
+    if (engine_.State().running) {
+        Prompt().Show(ShellTexts::kCantCloseRunning, "", PromptIcon::None);
+        event->ignore();
+        return;
+    }
+    if (file_->State() != BdfFileState::None) {
+        if (!FileLifecycle::ConfirmCloseAtExit(*file_, Prompt())) {
+            event->ignore();
+            return;
+        }
+        file_->Close();
+        UpdateTitle();
+    }
+    if (!views_.Empty()) {
+        CloseAllViews();
+        QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
+        event->ignore();
+        return;
+    }
+    {
+        std::lock_guard lock(engine_.CycleLock());
+        engine_.StopTimer();
+        file_->EndThread();
+        if (hardwarePanel_ != nullptr)
+            settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
+        settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this, Prompt());
+        closed_ = true;
+    }
+    event->accept();
+}
+
+// ---- placement --------------------------------------------------------------
+
+void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
+    const QRect rect(QPoint(placement.left, placement.top),
+                     QPoint(placement.right - 1, placement.bottom - 1));
+    if (rect.isValid() && rect.width() >= 200 && rect.height() >= 150) setGeometry(rect);
+    if (placement.showCmd == kShowMaximized) {
+        showMaximized();
+    } else if (placement.showCmd == kShowMinimized) {
+        showMinimized();
+    } else {
+        showNormal();
+    }
+}
+
+void CMainFrame::ShowRestored() {
+    showNormal();
+}
+
+WindowPlacement CMainFrame::CurrentPlacement() const {
+    WindowPlacement placement;
+    const QRect rect = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    placement.showCmd = isMaximized()   ? kShowMaximized
+                        : isMinimized() ? kShowMinimized
+                                        : kShowNormal;
+    placement.left = rect.left();
+    placement.top = rect.top();
+    placement.right = rect.right() + 1;
+    placement.bottom = rect.bottom() + 1;
+    return placement;
+}
+
+}  // namespace ondrix

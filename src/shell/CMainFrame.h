@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/AcquisitionEngine.h"
+#include "settings/WindowPlacementHook.h"
+#include "shell/CommandStates.h"
+#include "shell/FrameEngineHost.h"
+#include "shell/QtMailbox.h"
+#include "shell/ViewBookkeeping.h"
+
+class QAction;
+class QMdiArea;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+
+namespace ondrix {
+
+class AcquisitionControl;
+class AmplifierDriver;
+class BdfFile;
+class CHardwarePanel;
+class CNoHardwarePanel;
+class CStatusPanes;
+class DesktopScreenSaverGuard;
+class NewFileDialogs;
+class LabelTable;
+class ProgramSettings;
+class QtUserPrompt;
+class UserPrompt;
+
+// The one top-level window: menu, toolbar and status bar, the panel tabs on
+// the left, the view area on the right. Owns the acquisition engine, the
+// recording-file object and the view bookkeeping, routes every command and
+// keeps the command states current.
+class CMainFrame : public QMainWindow, public WindowPlacementHook {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        // "Velk\\Ondx": where the configuration path is remembered.
+        std::string makerAndName = "Velk\\Ondx";
+        // Questions and messages; null: message boxes.
+        UserPrompt* prompt = nullptr;
+        // The description, folder and save dialogs of New; null: the real ones.
+        NewFileDialogs* fileDialogs = nullptr;
+        // Cycles are ticked by hand (tests): no acquisition timer is started.
+        bool manualTicks = false;
+    };
+
+    CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options);
+    ~CMainFrame() override;
+
+    // Window creation: locks and ring (in the engine), settings, bars,
+    // panels, program state, recording thread, acquisition timer, placement.
+    void Create();
+
+    // Runs a command as the menu would; false when it is disabled.
+    bool RunCommand(int id);
+    void UpdateCommandStates();
+    CommandState StateOf(int id) const;
+    QAction* Action(int id) const;
+
+    // What the engine's host forwards (user-interface thread).
+    void ShowMode(int modeNumber);
+    void ShowFlags(int flags);
+    void RefreshChannelGrids();
+    void SetHardwarePanelEnabled(bool enabled);
+    int DataOutputRate() const;
+    int StatusOutputRate() const;
+    std::string ChannelLabelOf(int position) const;
+    bool IsHardwareGrid(intptr_t notifier) const;
+    void OpenView(PanelKind kind);
+    void RetryStop();
+
+    // A view joins the frame: its panel becomes a tab, its trace window goes
+    // into the view area. Returns its number.
+    int AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
+                QWidget* traceWindow);
+    void CloseAllViews();
+    Mailbox& FrameMailbox() { return mailbox_; }
+
+    AcquisitionEngine& Engine() { return engine_; }
+    AcquisitionControl& Control() { return *control_; }
+    BdfFile& File() { return *file_; }
+    ViewBookkeeping& Views() { return views_; }
+    CHardwarePanel* HardwarePanel() const { return hardwarePanel_; }
+    CNoHardwarePanel* NoHardwarePanel() const { return noHardwarePanel_; }
+    CStatusPanes& StatusPanes() { return *statusPanes_; }
+    QTabWidget& PanelTabs() { return *panelTabs_; }
+    QToolBar& ToolBar() { return *toolBar_; }
+    LabelTable* Labels() const { return labels_.get(); }
+    // True once the window has been let go by the close rules.
+    bool Closed() const { return closed_; }
+
+    // WindowPlacementHook.
+    void ApplyPlacement(const WindowPlacement& placement) override;
+    void ShowRestored() override;
+    WindowPlacement CurrentPlacement() const override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void BuildCommands();
+    void BuildPanels();
+    void OnCommand(int id);
+    void OnNew();
+    void OnClose();
+    void OnGo();
+    void OnOpenConfiguration();
+    void OnSaveConfigurationAs();
+    void OnHelp();
+    void OnAbout();
+    void OnTile(bool cascade);
+    void OnDockAndCascadeAll();
+    void OnCloseView(Mailbox* trace);
+    void OnActivateView(intptr_t fromPanel, Mailbox* trace);
+    void ReinitHardwarePanel();
+    void ResetSplitter();
+    void UpdateTitle();
+    CommandInputs GatherInputs() const;
+    UserPrompt& Prompt() const { return *prompt_; }
+
+    ProgramSettings& settings_;
+    AmplifierDriver& driver_;
+    Options options_;
+    AcquisitionEngine engine_;
+    FrameEngineHost host_{*this};
+    QtMailbox mailbox_{this};
+    std::unique_ptr<BdfFile> file_;
+    std::unique_ptr<AcquisitionControl> control_;
+    ViewBookkeeping views_;
+    std::unique_ptr<LabelTable> labels_;
+    std::unique_ptr<QtUserPrompt> ownPrompt_;
+    std::unique_ptr<NewFileDialogs> ownDialogs_;
+    UserPrompt* prompt_ = nullptr;
+    NewFileDialogs* dialogs_ = nullptr;
+    DesktopScreenSaverGuard* screenSaver_ = nullptr;
+
+    std::map<int, QAction*> actions_;
+    std::map<int, CommandState> states_;
+    QToolBar* toolBar_ = nullptr;
+    CStatusPanes* statusPanes_ = nullptr;
+    QSplitter* mainSplitter_ = nullptr;
+    QSplitter* viewSplitter_ = nullptr;
+    QTabWidget* panelTabs_ = nullptr;
+    QTabWidget* viewTabs_ = nullptr;
+    QMdiArea* viewArea_ = nullptr;
+    CHardwarePanel* hardwarePanel_ = nullptr;
+    CNoHardwarePanel* noHardwarePanel_ = nullptr;
+    QString helpPath_;
+    bool closingViews_ = false;
+    bool closed_ = false;
+    bool created_ = false;
+};
+
+}  // namespace ondrix

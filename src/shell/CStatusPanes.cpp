@@ -1,0 +1,67 @@
+#include "shell/CStatusPanes.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QStatusBar>
+
+#include "shell/PaneColors.h"
+#include "shell/ShellTexts.h"
+
+namespace ondrix {
+
+namespace {
+
+QLabel* MakePane(QStatusBar& bar, const char* text, const char* widthText) {
+    auto* label = new QLabel(text, &bar);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    label->setContentsMargins(1, 1, 1, 1);
+    const int width =
+        label->fontMetrics().horizontalAdvance(widthText) + 6 + 2 * label->frameWidth() + 2;
+    label->setFixedWidth(width);
+    return label;
+}
+
+}  // namespace
+
+CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
+    power_ = MakePane(bar, ShellTexts::kPowerInitial, ShellTexts::kPowerWidth);
+    power_->setObjectName("powerPane");
+    bat_ = MakePane(bar, ShellTexts::kBat, ShellTexts::kBatWidth);
+    bat_->setObjectName("batPane");
+    cms_ = MakePane(bar, ShellTexts::kCms, ShellTexts::kCmsWidth);
+    cms_->setObjectName("cmsPane");
+    message_ = new QLabel(ShellTexts::kReady, &bar);
+    message_->setObjectName("messagePane");
+    bar.addWidget(power_);
+    bar.addWidget(bat_);
+    bar.addWidget(cms_);
+    bar.addWidget(message_, 1);
+    bar.setSizeGripEnabled(true);
+}
+
+void CStatusPanes::ShowMode(bool valid) {
+    connected_ = valid;
+    power_->setText(valid ? ShellTexts::kPowerOn : ShellTexts::kPowerOff);
+    PaneColors::Paint(*power_, valid ? PaneColors::Green() : PaneColors::Blue());
+    PaintFlags();
+}
+
+void CStatusPanes::ShowFlags(int flags) {
+    flags_ = flags;
+    PaintFlags();
+}
+
+void CStatusPanes::PaintFlags() {
+    // Disconnected, the flags mean nothing: both panes in the button face.
+    if (!connected_) {
+        const QColor face = bat_->palette().color(QPalette::Button);
+        PaneColors::Paint(*bat_, face);
+        PaneColors::Paint(*cms_, face);
+        return;
+    }
+    PaneColors::Paint(*bat_, PaneColors::Battery(flags_));
+    PaneColors::Paint(*cms_, PaneColors::Cms(flags_));
+}
+
+}  // namespace ondrix

@@ -1,0 +1,62 @@
+#pragma once
+
+namespace ondrix {
+
+// Operator-visible texts of the main window, exactly as the operator sees them.
+struct ShellTexts {
+    static constexpr const char* kAppTitle = "Ondrix";
+    static constexpr const char* kTitleWithFile = "%1 - Ondrix";
+    static constexpr const char* kReady = "Ready";
+
+    // Hardware panel.
+    static constexpr const char* kHardwareTab = "Hardware";
+    static constexpr const char* kNoHardwareTab = "NoHard";
+    static constexpr const char* kFileInfoTab = "File Info";
+    static constexpr const char* kListTab = "List";
+    static constexpr const char* kModulesLabel = "N of installed\nmodules";
+    static constexpr const char* kChannelsLabel = "N of channels";
+    static constexpr const char* kTouchproofs = "Touchproofs";
+    static constexpr const char* kDecimateTo = "Decimate to (Hz)";
+    static constexpr const char* kDecimateTrigger = "Decimate Trigger";
+    static constexpr const char* kDecimationChoices[6] = {"Keep original", "2048 Hz", "1024 Hz",
+                                                          "512 Hz",        "256 Hz",  "128 Hz"};
+    static constexpr const char* kModeFormat =
+        "Mode %s\n%d\nFrequency %d Hz\n\n%d Pin channels\n%d channels total";
+    static constexpr const char* kDisconnected = "Disconnected";
+    static constexpr const char* kBat = "BAT";
+    static constexpr const char* kCms = "CMS";
+    static constexpr const char* kOnlyFirstInstance =
+        "\n Only first instance \n\n of application \n\n works with hardware. ";
+    static constexpr const char* kNoDriversFound =
+        "\n No Drivers \n\n or file \n\n \"LabView_DLL.dll\" \n\n not found. ";
+
+    // Status bar.
+    static constexpr const char* kPowerInitial = "No drivers";
+    static constexpr const char* kPowerWidth = " Power off/disconnected ";
+    static constexpr const char* kBatWidth = " BAT ";
+    static constexpr const char* kCmsWidth = " CMS ";
+    static constexpr const char* kPowerOn = "Power ON";
+    static constexpr const char* kPowerOff = "Power OFF/disconnected";
+
+    // Closing and views.
+    static constexpr const char* kCantCloseRunning =
+        "Can't close running program. \n  Stop First!!! ";
+    static constexpr const char* kCloseFileView = "Close File?";
+    static constexpr const char* kLastViewRunning =
+        "Impossible to close last view while in running state.";
+    static constexpr const char* kOscName = "Osc %1";
+    static constexpr const char* kSnapName = "Snap %1";
+
+    // Configuration commands.
+    static constexpr const char* kOpenConfigTitle = "Open configuration. (Current %1)";
+    static constexpr const char* kSaveConfigTitle = "Save configuration. (Current %1)";
+    static constexpr const char* kConfigFilters = "Configuration files (*.cfg);;All Files (*.*)";
+    static constexpr const char* kCantRewrite = "Can't rewrite file onto itself";
+    static constexpr const char* kErrorCaption = "Error";
+
+    static constexpr const char* kAboutTitle = "About Ondrix";
+    static constexpr const char* kAboutText =
+        "Ondrix\n\nAcquisition, display and recording of EEG and EXG signals.";
+};
+
+}  // namespace ondrix
