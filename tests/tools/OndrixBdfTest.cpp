@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recording/MatFileReader.h"
+#include "recording/ReaderTestSupport.h"
+
+namespace ondrix {
+namespace {
+
+using namespace ondrix::testing;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class OndrixBdfTest : public ::testing::Test {
+  protected:
+    ToolRun Run(const std::vector<std::string>& args) {
+        std::string command = std::string("'") + ONDRIX_BIN_DIR + "/ondrix-bdf'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+        const int status = std::system(command.c_str());
+        ToolRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;  // -1: killed by a signal
+        run.out = Slurp(dir.File("stdout"));
+        run.err = Slurp(dir.File("stderr"));
+        return run;
+    }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir.File(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    static OwnBdf Continuous(bool bdfPlus, bool closed) {
+        OwnBdf own;
+        own.layout = OwnLayout({{0, "Fp1"}, {1, "Fz"}}, 256, 1000, bdfPlus);
+        own.closed = closed;
+        own.annotate = [](int64_t r, uint8_t* area) {
+            if (r == 0)
+                WriteNewAnnotation(area, 0.0, 0x0003, 0x0003, 0);
+            else
+                WriteCntAnnotation(area, static_cast<double>(r), 0.0, 0x0003);
+        };
+        return own;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(OndrixBdfTest, InfoPrintsTheSummaryAndOneLinePerRecord) {
+    const ToolRun plain = Run({"info", Write("plain.bdf", Continuous(false, true).Bytes())});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(plain.out.starts_with("\n plain\n\nStart Date and Time\n01.02.24  10.20.30\n"));
+    EXPECT_NE(plain.out.find(" 3 records\nof 1.000 s each\n"), std::string::npos);
+    EXPECT_TRUE(plain.out.ends_with("\n  1  0.000\n  2  1.000\n  3  2.000\n")) << plain.out;
+
+    const ToolRun plus = Run({"info", Write("plus.bdf", Continuous(true, true).Bytes())});
+    EXPECT_EQ(plus.exitCode, 0) << plus.err;
+    EXPECT_TRUE(
+        plus.out.ends_with("\n  1  NEW  +0.000  0003 0003 0000\n"
+                           "  2  cnt  +1.000  0003 0000 0000\n"
+                           "  3  cnt  +2.000  0003 0000 0000\n"))
+        << plus.out;
+    EXPECT_EQ(plus.err, "");
+}
+
+TEST_F(OndrixBdfTest, VerifyPassesAClosedFileAndNamesACountMismatch) {
+    const ToolRun good = Run({"verify", Write("good.bdf", Continuous(true, true).Bytes())});
+    EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+    EXPECT_NE(good.out.find("records: 3 in header, 3 found"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("annotations: NEW 1 cnt 2"), std::string::npos) << good.out;
+    EXPECT_TRUE(good.out.ends_with("OK\n"));
+
+    OwnBdf cut = Continuous(true, false);
+    cut.trailingBytes = 50;
+    const ToolRun bad = Run({"verify", Write("cut.bdf", cut.Bytes())});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.out.find("problem: Nuber of records mismatch. (-1 records in header, 3 found)"),
+              std::string::npos)
+        << bad.out;
+    EXPECT_NE(bad.out.find("50 bytes of a cut-off record"), std::string::npos);
+    EXPECT_NE(bad.err.find("Nuber of records mismatch.\n(-1 records in header, 3 found)\nCorrect?"),
+              std::string::npos);
+    EXPECT_NE(bad.err.find("answered Yes"), std::string::npos);
+}
+
+TEST_F(OndrixBdfTest, RepairWritesOnlyTheFoundCount) {
+    OwnBdf cut = Continuous(true, false);
+    cut.trailingBytes = 50;
+    const std::vector<uint8_t> before = cut.Bytes();
+    const std::string path = Write("cut.bdf", before);
+
+    const ToolRun repair = Run({"repair", path});
+    EXPECT_EQ(repair.exitCode, 0) << repair.err;
+    EXPECT_NE(repair.out.find("from \"-1      \" to \"0000003 \""), std::string::npos)
+        << repair.out;
+
+    std::vector<uint8_t> after = ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::string(after.begin() + 236, after.begin() + 244), "0000003 ");
+    std::copy(before.begin() + 236, before.begin() + 244, after.begin() + 236);
+    EXPECT_EQ(after, before);  // nothing else changed
+
+    EXPECT_EQ(Run({"verify", path}).exitCode, 0);
+    const ToolRun again = Run({"repair", path});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.out.find("nothing to change"), std::string::npos);
+}
+
+TEST_F(OndrixBdfTest, ExportMatWritesTheFileAndCountsTheRecords) {
+    const std::string mat = dir.File("out.mat");
+    const ToolRun run = Run({"export-mat", Write("rec.bdf", Continuous(true, false).Bytes()), mat});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "3 records written to " + mat + "\n");
+    EXPECT_NE(run.err.find("answered Yes"), std::string::npos);
+    const std::vector<MatVariable> variables = ReadMatFile(mat);
+    ASSERT_FALSE(variables.empty());
+    EXPECT_EQ(variables.back().name, "CommandString");
+}
+
+TEST_F(OndrixBdfTest, ErrorsGoToStderrWithAFailingExit) {
+    ForeignBdf hostile;
+    hostile.signals = {{"A1"}, StatusSignal()};
+    hostile.signals[0].samplesPerRecord = "-4";
+    hostile.records = 0;
+    ForeignBdf empty;
+    empty.ns = "0";
+    empty.signals = {{"A1"}};
+
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {{"info", dir.File("missing.bdf")}, 1, "ERROR: Error opening file\n"},
+        {{"verify", Write("hostile.bdf", hostile.Bytes())},
+         1,
+         "ERROR: Error reading file header: bad number of samples per record of signal 1\n"},
+        {{"info", Write("empty.bdf", empty.Bytes())}, 1, "the header names no signals"},
+        {{"export-mat", Write("rec.bdf", Continuous(false, true).Bytes()), dir.File("no/x.mat")},
+         1,
+         "ERROR: Error opening file\n"},
+        {{"convert", "x"}, 2, "usage: ondrix-bdf"},
+        {{}, 2, "usage: ondrix-bdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace ondrix
