@@ -66,16 +66,27 @@ void BdfFile::EndThread() {
     if (thread_.Running()) thread_.Quit(kQuitCode);
 }
 
+bool BdfFile::Post(const Message& message) {
+    if (message.id != kMsgNewBatch) return thread_.Post(message);
+    ++pendingBatches_;
+    if (thread_.Post(message)) return true;
+    --pendingBatches_;
+    return false;
+}
+
 void BdfFile::OnThreadMessage(const Message& message) {
-    if (message.id != kMsgNewBatch || message.lParam == 0) return;
-    const auto* channels = reinterpret_cast<const ChannelList*>(message.lParam);
-    const auto f = static_cast<int32_t>(message.wParam);
-    if (dataLock_ == nullptr) {
-        HandleBatch(f, *channels);
-        return;
+    if (message.id != kMsgNewBatch) return;
+    if (message.lParam != 0) {
+        const auto* channels = reinterpret_cast<const ChannelList*>(message.lParam);
+        const auto f = static_cast<int32_t>(message.wParam);
+        if (dataLock_ == nullptr) {
+            HandleBatch(f, *channels);
+        } else {
+            std::lock_guard data(*dataLock_);
+            HandleBatch(f, *channels);
+        }
     }
-    std::lock_guard data(*dataLock_);
-    HandleBatch(f, *channels);
+    --pendingBatches_;
 }
 
 int BdfFile::SlotCountFor(int recordMs) {
@@ -229,6 +240,25 @@ void BdfFile::SetStartTime(int64_t fileTime) {
     timeBase_.SetStartTime(fileTime);
     // Go attached fresh buffers: the next batch starts at their first slot.
     restartReading_ = true;
+    AbandonFilling();
+}
+
+// A record left filling by an acquisition that ended without completing it
+// (a failed cycle) cannot go on with the samples of a new run.
+void BdfFile::AbandonFilling() {
+    for (;;) {
+        RecordSlot* last = nullptr;
+        for (const int k : filling_) {
+            RecordSlot& slot = slots_[static_cast<size_t>(k)];
+            if (last == nullptr || slot.recordNumber > last->recordNumber) last = &slot;
+        }
+        if (last == nullptr) break;
+        if (last->recordNumber >= 0 && last->recordNumber == nextRecord_ - 1) --nextRecord_;
+        last->state = RecordSlot::kFree;
+        last->recordNumber = -1;
+        std::fill(last->counters.begin(), last->counters.end(), 0);
+        RefreshFilling();
+    }
 }
 
 bool BdfFile::IsOpen() const {

@@ -38,7 +38,7 @@ enum class BdfFileState { None, Writing, Reading };
 //
 // Locks: a batch runs under the engine's data lock (taken by the recording
 // thread) and then this object's lock; the record read takes this lock only.
-class BdfFile : public RecordingHooks {
+class BdfFile : public RecordingHooks, public Mailbox {
   public:
     // Slots never fall below this; short records get more (SlotCountFor).
     static constexpr int kMinSlots = 4;
@@ -61,9 +61,11 @@ class BdfFile : public RecordingHooks {
     void SetDataLock(CriticalSection* dataLock) { dataLock_ = dataLock; }
 
     // The recording thread: handles kMsgNewBatch under the data lock and
-    // ends on kMsgQuit (wParam 15 at exit).
+    // ends on kMsgQuit (wParam 15 at exit). Post batches to ThreadMailbox():
+    // a batch posted and not yet handled counts as a record in progress.
     void StartThread();
-    Mailbox& ThreadMailbox() { return thread_; }
+    Mailbox& ThreadMailbox() { return *this; }
+    bool Post(const Message& message) override;
     void EndThread();
 
     // Set-up for the channel list and settings; rebuilds the header and, with
@@ -98,7 +100,7 @@ class BdfFile : public RecordingHooks {
     void SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
                int modeBits) override;
     int FileModeBits() const override { return modeBits_; }
-    bool RecordInProgress() const override { return recording_.load(); }
+    bool RecordInProgress() const override { return recording_.load() || pendingBatches_ > 0; }
     void SetWriteDisabled(bool disabled) override { writeDisabled_.store(disabled); }
 
     // Read access for views, panels and tools. Take Lock() for values that a
@@ -150,6 +152,7 @@ class BdfFile : public RecordingHooks {
     void FreeLayout();
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
     void ReopenPoint();
+    void AbandonFilling();
     void Reopen();
     void StatusSample(uint32_t w);
     bool StartStretch(uint32_t w, StatusEdges edges);
@@ -169,6 +172,7 @@ class BdfFile : public RecordingHooks {
 
     // Thread, lock and collaborators.
     MessageThread thread_;
+    std::atomic<int> pendingBatches_{0};
     CriticalSection lock_;
     CriticalSection* dataLock_ = nullptr;
     ProgramSettings* settings_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/FileTime.h"
 #include "recording/AnnotationDecoder.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
@@ -210,6 +212,47 @@ TEST_P(ShortRecords, StretchNeverEndsForLackOfASlot) {
 INSTANTIATE_TEST_SUITE_P(Slots, ShortRecords,
                          ::testing::Values(SlotCase{100, 500}, SlotCase{100, 1000},
                                            SlotCase{100, 2000}, SlotCase{300, 1000}));
+
+// Acquisition that ended with a record still filling (a failed cycle does not
+// wait for it): the next run starts afresh instead of appending its samples.
+TEST_F(RecordingController, ARecordLeftFillingIsNotContinuedByTheNextRun) {
+    HandList hand(kRate, {0, 9});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 0);
+    Feed(hand, 150, 50, StatusWith({{0, kResumeMarker}}));
+    ASSERT_TRUE(file.RecordInProgress());
+
+    for (int i = 0; i < hand.list.Count(); ++i) hand.list[i].Attach(hand.block.data());
+    hand.next = 1000;  // frames of the new run are far from the old ones
+    file.SetStartTime(kStartTime + 600 * kFileTimeTicksPerSecond);
+    EXPECT_FALSE(file.RecordInProgress());
+    const auto status = StatusWith({{1100, kResumeMarker}});
+    Feed(hand, 250, 50, status);
+
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(file.RecordCount(), 2);
+    ExpectSamples(
+        Record(1), status, [](int i) { return 1100 + i; }, [](int i) { return 1100 + i; },
+        "first record of the new run");
+}
+
+// Stop waits while a record is in progress; a batch the recording thread has
+// not handled yet may start one, so it counts too.
+TEST_F(RecordingController, ABatchNotYetHandledCountsAsRecordInProgress) {
+    CriticalSection dataLock;
+    file.SetDataLock(&dataLock);
+    HandList hand(kRate, {0});
+    Start(hand, 1000, 0);
+    file.StartThread();
+    {
+        std::lock_guard held(dataLock);  // the thread waits for it
+        hand.Cycle(50, StatusWith({}));
+        file.ThreadMailbox().Post({kMsgNewBatch, 50, reinterpret_cast<intptr_t>(&hand.list)});
+        EXPECT_TRUE(file.RecordInProgress());
+    }
+    file.EndThread();
+    EXPECT_FALSE(file.RecordInProgress());
+}
 
 TEST_F(RecordingController, RecordsAreCutWithoutAFile) {
     HandList hand(kRate, {0});

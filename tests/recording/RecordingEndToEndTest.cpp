@@ -134,7 +134,8 @@ TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
     acq.PreTrig = c.preMs;
     acq.PostTrig = 1000 - c.preMs;
     acq.AcqMode = 1;
-    acq.TrigLoHi = 1;  // input 0, pulsed by the simulator once a second
+    acq.TrigLoHi = 1;      // input 0, pulsed by the simulator once a second
+    acq.TrigIdleTime = 0;  // every pulse triggers, even the first just after Go
     TempFolder folder;
     RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
     ASSERT_TRUE(rig.CreateFile(folder.path + "/trig.bdf"));
@@ -142,11 +143,10 @@ TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
     for (int j = 0; j < 24; ++j) rig.Cycle(kCycle - 37 + (j * 53) % 80);
     rig.Stop(kCycle);
 
-    // The triggers: rising edges of input 0 at least P samples into the run
-    // whose record was complete before the stop.
+    // The triggers: rising edges of input 0 before the stop request. Stop
+    // waited for the last record to complete.
     std::vector<int64_t> triggers;
-    const int64_t delivered = rig.e.NextFrame();
-    for (int64_t f = rig.firstFrame + 1; f + 2048 - c.pre < delivered; ++f) {
+    for (int64_t f = rig.firstFrame + 1; f < rig.stopFrame; ++f) {
         if ((Inputs(f) & 1) != 0 && (Inputs(f - 1) & 1) == 0) triggers.push_back(f);
     }
     ASSERT_GE(triggers.size(), 4u);

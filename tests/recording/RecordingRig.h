@@ -97,6 +97,7 @@ class RecordingRig {
 
     // Stops once the record in progress is complete, ticking on meanwhile.
     void Stop(int64_t framesPerCycle) {
+        stopFrame = e.NextFrame();
         control->StopAndWait([&](std::chrono::milliseconds) { Cycle(framesPerCycle); });
         file.EndThread();
     }
@@ -110,6 +111,7 @@ class RecordingRig {
     std::unique_ptr<AcquisitionControl> control;
     std::vector<int> slots;   // frame word of each list entry, status first
     int64_t firstFrame = -1;  // frame of the first delivered sample
+    int64_t stopFrame = -1;   // no trigger is accepted from this frame on
 };
 
 }  // namespace ondrix::test
