@@ -1,0 +1,408 @@
+#include "views/TraceRenderer.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "views/TraceDeriver.h"
+#include "views/TriggerStrip.h"
+#include "views/ViewImage.h"
+
+namespace ondrix {
+
+namespace {
+
+// Labels go through XOR, where smoothed edges would come out in odd colours.
+QFont LabelFont() {
+    QFont font;
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+}  // namespace
+
+TraceRenderer::TraceRenderer() { Resize(0, 0); }
+
+void TraceRenderer::Resize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    plotWidth_ = std::max(0, width_ - kMargin);
+    DropRing();
+    const int w = std::max(1, width_);
+    const int h = std::max(1, height_);
+    screen_ = QImage(w, h, QImage::Format_RGB32);
+    screen_.fill(ToRgb(buttonFace_));
+    labelStrip_ = QImage(kLabelWidth, h, QImage::Format_RGB32);
+    ClearLabels();
+    window_ = QImage(w, h, QImage::Format_RGB32);
+    reducer_.Reserve(plotWidth_);
+    ComposeMargin();
+    ComposeColumns(0, plotWidth_);
+}
+
+void TraceRenderer::DropRing() {
+    ring_.Clear();
+    shownX_ = 0;
+    t0_ = 0;
+    pos_ = 0;
+    statusPos_ = 0;
+}
+
+void TraceRenderer::SetRate(int rate, int lengthSec) {
+    if (rate > 0) rate_ = rate;
+    if (lengthSec > 0) lengthSec_ = lengthSec;
+}
+
+void TraceRenderer::SetLayout(const TraceLayout& layout) {
+    layout_ = layout;
+    zero_.assign(static_cast<std::size_t>(layout_.NTraces()), 0);
+    ClearLabels();
+    ComposeMargin();
+    ComposeColumns(0, std::min(plotWidth_, kLabelWidth - kMargin));
+    zeroRequest_ = true;
+    resetRequest_ = true;
+}
+
+void TraceRenderer::SetColors(const ViewColors& colors) {
+    const bool background = colors.background != colors_.background;
+    colors_ = colors;
+    if (background) {
+        ClearLabels();
+        ComposeMargin();
+    }
+}
+
+void TraceRenderer::ClearLabels() {
+    labelStrip_.fill(Qt::black);
+    labelWrittenAt_.assign(static_cast<std::size_t>(layout_.NTraces()), -1);
+}
+
+int TraceRenderer::Band(const DrawParams& params) const {
+    const int traces = layout_.NTraces();
+    if (traces <= 0) return 0;
+    const int trig = params.showTrigger ? TriggerStrip::kHeight : 0;
+    return std::max(0, height_ - trig) / traces;
+}
+
+QRect TraceRenderer::TakeDirty() {
+    const QRect r = dirty_;
+    dirty_ = QRect();
+    return r;
+}
+
+void TraceRenderer::NextWritePage() {
+    // Every column of the page being left is final now, also when the other
+    // sequence of the block ended short of the screen's end.
+    ring_.Write().drawnTo = plotWidth_;
+    ring_.AdvanceWrite();
+    sinceMark_ = rate_;
+}
+
+bool TraceRenderer::DrawBlock(const TraceDeriver& block, const DrawParams& params,
+                              bool highPassActive) {
+    if (plotWidth_ <= 0 || height_ <= 0) return false;
+    bool startTimer = true;
+    if (ring_.Empty() || ring_.Write().Released()) {
+        ring_.Start(plotWidth_ + 1, height_);
+        pos_ = statusPos_ = 0;
+        shownX_ = 0;
+        t0_ = 0;
+        sinceMark_ = rate_;
+        startTimer = false;
+    }
+    statusRate_ = block.StatusRate() > 0 ? block.StatusRate() : rate_;
+    const int64_t perScreen = static_cast<int64_t>(rate_) * lengthSec_;
+    const int64_t statusPerScreen = static_cast<int64_t>(statusRate_) * lengthSec_;
+
+    Stretch s{0, block.DataCount(), 0, block.StatusCount()};
+    const int dataEnd = block.DataCount();
+    const int statusEnd = block.StatusCount();
+    // Each turn either ends the block or fills a page; the bound only guards
+    // against a screen of zero samples.
+    for (int turn = 0; turn < 4096; ++turn) {
+        s.dataCount = dataEnd - s.dataStart;
+        s.statusCount = statusEnd - s.statusStart;
+        const bool dataFits = pos_ + s.dataCount - 1 < perScreen;
+        const bool statusFits = s.statusCount == 0 || statusPos_ + s.statusCount - 1 < statusPerScreen;
+        if (dataFits && statusFits) {
+            DrawStretch(block, s, params, highPassActive);
+            break;
+        }
+        // Up to the screen's end; a sequence that has not reached it (the
+        // data and status counts are not exactly proportional) gives all it has.
+        Stretch first = s;
+        first.dataCount = static_cast<int>(std::min<int64_t>(s.dataCount, perScreen - pos_ + 1));
+        first.statusCount = static_cast<int>(
+            std::max<int64_t>(0, std::min<int64_t>(s.statusCount, statusPerScreen - statusPos_ + 1)));
+        DrawStretch(block, first, params, highPassActive);
+        NextWritePage();
+        // The rest starts with the value before the last one drawn, just left of
+        // column 0, so the line runs on from the left edge.
+        if (first.dataCount >= 2) {
+            s.dataStart += first.dataCount - 2;
+            pos_ = -1;
+        } else {
+            pos_ = 0;
+        }
+        if (first.statusCount >= 2) {
+            s.statusStart += first.statusCount - 2;
+            statusPos_ = -1;
+        } else {
+            statusPos_ = first.statusCount == 1 ? 0 : -1;
+        }
+    }
+    zeroRequest_ = false;
+    if (resetRequest_) {
+        resetRequest_ = false;
+        ComposeMargin();
+        ComposeColumns(0, plotWidth_);
+    }
+    return startTimer;
+}
+
+void TraceRenderer::DrawStretch(const TraceDeriver& block, const Stretch& s,
+                                const DrawParams& params, bool highPassActive) {
+    PageBitmap& page = ring_.Write();
+    QImage& image = page.image;
+    const int k = s.dataCount;
+    if (k <= 0) return;
+    const int64_t perScreen = static_cast<int64_t>(rate_) * lengthSec_;
+    const auto x = [&](int64_t j) { return static_cast<int>((pos_ + j) * plotWidth_ / perScreen); };
+    const int lastColumn = plotWidth_;
+    const int xa = std::clamp(x(0), 0, lastColumn);
+    const int xb = std::clamp(x(k), 0, lastColumn);
+    const int fillFrom = pos_ > 0 ? xa + 1 : xa;
+
+    QPainter painter(&image);
+    const QColor background = ToColor(colors_.background);
+    const QColor grey = ToColor(kGrey);
+    if (fillFrom <= xb) painter.fillRect(QRect(fillFrom, 0, xb - fillFrom + 1, height_), background);
+    page.consumed = false;
+
+    // One mark per second of signal, the first on the page's first sample.
+    painter.setPen(QPen(grey, 0));
+    for (int j = 0; j < k; ++j) {
+        // The repeated first value was counted with the block before.
+        if (pos_ + j < 0 || (j == 0 && pos_ > 0)) continue;
+        if (sinceMark_ >= rate_) {
+            sinceMark_ = 0;
+            const int mx = xa + static_cast<int>(static_cast<int64_t>(j) * plotWidth_ / perScreen);
+            painter.drawLine(mx, 0, mx, height_ / 2);
+        }
+        ++sinceMark_;
+    }
+
+    const int nDisplay = layout_.NDisplay();
+    const int nTraces = layout_.NTraces();
+    const int band = Band(params);
+    const int trig = params.showTrigger ? TriggerStrip::kHeight : 0;
+    if (layout_.NBipolar() > 0 && nTraces > 0) {
+        const int top = band * nDisplay;
+        const QColor fill = colors_.bipolarSeparate ? ToColor(colors_.bipolarBackground) : background;
+        if (height_ - trig > top) painter.fillRect(QRect(xa, top, xb - xa + 1, height_ - trig - top), fill);
+        painter.setPen(QPen(grey, 0));
+        painter.drawLine(xa, top, xb, top);
+    }
+    if (nTraces > 0) WriteLabels(band);
+
+    const bool takeZero = (pos_ <= 0 && !scrolling_) || zeroRequest_ || resetRequest_;
+    TraceGeometry g;
+    g.pos = pos_;
+    g.perScreen = perScreen;
+    g.plotWidth = plotWidth_;
+    g.height = height_;
+    g.band = band;
+    for (int d = 0; d < nTraces; ++d) {
+        const int32_t* values = block.Row(d) + s.dataStart;
+        g.y0 = CentreY(d, band);
+        painter.setPen(QPen(grey, 0));
+        painter.drawLine(xa, g.y0, xb, g.y0);
+        if (takeZero) zero_[d] = values[0];
+        if (!layout_.Drawn(d)) continue;
+        g.zero = highPassActive ? 0 : zero_[d];
+        g.scale = std::max(1, d < nDisplay ? params.scaleCounts : params.bpScaleCounts);
+        const std::span<const QPoint> points = reducer_.Reduce(values, k, g);
+        painter.setPen(QPen(ToColor(colors_.TraceColor(d)), 0));
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+    painter.end();
+
+    if (params.showTrigger && s.statusCount > 0) {
+        TriggerStrip::Params p;
+        p.bottom = height_;
+        p.first = statusPos_;
+        p.perScreen = static_cast<int64_t>(statusRate_) * lengthSec_;
+        p.plotWidth = plotWidth_;
+        p.trigAct = colors_.trigAct;
+        p.colors = &colors_.trigColors;
+        TriggerStrip::Draw(image, block.Status() + s.statusStart, s.statusCount, p);
+    }
+
+    // The last value's column takes more lines from the next block.
+    page.drawnTo = std::max(page.drawnTo, std::clamp(x(k - 1), 0, lastColumn) - 1);
+    pos_ += k - 1;
+    if (s.statusCount > 0) statusPos_ += s.statusCount - 1;
+}
+
+void TraceRenderer::WriteLabels(int band) {
+    const auto& labels = layout_.Labels();
+    if (labelWrittenAt_.size() != labels.size()) labelWrittenAt_.assign(labels.size(), -1);
+    QPainter painter;
+    for (std::size_t d = 0; d < labels.size(); ++d) {
+        if (labels[d].empty()) continue;
+        const int y = CentreY(static_cast<int>(d), band) - 8;
+        if (labelWrittenAt_[d] == y) continue;
+        if (!painter.isActive()) {
+            painter.begin(&labelStrip_);
+            painter.setFont(LabelFont());
+        }
+        // Shown through XOR with the background, so it comes out in the trace colour.
+        const uint32_t colour = colors_.TraceColor(static_cast<int>(d)) ^ colors_.background;
+        painter.setPen(ToColor(colour));
+        painter.drawText(QRect(1, y, kLabelWidth - 1, 16), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(labels[d]));
+        labelWrittenAt_[d] = y;
+    }
+    if (painter.isActive()) {
+        painter.end();
+        ComposeMargin();
+        ComposeColumns(0, std::min(plotWidth_, kLabelWidth - kMargin));
+    }
+}
+
+void TraceRenderer::CopyColumns(PageBitmap& page, int from, int to, int screenX) {
+    if (to <= from) return;
+    const std::size_t bytes = static_cast<std::size_t>(to - from) * 4;
+    for (int y = 0; y < height_; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(page.image.constScanLine(y)) + from;
+        auto* dst = reinterpret_cast<QRgb*>(screen_.scanLine(y)) + screenX;
+        std::memcpy(dst, src, bytes);
+    }
+    page.shownCount = std::max(page.shownCount, to);
+}
+
+bool TraceRenderer::PlanCopy(int target, std::vector<Segment>& segments) {
+    segments.clear();
+    PageBitmap* page = &ring_.Read();
+    int start = shownX_;
+    int rest = target;
+    while (rest >= plotWidth_) {
+        if (page->drawnTo + 1 < plotWidth_) return false;
+        segments.push_back({page, start, plotWidth_});
+        PageBitmap* next = ring_.After(page);
+        // Stopped: show the rest of this page; the next refresh ends the ring.
+        if (next == &ring_.Read() || next->Released()) return true;
+        page = next;
+        rest -= plotWidth_;
+        start = 0;
+    }
+    // Columns that no block has finished are not shown: wait for the data.
+    if (rest > page->drawnTo + 1) return false;
+    segments.push_back({page, start, rest});
+    return true;
+}
+
+TraceRenderer::Refreshed TraceRenderer::Refresh(int64_t now) {
+    if (ring_.Empty()) return Refreshed::Nothing;
+    if (ring_.Read().Released()) {
+        // Acquisition stopped and everything drawn has been shown. The last
+        // picture stays on the screen; the next block starts a new ring.
+        DropRing();
+        return Refreshed::StopTimer;
+    }
+    if (plotWidth_ <= 0) return Refreshed::Nothing;
+    if (t0_ == 0) {
+        t0_ = now;
+        shownX_ = 0;
+        return Refreshed::Nothing;
+    }
+    const int64_t screenMs = static_cast<int64_t>(lengthSec_) * 1000;
+    const int64_t wanted = (now - t0_) * plotWidth_ / screenMs;
+    if (wanted - shownX_ < 1) return Refreshed::Nothing;
+    std::vector<Segment>& segments = segments_;
+    if (!PlanCopy(static_cast<int>(std::min<int64_t>(wanted, INT32_MAX / 2)), segments)) {
+        return Refreshed::Nothing;
+    }
+
+    int adv = 0;
+    for (const Segment& s : segments) adv += s.to - s.from;
+    if (scrolling_) {
+        const int shift = std::min(adv, plotWidth_);
+        for (int y = 0; y < height_ && shift < plotWidth_; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(screen_.scanLine(y));
+            std::memmove(row, row + shift, static_cast<std::size_t>(plotWidth_ - shift) * 4);
+        }
+        // The new columns, oldest first, fill the right edge.
+        int skip = std::max(0, adv - plotWidth_);
+        int dest = std::max(0, plotWidth_ - adv);
+        for (const Segment& s : segments) {
+            const int dropped = std::min(skip, s.to - s.from);
+            skip -= dropped;
+            CopyColumns(*s.page, s.from + dropped, s.to, dest);
+            dest += s.to - s.from - dropped;
+        }
+        ComposeColumns(0, plotWidth_);
+    } else {
+        for (const Segment& s : segments) {
+            CopyColumns(*s.page, s.from, s.to, s.from);
+            ComposeColumns(s.from, s.to);
+        }
+        const int cursor = segments.back().to;
+        if (cursor < plotWidth_) {
+            const QRgb colour = ToRgb(kCursor);
+            for (int y = 0; y < height_; ++y) {
+                reinterpret_cast<QRgb*>(screen_.scanLine(y))[cursor] = colour;
+            }
+            ComposeColumns(cursor, cursor + 1);
+        }
+    }
+    // Every page but the last is shown in full.
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        segments[i].page->consumed = true;
+        ring_.AdvanceRead();
+    }
+    const Segment& last = segments.back();
+    if (last.to >= plotWidth_) {
+        last.page->consumed = true;
+        ring_.AdvanceRead();
+        shownX_ = 0;
+    } else {
+        shownX_ = std::max(0, last.to);
+    }
+    while (now - t0_ >= screenMs) t0_ += screenMs;
+    return Refreshed::Drawn;
+}
+
+void TraceRenderer::ComposeColumns(int from, int to) {
+    from = std::max(0, from);
+    to = std::min(to, std::min(plotWidth_, window_.width() - kMargin));
+    if (to <= from) return;
+    for (int y = 0; y < height_; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(screen_.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(window_.scanLine(y)) + kMargin;
+        std::memcpy(dst + from, src + from, static_cast<std::size_t>(to - from) * 4);
+        const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y)) + kMargin;
+        for (int x = from; x < std::min(to, kLabelWidth - kMargin); ++x) {
+            dst[x] = 0xFF000000u | ((dst[x] ^ labels[x]) & 0x00FFFFFFu);
+        }
+    }
+    MarkDirty(QRect(kMargin + from, 0, to - from, height_));
+}
+
+void TraceRenderer::ComposeMargin() {
+    const QRgb background = ToRgb(colors_.background);
+    const int margin = std::min(kMargin, window_.width());
+    for (int y = 0; y < height_; ++y) {
+        const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(window_.scanLine(y));
+        for (int x = 0; x < margin; ++x) {
+            dst[x] = 0xFF000000u | ((background ^ labels[x]) & 0x00FFFFFFu);
+        }
+    }
+    MarkDirty(QRect(0, 0, margin, height_));
+}
+
+}  // namespace ondrix

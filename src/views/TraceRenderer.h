@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "views/PageRing.h"
+#include "views/PointReducer.h"
+#include "views/TraceLayout.h"
+#include "views/ViewColors.h"
+
+namespace ondrix {
+
+class TraceDeriver;
+
+// What the control panel decides at draw time.
+struct DrawParams {
+    int scaleCounts = 640;
+    int bpScaleCounts = 3200;
+    bool showTrigger = true;
+};
+
+// Draws a live trace window: blocks of derived traces into the page ring,
+// and, at the pace of the clock, pages onto the screen image. No window and
+// no thread of its own: the view thread calls it under the view lock, and
+// the window copies Window() under the same lock.
+class TraceRenderer {
+  public:
+    static constexpr int kMargin = 30;
+    static constexpr int kLabelWidth = 60;
+    static constexpr uint32_t kGrey = 0x007F7F7F;
+    static constexpr uint32_t kCursor = 0x00FAFA00;  // RGB(0,250,250)
+
+    enum class Refreshed { Nothing, Drawn, StopTimer };
+
+    TraceRenderer();
+
+    // The client size. The ring is dropped; the next block starts a new one.
+    void Resize(int width, int height);
+    // Values above 0 are stored.
+    void SetRate(int rate, int lengthSec);
+    void SetLayout(const TraceLayout& layout);
+    void SetColors(const ViewColors& colors);
+    void SetScrolling(bool scrolling) { scrolling_ = scrolling; }
+    void SetButtonFace(uint32_t bgr) { buttonFace_ = bgr; }
+    void RequestZero() { zeroRequest_ = true; }
+    void RequestReset() { resetRequest_ = true; }
+
+    // One derived block. True when the refresh timer should run (from the
+    // second block of a ring on).
+    bool DrawBlock(const TraceDeriver& block, const DrawParams& params, bool highPassActive);
+    // The clock in ms (never 0 while running).
+    Refreshed Refresh(int64_t nowMs);
+    // Acquisition stopped: the pages being drawn give up their images.
+    void ReleasePages() { ring_.ReleaseWriteAndNext(); }
+
+    // What the window shows, and the part changed since the last call.
+    const QImage& Window() const { return window_; }
+    QRect TakeDirty();
+
+    // For tests and the benchmark.
+    int PlotWidth() const { return plotWidth_; }
+    int Height() const { return height_; }
+    int Rate() const { return rate_; }
+    int LengthSec() const { return lengthSec_; }
+    int64_t Pos() const { return pos_; }
+    int64_t StatusPos() const { return statusPos_; }
+    int ShownX() const { return shownX_; }
+    PageRing& Ring() { return ring_; }
+    const QImage& Screen() const { return screen_; }
+    const QImage& LabelStrip() const { return labelStrip_; }
+    const std::vector<int32_t>& Zero() const { return zero_; }
+    int Band(const DrawParams& params) const;
+    int CentreY(int trace, int band) const { return (trace + 1) * band - band / 2 + 10; }
+
+  private:
+    struct Stretch {
+        int dataStart = 0;
+        int dataCount = 0;
+        int statusStart = 0;
+        int statusCount = 0;
+    };
+
+    void DropRing();
+    void NextWritePage();
+    void DrawStretch(const TraceDeriver& block, const Stretch& s, const DrawParams& params,
+                     bool highPassActive);
+    void WriteLabels(int band);
+    void ClearLabels();
+    struct Segment {
+        PageBitmap* page;
+        int from;
+        int to;
+    };
+    // The page columns a refresh up to `target` shows, in order; false when
+    // some are not drawn yet.
+    bool PlanCopy(int target, std::vector<Segment>& segments);
+    void CopyColumns(PageBitmap& page, int from, int to, int screenX);
+    void ComposeColumns(int from, int to);
+    void ComposeMargin();
+    void MarkDirty(const QRect& r) { dirty_ = dirty_.united(r); }
+
+    int width_ = 0;
+    int height_ = 0;
+    int plotWidth_ = 0;
+    int rate_ = 2048;
+    int lengthSec_ = 8;
+    int statusRate_ = 2048;
+    bool scrolling_ = false;
+    bool zeroRequest_ = false;
+    bool resetRequest_ = false;
+    uint32_t buttonFace_ = 0x00F0F0F0;
+
+    TraceLayout layout_;
+    ViewColors colors_;
+    std::vector<int32_t> zero_;
+    std::vector<int> labelWrittenAt_;  // y of the label in the strip, -1 none
+
+    QImage screen_;
+    QImage labelStrip_;
+    QImage window_;
+    QRect dirty_;
+    PageRing ring_;
+    PointReducer reducer_;
+    std::vector<Segment> segments_;
+
+    int64_t pos_ = 0;
+    int64_t statusPos_ = 0;
+    int64_t sinceMark_ = 0;
+    int shownX_ = 0;
+    int64_t t0_ = 0;
+};
+
+}  // namespace ondrix

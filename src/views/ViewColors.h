@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ondrix {
+
+class ProgramSettings;
+
+// The colour settings a trace window draws with (0x00BBGGRR values), copied
+// from the program settings so the view thread never reads them while the
+// settings sheet writes them.
+struct ViewColors {
+    uint32_t background = 0x00000000;
+    uint32_t bipolarBackground = 0x00000000;
+    bool bipolarSeparate = false;
+    int colorSet = 2;
+    uint32_t colorOne = 0x0000FF00;
+    uint32_t color2Odd = 0x0000FF00;
+    uint32_t color2Even = 0x000000FF;
+    int numColors = 8;
+    std::vector<uint32_t> colorList;
+    std::array<uint32_t, 16> trigColors{};
+    uint16_t trigAct = 0xFFFC;
+
+    static ViewColors From(const ProgramSettings& settings);
+    // Colour of trace d by the colour mode.
+    uint32_t TraceColor(int d) const;
+};
+
+}  // namespace ondrix

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QThread>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+
+namespace ondrix {
+
+// The thread of one view: makes the view's message handler inside itself,
+// runs its message loop and destroys the handler when the loop ends.
+class ViewThread : public QThread {
+    Q_OBJECT
+
+  public:
+    using Factory = std::function<std::unique_ptr<QObject>()>;
+    static constexpr int kWaitStepMs = 200;
+    static constexpr int kWaitSteps = 10;
+
+    explicit ViewThread(Factory factory);
+    ~ViewThread() override;
+
+    // Starts the thread; returns the handler once it exists in the thread.
+    QObject* Begin();
+    // Ends the loop and waits in 200-ms steps. A loop still busy after the
+    // last step is left to end on its own: the thread then deletes itself and
+    // everything it made when it ends, and false is returned (the caller
+    // must let go of it). It is never killed, which could leave the view
+    // lock or the data lock held.
+    static bool End(std::unique_ptr<ViewThread>& thread);
+
+  protected:
+    void run() override;
+
+  private:
+    Factory factory_;
+    std::mutex mutex_;
+    std::condition_variable made_;
+    QObject* handler_ = nullptr;
+    bool started_ = false;
+};
+
+}  // namespace ondrix
