@@ -1,6 +1,7 @@
 # The windows: a static library of everything Qt, and the program itself.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-find_package(Qt6 QUIET COMPONENTS DBus)
+# Global, so every test folder can link the Qt test library.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test GLOBAL)
+find_package(Qt6 QUIET COMPONENTS DBus GLOBAL)
 
 file(GLOB_RECURSE ONDRIX_GUI_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp
