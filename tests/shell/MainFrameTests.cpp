@@ -1,1 +1,377 @@
+// The main window with the engine against the simulated amplifier in step
+// mode: command states, the close rules, and a recording made through the
+// window's commands, read back and compared with the simulator.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/AcquisitionControl.h"
+#include "engine/AmplifierDriver.h"
+#include "platform/UserPrompt.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfReader.h"
+#include "recording/NewFileDialogs.h"
+#include "recording/RecordingDescription.h"
+#include "settings/ProgramSettings.h"
+#include "shell/CHardwarePanel.h"
+#include "shell/CMainFrame.h"
+#include "shell/CStatusPanes.h"
+#include "shell/CommandId.h"
+#include "shell/CommandStates.h"
+#include "support/SimLibrary.h"
+
+namespace ondrix {
+namespace {
+
+using test::SimLibrary;
+
+// ---- command states ------------------------------------------------------------
+
+struct StateCase {
+    const char* situation;
+    CommandInputs in;
+    int id;
+    bool enabled, checked;
+};
+
+CommandInputs Idle() {
+    CommandInputs in;
+    in.hardwareBound = true;
+    in.firstCycleDone = true;
+    return in;
+}
+CommandInputs With(CommandInputs in, bool CommandInputs::*field, bool value = true) {
+    in.*field = value;
+    return in;
+}
+CommandInputs Running() {
+    return With(Idle(), &CommandInputs::running);
+}
+CommandInputs Writing() {
+    return With(With(Idle(), &CommandInputs::fileOpen), &CommandInputs::fileForWriting);
+}
+CommandInputs Review() {
+    return With(With(Idle(), &CommandInputs::fileOpen), &CommandInputs::fileForReview);
+}
+
+TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
+    const StateCase cases[] = {
+        {"idle", Idle(), kCmdGo, true, false},
+        {"before the first cycle", With(Idle(), &CommandInputs::firstCycleDone, false), kCmdGo,
+         false, false},
+        {"no hardware", With(Idle(), &CommandInputs::hardwareBound, false), kCmdGo, false, false},
+        {"reviewing", Review(), kCmdGo, false, false},
+        {"running", Running(), kCmdGo, true, true},
+        {"idle", Idle(), kCmdWriteDisable, false, true},
+        {"writing", Writing(), kCmdWriteDisable, true, false},
+        {"writing, disabled", With(Writing(), &CommandInputs::writeDisabled), kCmdWriteDisable,
+         true, true},
+        {"idle", Idle(), kCmdPause, false, false},
+        {"pause requested", With(Running(), &CommandInputs::pauseRequested), kCmdPause, true, true},
+        {"gated, not paused", Running(), kCmdManualWrite, true, true},
+        {"gated, paused", With(Running(), &CommandInputs::paused), kCmdManualWrite, true, false},
+        {"gated, paused, resume asked",
+         With(With(Running(), &CommandInputs::paused), &CommandInputs::resumeRequested),
+         kCmdManualWrite, true, true},
+        {"triggered, gate shut", With(Running(), &CommandInputs::triggeredMode), kCmdManualWrite,
+         true, false},
+        {"triggered, gate opening",
+         With(With(Running(), &CommandInputs::triggeredMode), &CommandInputs::gateOpenRequested),
+         kCmdManualWrite, true, true},
+        {"idle", Idle(), kCmdNew, true, false},
+        {"file open", Writing(), kCmdNew, false, false},
+        {"running", Running(), kCmdNew, false, false},
+        {"running", Running(), kCmdOpen, false, false},
+        {"file open", Writing(), kCmdClose, true, false},
+        {"file open, running", With(Writing(), &CommandInputs::running), kCmdClose, false, false},
+        {"reviewing", Review(), kCmdNewOscilloscope, false, false},
+        {"idle", Idle(), kCmdNewSnapshot, false, false},
+        {"triggered run", With(Running(), &CommandInputs::triggeredMode), kCmdNewSnapshot, true,
+         false},
+        {"file without records", Review(), kCmdMatlabExport, false, false},
+        {"file with records", With(Review(), &CommandInputs::fileHasRecords), kCmdMatlabExport,
+         true, false},
+        {"view open", With(Idle(), &CommandInputs::viewOpen), kCmdOpenConfiguration, false, false},
+        {"view open", With(Idle(), &CommandInputs::viewOpen), kCmdSaveConfigurationAs, false,
+         false},
+        {"toolbar hidden", With(Idle(), &CommandInputs::toolbarVisible, false), kCmdToolbar, true,
+         false},
+    };
+    for (const StateCase& c : cases) {
+        const CommandState state = ComputeCommandStates(c.in).at(c.id);
+        EXPECT_EQ(state.enabled, c.enabled) << c.id << " " << c.situation;
+        EXPECT_EQ(state.checked, c.checked) << c.id << " " << c.situation;
+    }
+}
+
+TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
+    CommandInputs in = With(Review(), &CommandInputs::fileHasRecords);
+    in.fileForReview = false;
+    auto states = ComputeCommandStates(in);
+    DisablePendingCommands(states);
+    for (const int id : {kCmdOpen, kCmdNewOscilloscope, kCmdNewSnapshot, kCmdSettings,
+                         kCmdLoadElectrodeNames, kCmdMatlabExport}) {
+        EXPECT_FALSE(states.at(id).enabled) << id;
+    }
+    EXPECT_TRUE(states.at(kCmdHelp).enabled);
+}
+
+// ---- the frame against the simulator -----------------------------------------
+
+class ScriptedPrompt : public UserPrompt {
+  public:
+    void Show(const std::string& text, const std::string&, PromptIcon) override {
+        shown.push_back(text);
+    }
+    PromptAnswer Ask(const std::string& text, const std::string&, PromptButtons buttons,
+                     PromptIcon) override {
+        asked.push_back(text);
+        if (!answers.empty()) {
+            const PromptAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+    }
+    std::vector<std::string> shown, asked;
+    std::deque<PromptAnswer> answers;
+};
+
+class AnsweringDialogs : public NewFileDialogs {
+  public:
+    explicit AnsweringDialogs(std::string folder) : folder_(std::move(folder)) {}
+    bool Describe(RecordingDescription& description) override {
+        LocalTime opened;
+        opened.year = 2024;
+        opened.month = 1;
+        opened.day = 5;
+        description =
+            RecordingDescription::Make(opened, "P001", PatientDetails{}, "VEP", "", "AMP2");
+        return true;
+    }
+    std::optional<std::string> BrowseFolder(const std::string&) override { return folder_; }
+    std::optional<std::string> SaveFile(const std::string& folder,
+                                        const std::string& proposedName) override {
+        chosen = folder + proposedName + ".bdf";
+        return chosen;
+    }
+    std::string chosen;
+
+  private:
+    std::string folder_;
+};
+
+// Frames the simulator writes while the driver waits between two polls.
+constexpr int kFramesPerCycle = 512;
+constexpr int kChannelsOn = 16;
+
+class Frame : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+            saved.emplace_back(name, qgetenv(name));
+        }
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/documents").toUtf8());
+        QDir(home.path()).mkpath("data");
+
+        sim.Reset(true);
+        ASSERT_EQ(driver.Bind(SimLibrary::Path(), true), "");
+        driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
+        CMainFrame::Options options;
+        options.prompt = &prompt;
+        options.fileDialogs = &dialogs;
+        options.manualTicks = true;
+        frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
+        frame->Create();
+        ProgramSettings& settings = ProgramSettings::Instance();
+        settings.Folder = (home.path() + "/data").toStdString();
+        settings.ExpSubFolder = 0;
+        settings.SubjSubFolder = 0;
+        for (int i = 0; i < kChannelsOn; ++i) frame->Engine().ChannelStateMap()[i] = 255;
+        Tick(3);
+        frame->Engine().RebuildList(0);
+    }
+    void TearDown() override {
+        frame.reset();
+        for (const auto& [name, value] : saved) {
+            if (value.isNull()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        }
+    }
+
+    // One acquisition cycle, then what it posted to the window.
+    void Tick(int cycles = 1) {
+        for (int i = 0; i < cycles; ++i) {
+            frame->Engine().Cycle();
+            QCoreApplication::processEvents();
+        }
+    }
+    bool Running() { return frame->Engine().State().running; }
+
+    // Go while running: the stop waits for the record being cut to complete,
+    // retried by the frame's timer while cycles go on.
+    void Stop() {
+        ASSERT_TRUE(frame->RunCommand(kCmdGo));
+        for (int i = 0; i < 400 && Running(); ++i) {
+            Tick();
+            QTest::qWait(5);
+        }
+        ASSERT_FALSE(Running());
+    }
+
+    // Asks the frame to close; true when it let go.
+    bool CloseFrame() {
+        frame->close();
+        QCoreApplication::processEvents();
+        return frame->Closed();
+    }
+
+    QTemporaryDir home;
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    SimLibrary& sim = SimLibrary::Instance();
+    AmplifierDriver driver;
+    ScriptedPrompt prompt;
+    AnsweringDialogs dialogs{""};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
+    EXPECT_EQ(frame->StatusPanes().Power().text().toStdString(), "Power ON");
+    EXPECT_TRUE(frame->HardwarePanel()->ModeText().startsWith("Mode \n4\nFrequency 2048 Hz"));
+    // The first cycle with data enables Go; the offset levels reach the map.
+    EXPECT_TRUE(frame->StateOf(kCmdGo).enabled);
+    EXPECT_EQ(frame->Engine().ChannelStateMap()[0], 1);  // channel c has class c % 5
+    EXPECT_EQ(frame->Engine().ChannelStateMap()[4], 5);
+    EXPECT_EQ(frame->Engine().ChannelStateMap()[kChannelsOn], 0);
+}
+
+TEST_F(Frame, RefusesToCloseWhileRunning) {
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    Tick(2);
+    ASSERT_TRUE(Running());
+    EXPECT_FALSE(CloseFrame());
+    EXPECT_EQ(prompt.shown,
+              std::vector<std::string>{"Can't close running program. \n  Stop First!!! "});
+    EXPECT_TRUE(Running());
+    Stop();
+    EXPECT_TRUE(CloseFrame());
+}
+
+TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
+    ASSERT_TRUE(frame->RunCommand(kCmdNew));
+    ASSERT_EQ(frame->File().State(), BdfFileState::Writing);
+    EXPECT_TRUE(frame->windowTitle().endsWith(" - Ondrix"));
+    prompt.answers = {PromptAnswer::No};
+    EXPECT_FALSE(CloseFrame());
+    EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close file?"});
+    EXPECT_EQ(frame->File().State(), BdfFileState::Writing);
+    EXPECT_TRUE(CloseFrame());  // Yes this time
+    EXPECT_EQ(frame->File().State(), BdfFileState::None);
+}
+
+TEST_F(Frame, ClosesItsViewsBeforeItself) {
+    class NullMailbox : public Mailbox {
+      public:
+        bool Post(const Message&) override { return true; }
+    };
+    NullMailbox traces[3];
+    for (NullMailbox& trace : traces) {
+        PanelEntry panel;
+        panel.kind = PanelKind::Oscilloscope;
+        frame->AddView(TraceEntry{&trace, TraceKind::Live, true}, panel, new QWidget, nullptr);
+    }
+    ASSERT_EQ(frame->Views().Size(), 3);
+    EXPECT_FALSE(frame->StateOf(kCmdOpenConfiguration).enabled);
+    EXPECT_FALSE(CloseFrame());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
+    EXPECT_TRUE(frame->Views().Empty());
+    EXPECT_EQ(frame->Views().LastNumber(PanelKind::Oscilloscope), 0);
+}
+
+int32_t Get24(const uint8_t* at) {
+    const int32_t v = at[0] | (at[1] << 8) | (at[2] << 16);
+    return (v << 8) >> 8;
+}
+
+// New, Go, Manual Write, ten seconds of signal, Go again, Close: the file
+// opens again, and every sample of every record is the simulator's.
+TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
+    ASSERT_TRUE(frame->RunCommand(kCmdNew));
+    // New tells the panel the mode again; its channel counts arrive first.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    Tick(2);
+    ASSERT_TRUE(frame->RunCommand(kCmdManualWrite));
+    const int64_t written = sim.Frame();
+    for (int i = 0; i < 10 * 2048 / kFramesPerCycle; ++i) Tick();
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_FALSE(dialogs.chosen.empty());
+
+    BdfFile file;
+    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    ASSERT_TRUE(opened.Ok()) << opened.message;
+    EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
+    ASSERT_GE(opened.recordsFound, 4);
+    const auto& channels = file.Channels();
+    ASSERT_EQ(channels.size(), static_cast<size_t>(kChannelsOn));
+
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.TotalSamples()) * 3);
+    RecordSlot slot;
+    slot.buffer = bytes.data();
+    ASSERT_TRUE(file.ReadRecord(0, slot));
+    // The stretch starts at the first frame after Manual Write; find it.
+    auto value = [&](int word, int64_t f) {
+        const uint32_t w = sim.Word(word, f);
+        return word == 1 ? static_cast<int32_t>((w >> 8) & 0xFFFF) : static_cast<int32_t>(w) >> 8;
+    };
+    int64_t first = -1;
+    for (int64_t f = written - 4 * kFramesPerCycle; f < written + 4 * kFramesPerCycle; ++f) {
+        bool all = true;
+        for (size_t c = 0; c < channels.size() && all; ++c) {
+            all = Get24(bytes.data() + channels[c].offset * 3) ==
+                  value(2 + channels[c].channelIndex, f);
+        }
+        if (all) {
+            first = f;
+            break;
+        }
+    }
+    ASSERT_GE(first, 0) << "the first record matches no frame near Manual Write";
+    int64_t f0 = first;
+    for (int64_t k = 0; k < opened.recordsFound; ++k) {
+        ASSERT_TRUE(file.ReadRecord(k, slot));
+        for (size_t c = 0; c < channels.size(); ++c) {
+            for (int i = 0; i < channels[c].samplesPerRecord; ++i) {
+                ASSERT_EQ(Get24(bytes.data() + (channels[c].offset + i) * 3),
+                          value(2 + channels[c].channelIndex, f0 + i))
+                    << "record " << k << " channel " << c << " sample " << i;
+            }
+        }
+        for (int i = 0; i < file.StatusSamplesPerRecord(); ++i) {
+            ASSERT_EQ(Get24(bytes.data() + (file.StatusOffset() + i) * 3) & 0xFFFF,
+                      value(1, f0 + i) & 0xFFFF)
+                << "record " << k << " status " << i;
+        }
+        f0 += channels[0].samplesPerRecord;
+    }
+}
+
+}  // namespace
+}  // namespace ondrix
