@@ -91,6 +91,9 @@ bool SimSettings::Set(std::string_view key, std::string_view value) {
     } else if (SameKey(key, "Stall")) {
         if (!InRange(v, 0, 1)) return false;
         stall = v != 0;
+    } else if (SameKey(key, "StallAtFrame")) {
+        if (v < -1) return false;
+        stallAtFrame = v;
     } else if (SameKey(key, "SyncErrorAtFrame")) {
         if (v < -1) return false;
         p.syncErrorAtFrame = v;

@@ -139,7 +139,7 @@ int64_t Simulator::NextFrame() {
 }
 
 bool Simulator::CanWriteLocked() const {
-    return transferring_ && ring_ != nullptr && !settings_.stall;
+    return transferring_ && ring_ != nullptr && !settings_.StalledAt(nextFrame_);
 }
 
 const SimChannel* Simulator::ChannelsLocked(const SimMode& layout) {
@@ -161,6 +161,7 @@ const SimChannel* Simulator::ChannelsLocked(const SimMode& layout) {
 void Simulator::WriteFramesLocked(int64_t count) {
     const SimParams& p = settings_.params;
     for (int64_t n = 0; n < count; ++n) {
+        if (settings_.StalledAt(nextFrame_)) break;
         const SimFrame frame = SimFrameTerms(p, nextFrame_);
         const SimMode& layout = frame.layout;
         const SimChannel* channels = ChannelsLocked(layout);

@@ -67,6 +67,7 @@ class SimLibrary {
             {"GateBits", "4"},
             {"GatePeriodMs", "10000"},
             {"Stall", "0"},
+            {"StallAtFrame", "-1"},
             {"SyncErrorAtFrame", "-1"},
             {"ModeChangeAtFrame", "-1"},
             {"ModeChangeTo", "4"},
