@@ -24,7 +24,7 @@ class FileSummary {
         std::string trigger;
     };
     static RecordRow RowOf(const AnnotationFields& fields);
-    // "%3d" of the 1-based record number.
+    // "%3d" of k + 1 for record index k.
     static std::string NumberText(int64_t k);
     // The time column of a plain file: "%.3f" of k * duration.
     static std::string PlainTimeText(int64_t k, double recordSeconds);

@@ -8,13 +8,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
 #include "recording/AnnotationText.h"
 #include "recording/BdfHeaderBuilder.h"
