@@ -1,0 +1,275 @@
+#include "rec/HeadlessRecorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "engine/AcquisitionControl.h"
+#include "engine/AcquisitionEngine.h"
+#include "engine/AmplifierDriver.h"
+#include "platform/ConsolePrompt.h"
+#include "platform/FileTime.h"
+#include "platform/InstanceLock.h"
+#include "platform/Message.h"
+#include "platform/ScreenSaverGuard.h"
+#include "rec/RecorderHost.h"
+#include "rec/RecorderOptions.h"
+#include "rec/RecorderSetup.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfMainHeader.h"
+#include "recording/PatientDetails.h"
+#include "recording/RecordingDescription.h"
+
+namespace ondrix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kChannelsPerModule = 8;
+constexpr int kExtraInputs = 8;
+// Monitoring cycles before Go: the amplifier counts as connected after this
+// many good cycles in a row, and as disconnected when they do not come.
+constexpr int kSettledCycles = 3;
+constexpr int kMaxSettleCycles = 12;
+constexpr auto kLoopPause = std::chrono::milliseconds(20);
+constexpr auto kProgressPeriod = std::chrono::seconds(1);
+
+// Hands each batch to the recording thread and counts the values delivered
+// per data channel, which is how much signal has been recorded.
+class CountingMailbox : public Mailbox {
+  public:
+    explicit CountingMailbox(Mailbox& target) : target_(target) {}
+    bool Post(const Message& message) override {
+        if (message.id == kMsgNewBatch) delivered_ += message.wParam;
+        return target_.Post(message);
+    }
+    int64_t Delivered() const { return delivered_.load(); }
+
+  private:
+    Mailbox& target_;
+    std::atomic<int64_t> delivered_{0};
+};
+
+// The collaborators of one run, declared so that they go away in a safe
+// order: the control first, the file's thread before the engine whose lock
+// it takes, the driver before the ring it writes into.
+struct Session {
+    Session(RecorderSetup& setup, std::FILE* err)
+        : host(setup.TargetRate(), setup.panel.trigDec != 0, setup.labels.get()),
+          enginePrompt(ConsolePrompt::Policy::Decline, err),
+          filePrompt(ConsolePrompt::Policy::Decline, err),
+          batches(file.ThreadMailbox()),
+          control(engine, setup.settings) {
+        file.SetSettings(&setup.settings);
+        file.SetDataLock(&engine.DataLock());
+        engine.SetDriver(&driver);
+        engine.SetRecordingMailbox(&batches);
+        control.SetHost(&host);
+        control.SetPrompt(&enginePrompt);
+        control.SetRecordingHooks(&file);
+        control.SetScreenSaverGuard(&screen);
+        file.StartThread();
+    }
+    ~Session() { Finish(); }
+
+    // Stops the cycles, closes the driver, lets the recording thread finish
+    // every batch it was given and closes the file with its record count.
+    // Returns the records written.
+    int64_t Finish() {
+        engine.StopTimer();
+        if (driver.IsOpen()) driver.Close();
+        file.EndThread();
+        const int64_t records = Records();
+        file.Close();
+        return records;
+    }
+
+    int64_t Frames() {
+        std::lock_guard cycle(engine.CycleLock());
+        const AcquisitionState& state = engine.State();
+        if (state.frameWords <= 0) return 0;
+        return static_cast<int64_t>(state.consumedWords / static_cast<uint64_t>(state.frameWords));
+    }
+
+    int64_t Records() {
+        std::lock_guard lock(file.Lock());
+        return file.RecordCount();
+    }
+
+    RecorderHost host;
+    ConsolePrompt enginePrompt;
+    ConsolePrompt filePrompt;
+    NullScreenSaverGuard screen;
+    AcquisitionEngine engine;
+    AmplifierDriver driver;
+    BdfFile file;
+    CountingMailbox batches;
+    AcquisitionControl control;
+};
+
+// Monitoring cycles until the amplifier reports a valid mode in a few good
+// cycles in a row.
+bool Settle(Session& s) {
+    s.engine.EnableManualTicks();
+    int good = 0;
+    for (int i = 0; i < kMaxSettleCycles && good < kSettledCycles; ++i) {
+        const uint64_t failedBefore = s.engine.FailedCycles();
+        s.engine.Cycle();
+        good = s.engine.FailedCycles() == failedBefore ? good + 1 : 0;
+    }
+    if (good < kSettledCycles || !s.engine.State().speedMode.Valid()) return false;
+    // The cycle shows only changes of mode; the first one may be the start value.
+    s.host.SetModeNumber(s.engine.State().speedMode.mode);
+    return true;
+}
+
+BdfMainHeader DescriptionHeader(const RecorderOptions& o) {
+    const std::string patient = o.patient && !RecordingDescription::IsBlank(*o.patient)
+                                    ? *o.patient
+                                    : std::string("X");
+    const RecordingDescription description = RecordingDescription::Make(
+        FileTimeToLocalTime(LocalFileTimeNow()), patient, PatientDetails{},
+        o.investigation.value_or(""), o.investigator.value_or(""), o.equipment.value_or(""));
+    BdfMainHeader image;
+    image.Reset();
+    description.ApplyTo(image);
+    return image;
+}
+
+int CountOn(const ChannelStateMap& map) {
+    return static_cast<int>(
+        std::count_if(map.begin(), map.end(), [](uint8_t cell) { return cell != kChannelOff; }));
+}
+
+}  // namespace
+
+HeadlessRecorder::HeadlessRecorder(const RecorderOptions& options, RecorderSetup& setup,
+                                   std::FILE* out, std::FILE* err)
+    : options_(options), setup_(setup), out_(out), err_(err) {}
+
+int HeadlessRecorder::Refuse(const std::string& reason) {
+    std::fprintf(err_, "ondrix-rec: %s\n", reason.c_str());
+    std::fflush(err_);
+    return kRefused;
+}
+
+int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
+    summary_ = Summary{};
+    // Like the program, only the first instance may drive the amplifier.
+    InstanceLock instance;
+    const bool firstInstance = instance.Acquire();
+
+    Session s(setup_, err_);
+    const std::string bindError = s.driver.Bind(setup_.libraryPath, firstInstance);
+    if (!bindError.empty()) {
+        return Refuse("cannot use the driver " + setup_.libraryPath + ": " + bindError);
+    }
+    if (!Settle(s)) {
+        const std::string why = s.engine.LastError();
+        return Refuse("the amplifier is disconnected" + (why.empty() ? "" : " (" + why + ")"));
+    }
+
+    // The hardware panel's counts: what the mode delivers, within what is installed.
+    const SpeedMode mode = s.engine.State().speedMode;
+    const int pinLimit = setup_.panel.modules * kChannelsPerModule;
+    const int extraLimit = setup_.panel.touchproofs != 0 ? kExtraInputs : 0;
+    const int pins = std::max(std::min(mode.pinChannels, pinLimit), 0);
+    const int extras = std::min(mode.extraChannels, extraLimit);
+    s.engine.ChannelStateMap() = setup_.channelMap;
+    s.engine.SetChannelCounts(pins, extras);
+    const int active = s.engine.State().activeChannels;
+    if (active == 0) {
+        return Refuse("no channel is switched on among the " + std::to_string(pins + extras) +
+                      " channels in use (see --channels, --modules, --touchproofs)");
+    }
+    const int chosen = CountOn(setup_.channelMap);
+    if (active < chosen) {
+        std::fprintf(err_,
+                     "ondrix-rec: %d of the %d channels switched on are recorded; mode %d with "
+                     "%d modules%s uses %d pin and %d extra channels\n",
+                     active, chosen, mode.mode, setup_.panel.modules,
+                     extraLimit > 0 ? " and touchproofs" : "", pins, extras);
+    }
+
+    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
+        return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
+    }
+    s.file.SetPrompt(&s.filePrompt);
+
+    if (stopRequested) {
+        std::fprintf(out_, "stopped before recording started\n");
+        return kDone;
+    }
+
+    const int shownBefore = s.enginePrompt.Count();
+    const AcquisitionControl::GoResult go = s.control.Go();
+    if (go != AcquisitionControl::GoResult::Started) {
+        // The engine has said why (no memory, no valid mode).
+        summary_.error = s.engine.LastError();
+        std::fprintf(err_, "ondrix-rec: acquisition did not start\n");
+        return kFailed;
+    }
+    if (options_.manualWrite) s.control.ManualWrite();
+
+    const int dataRate = s.host.DataOutputRate();
+    const auto target = static_cast<int64_t>(std::llround(options_.seconds * dataRate));
+    const Clock::time_point started = Clock::now();
+    Clock::time_point nextProgress = started + kProgressPeriod;
+    auto progress = [&] {
+        const Clock::time_point now = Clock::now();
+        if (now < nextProgress) return;
+        nextProgress += kProgressPeriod;
+        const int flags = s.host.Flags();
+        const double elapsed = std::chrono::duration<double>(now - started).count();
+        std::fprintf(out_, "%8.1f s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n",
+                     elapsed, static_cast<long long>(s.Frames()),
+                     static_cast<long long>(s.Records()), s.host.ModeNumber(),
+                     (flags & kFlagBattery) != 0 ? "low" : "ok",
+                     (flags & kFlagCms) != 0 ? "out" : "ok");
+        std::fflush(out_);
+    };
+
+    bool failed = false;
+    while (true) {
+        if (!s.control.Running()) {
+            failed = true;  // only a failing cycle stops a run we did not stop
+            break;
+        }
+        if (stopRequested || s.batches.Delivered() >= target) break;
+        std::this_thread::sleep_for(kLoopPause);
+        progress();
+    }
+    if (!failed) {
+        // As Go does while running: the record in progress completes first.
+        s.control.StopAndWait([&](std::chrono::milliseconds delay) {
+            const Clock::time_point until = Clock::now() + delay;
+            while (Clock::now() < until) {
+                std::this_thread::sleep_for(kLoopPause);
+                progress();
+            }
+        });
+        failed = s.enginePrompt.Count() != shownBefore;
+    }
+
+    summary_.frames = s.Frames();
+    summary_.dataSamples = s.batches.Delivered();
+    summary_.records = s.Finish();
+    const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
+    if (failed) {
+        summary_.error = s.engine.LastError();
+        std::fprintf(out_, "ended by a cycle error: %s\n", summary_.error.c_str());
+    }
+    std::fprintf(out_, "recorded %.3f s (%lld values per channel): %lld frames, %lld records in %s\n",
+                 seconds, static_cast<long long>(summary_.dataSamples),
+                 static_cast<long long>(summary_.frames), static_cast<long long>(summary_.records),
+                 options_.out.c_str());
+    std::fflush(out_);
+    return failed ? kFailed : kDone;
+}
+
+}  // namespace ondrix

@@ -1,0 +1,245 @@
+#include "rec/RecorderOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "dsp/DecimationRates.h"
+#include "recording/AcqAndTrigSettings.h"
+#include "recording/RecordingDescription.h"
+#include "settings/HardwarePanelSettings.h"
+
+namespace ondrix {
+
+namespace {
+
+constexpr int kMaxModules = 76;
+constexpr int kGates = 3;
+// About four months: far beyond any session, and the frame count stays exact.
+constexpr double kMaxSeconds = 1e7;
+
+constexpr const char* kUsage =
+    "usage: ondrix-rec --out FILE.bdf --seconds S [--config CFG] [--driver LIB]\n"
+    "         [--modules N] [--touchproofs] [--channels LIST] [--decimate HZ]\n"
+    "         [--decimate-trigger] [--plain] [--record-ms MS] [--triggered]\n"
+    "         [--pretrigger-ms MS] [--trigger-rising MASK] [--trigger-falling MASK]\n"
+    "         [--idle-ms MS] [--gate K:HIGH:LOW] [--and K] [--manual-write]\n"
+    "         [--patient CODE] [--investigation CODE] [--investigator TEXT]\n"
+    "         [--equipment TEXT]\n";
+
+std::optional<int64_t> ParseInteger(const std::string& text) {
+    int64_t value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseInRange(const std::string& text, int low, int high) {
+    const auto value = ParseInteger(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0.0 || value > kMaxSeconds) return std::nullopt;
+    return value;
+}
+
+// The header's texts follow the description dialog's rule.
+bool Printable(const std::string& text, bool& textRule) {
+    textRule = RecordingDescription::PassesTextRule(text);
+    return textRule;
+}
+
+bool IsDecimationTarget(int rate) {
+    for (int i = 0; i < HardwarePanelSettings::kDecimationChoices; ++i) {
+        if (DecimationRates::TargetRate(i) == rate) return true;
+    }
+    return false;
+}
+
+// K:HIGH:LOW with K 0 ... 2 and two masks.
+std::optional<GateOption> ParseGate(const std::string& text) {
+    const size_t first = text.find(':');
+    if (first == std::string::npos) return std::nullopt;
+    const size_t second = text.find(':', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    const auto gate = ParseInRange(text.substr(0, first), 0, kGates - 1);
+    const auto high = RecorderOptionsParser::ParseMask(text.substr(first + 1, second - first - 1));
+    const auto low = RecorderOptionsParser::ParseMask(text.substr(second + 1));
+    if (!gate || !high || !low) return std::nullopt;
+    return GateOption{*gate, *high, *low};
+}
+
+}  // namespace
+
+const char* RecorderOptionsParser::Usage() {
+    return kUsage;
+}
+
+std::optional<uint16_t> RecorderOptionsParser::ParseMask(const std::string& text) {
+    uint32_t value = 0;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* begin = text.data() + (hex ? 2 : 0);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
+    if (begin == end || error != std::errc() || stop != end || value > 0xFFFF) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<std::string>& args,
+                                                            std::string& error) {
+    RecorderOptions o;
+    bool haveOut = false;
+    bool haveSeconds = false;
+    bool textRule = true;
+
+    // Options taking a value: each handler returns false when the value is bad.
+    using ValueHandler = std::function<bool(const std::string&)>;
+    const std::map<std::string, ValueHandler> valued = {
+        {"--out",
+         [&](const std::string& v) {
+             o.out = v;
+             haveOut = true;
+             return !v.empty();
+         }},
+        {"--seconds",
+         [&](const std::string& v) {
+             const auto s = ParseSeconds(v);
+             if (s) o.seconds = *s;
+             haveSeconds = true;
+             return s.has_value();
+         }},
+        {"--config",
+         [&](const std::string& v) {
+             o.config = v;
+             return !v.empty();
+         }},
+        {"--driver",
+         [&](const std::string& v) {
+             o.driver = v;
+             return !v.empty();
+         }},
+        {"--modules",
+         [&](const std::string& v) {
+             o.modules = ParseInRange(v, 1, kMaxModules);
+             return o.modules.has_value();
+         }},
+        {"--channels",
+         [&](const std::string& v) {
+             o.channels = v;
+             return !v.empty();
+         }},
+        {"--decimate",
+         [&](const std::string& v) {
+             o.decimate = ParseInRange(v, 0, 1 << 20);
+             return o.decimate && IsDecimationTarget(*o.decimate);
+         }},
+        {"--record-ms",
+         [&](const std::string& v) {
+             o.recordMs = ParseAcqField(AcqField::RecordLength, v, 0);
+             return o.recordMs.has_value();
+         }},
+        {"--pretrigger-ms",
+         [&](const std::string& v) {
+             // Bounded by the record length once that is known.
+             o.pretriggerMs = ParseInRange(v, 0, AcqFieldLimits(AcqField::RecordLength, 0).max);
+             return o.pretriggerMs.has_value();
+         }},
+        {"--trigger-rising",
+         [&](const std::string& v) {
+             o.triggerRising = ParseMask(v);
+             return o.triggerRising.has_value();
+         }},
+        {"--trigger-falling",
+         [&](const std::string& v) {
+             o.triggerFalling = ParseMask(v);
+             return o.triggerFalling.has_value();
+         }},
+        {"--idle-ms",
+         [&](const std::string& v) {
+             o.idleMs = ParseAcqField(AcqField::TrigIdleTime, v, 0);
+             return o.idleMs.has_value();
+         }},
+        {"--gate",
+         [&](const std::string& v) {
+             const auto gate = ParseGate(v);
+             if (gate) o.gates.push_back(*gate);
+             return gate.has_value();
+         }},
+        {"--and",
+         [&](const std::string& v) {
+             const auto k = ParseInRange(v, 0, kGates - 1);
+             if (k) o.andGates.push_back(*k);
+             return k.has_value();
+         }},
+        {"--patient",
+         [&](const std::string& v) {
+             o.patient = v;
+             return Printable(v, textRule);
+         }},
+        {"--investigation",
+         [&](const std::string& v) {
+             o.investigation = v;
+             return Printable(v, textRule);
+         }},
+        {"--investigator",
+         [&](const std::string& v) {
+             o.investigator = v;
+             return Printable(v, textRule);
+         }},
+        {"--equipment",
+         [&](const std::string& v) {
+             o.equipment = v;
+             return Printable(v, textRule);
+         }},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--touchproofs", &o.touchproofs}, {"--decimate-trigger", &o.decimateTrigger},
+        {"--plain", &o.plain},             {"--triggered", &o.triggered},
+        {"--manual-write", &o.manualWrite}, {"--help", &o.help},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (const auto flag = flags.find(arg); flag != flags.end()) {
+            *flag->second = true;
+            continue;
+        }
+        const auto option = valued.find(arg);
+        if (option == valued.end()) {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (!option->second(value)) {
+            error = textRule ? "bad value for " + arg + ": \"" + value + "\""
+                             : arg + ": only US-ASCII printable characters (0x20-0x7E) are allowed";
+            return std::nullopt;
+        }
+    }
+    if (o.help) return o;
+    if (!haveOut) {
+        error = "--out is required";
+        return std::nullopt;
+    }
+    if (!haveSeconds) {
+        error = "--seconds is required";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace ondrix
