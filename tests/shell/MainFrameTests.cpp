@@ -5,9 +5,11 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -21,6 +23,7 @@
 #include "recording/BdfReader.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
+#include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CMainFrame.h"
@@ -301,6 +304,17 @@ TEST_F(Frame, ClosesItsViewsBeforeItself) {
     QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
     EXPECT_TRUE(frame->Views().Empty());
     EXPECT_EQ(frame->Views().LastNumber(PanelKind::Oscilloscope), 0);
+}
+
+TEST_F(Frame, WritesThePanelKeysAtExit) {
+    frame->HardwarePanel()->ModulesBox().setValue(5);
+    frame->HardwarePanel()->DecimationBox().setCurrentIndex(3);
+    ASSERT_TRUE(CloseFrame());
+    const ProfileFile config(ProgramSettings::Instance().ConfigPath);
+    EXPECT_EQ(config.ReadInt("Main", "Modules", -1), 5);
+    EXPECT_EQ(config.ReadInt("Main", "DecIdx", -1), 3);
+    EXPECT_EQ(config.ReadInt("Main", "Touch", -1), 0);
+    EXPECT_EQ(config.ReadInt("Main", "TrigDec", -1), 0);  // read as 0 from a file without it
 }
 
 int32_t Get24(const uint8_t* at) {

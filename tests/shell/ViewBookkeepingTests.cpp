@@ -1,0 +1,107 @@
+// The frame's view lists: numbering, the close rules of a view, activation
+// and the arrangement of docked trace windows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/CriticalSection.h"
+#include "shell/ViewBookkeeping.h"
+
+namespace ondrix {
+namespace {
+
+class NullMailbox : public Mailbox {
+  public:
+    bool Post(const Message&) override { return true; }
+};
+
+class Views : public testing::Test {
+  protected:
+    Mailbox* Add(PanelKind kind) {
+        Mailbox* trace = &traces[used++];
+        PanelEntry panel;
+        panel.kind = kind;
+        numbers.push_back(
+            book.Add(TraceEntry{trace, TraceKind::Live, true}, panel, nullptr, nullptr));
+        return trace;
+    }
+
+    ViewLists lists;
+    CriticalSection lock;
+    ViewBookkeeping book{lists, lock};
+    std::array<NullMailbox, 8> traces;
+    size_t used = 0;
+    std::vector<int> numbers;
+};
+
+TEST_F(Views, ClosingTheHighestNumberFreesIt) {
+    Mailbox* osc1 = Add(PanelKind::Oscilloscope);
+    Mailbox* osc2 = Add(PanelKind::Oscilloscope);
+    ASSERT_EQ(book.Close(osc2, false, false), ViewBookkeeping::CloseOutcome::Closed);
+    Add(PanelKind::Oscilloscope);
+    ASSERT_EQ(book.Close(osc1, false, false), ViewBookkeeping::CloseOutcome::Closed);
+    Add(PanelKind::Oscilloscope);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 3}));
+    // Lists A and B stay in step.
+    EXPECT_EQ(lists.traces.size(), 2u);
+    EXPECT_EQ(lists.panels.size(), 2u);
+    EXPECT_EQ(lists.traces[0].mailbox, book.Views()[0].trace);
+}
+
+TEST_F(Views, CloseRules) {
+    Mailbox* osc = Add(PanelKind::Oscilloscope);
+    Mailbox* snap1 = Add(PanelKind::Snapshot);
+    Mailbox* snap2 = Add(PanelKind::Snapshot);
+    NullMailbox stranger;
+    EXPECT_EQ(book.Close(&stranger, false, false), ViewBookkeeping::CloseOutcome::NotFound);
+    EXPECT_EQ(book.Close(osc, true, false), ViewBookkeeping::CloseOutcome::LastLiveView);
+    EXPECT_EQ(book.Close(snap1, false, true), ViewBookkeeping::CloseOutcome::AskToCloseFile);
+    EXPECT_EQ(book.Close(snap2, false, true), ViewBookkeeping::CloseOutcome::Closed);
+    EXPECT_EQ(book.Size(), 2);
+    // The current view is the one now at the closed view's place, or the last.
+    EXPECT_EQ(book.Current(), snap1);
+    EXPECT_EQ(book.Close(snap1, false, false), ViewBookkeeping::CloseOutcome::Closed);
+    EXPECT_EQ(book.Close(osc, false, false), ViewBookkeeping::CloseOutcome::Closed);
+    EXPECT_EQ(book.Current(), nullptr);
+    EXPECT_EQ(book.LastNumber(PanelKind::Snapshot), 0);
+}
+
+TEST_F(Views, ActivationDoesNotWaitForTheLock) {
+    Mailbox* first = Add(PanelKind::Oscilloscope);
+    Add(PanelKind::Oscilloscope);
+    EXPECT_TRUE(book.Activate(first));
+    EXPECT_EQ(book.Current(), first);
+    EXPECT_TRUE(book.Views()[0].active);
+    EXPECT_FALSE(book.Views()[1].active);
+}
+
+TEST_F(Views, TileAndCascade) {
+    using Rect = ViewBookkeeping::Rect;
+    for (int i = 0; i < 3; ++i) Add(PanelKind::Oscilloscope);
+    std::vector<Rect> rects;
+    for (const auto& placed : book.Tile(600, 300)) rects.push_back(placed.second);
+    EXPECT_EQ(rects, (std::vector<Rect>{{0, 0, 600, 100}, {0, 100, 600, 100}, {0, 200, 600, 100}}));
+
+    for (int i = 0; i < 2; ++i) Add(PanelKind::Oscilloscope);
+    rects.clear();
+    for (const auto& placed : book.Tile(600, 300)) rects.push_back(placed.second);
+    EXPECT_EQ(rects, (std::vector<Rect>{{0, 0, 300, 100},
+                                        {0, 100, 300, 100},
+                                        {0, 200, 300, 100},
+                                        {300, 0, 300, 100},
+                                        {300, 100, 300, 100}}));
+
+    // A floating view is left where it is.
+    book.SetFloating(book.Views()[4].trace, true);
+    rects.clear();
+    for (const auto& placed : book.Cascade(600, 300)) rects.push_back(placed.second);
+    EXPECT_EQ(rects,
+              (std::vector<Rect>{
+                  {120, 0, 480, 234}, {80, 22, 480, 234}, {40, 44, 480, 234}, {0, 66, 480, 234}}));
+    book.SetFloating(book.Views()[4].trace, false);
+    EXPECT_TRUE(book.FloatingViews().empty());
+}
+
+}  // namespace
+}  // namespace ondrix
