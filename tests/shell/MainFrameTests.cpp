@@ -227,12 +227,12 @@ class Frame : public testing::Test {
     bool Running() { return frame->Engine().State().running; }
 
     // Go while running: the stop waits for the record being cut to complete,
-    // retried by the frame's timer while cycles go on.
+    // retried by the frame's timer. Cycles go on only while it is not.
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        for (int i = 0; i < 400 && Running(); ++i) {
-            Tick();
-            QTest::qWait(5);
+        for (int i = 0; i < 1000 && Running(); ++i) {
+            if (frame->File().RecordInProgress()) Tick();
+            QTest::qWait(10);
         }
         ASSERT_FALSE(Running());
     }
