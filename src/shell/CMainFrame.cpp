@@ -704,7 +704,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
     const QRect rect(QPoint(placement.left, placement.top),
                      QPoint(placement.right - 1, placement.bottom - 1));
-    if (rect.isValid() && rect.width() >= 200 && rect.height() >= 150) setGeometry(rect);
+    if (rect.isValid()) setGeometry(rect);
     if (placement.showCmd == kShowMaximized) {
         showMaximized();
     } else if (placement.showCmd == kShowMinimized) {
