@@ -167,6 +167,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     void DropFile();
     void RefreshFilling();
     bool AnyFilling() const { return !filling_.empty(); }
+    int32_t FramesReady(int32_t f) const;
     void Store(int entry, int32_t v);
     int32_t Next(AcqChannel& channel);
 

@@ -51,7 +51,8 @@ void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
 
     const int count = listCount_;
     const int status = statusEntry_;
-    for (int32_t frame = 0; frame < f; ++frame) {
+    const int32_t frames = FramesReady(f);
+    for (int32_t frame = 0; frame < frames; ++frame) {
         for (int e = 0; e < count; ++e) {
             AcqChannel& channel = listCopy_[static_cast<size_t>(e)];
             const int32_t perFrame = entryPerFrame_[static_cast<size_t>(e)];
@@ -64,6 +65,28 @@ void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
     }
 
     if (!recording_ && reopenNeeded_) ReopenPoint();
+}
+
+// With decimated data and a full-rate status channel, a cycle's status
+// values are not always ratio times its data values, since the decimation
+// phase runs across cycles. Only frames whose values have all been written
+// are taken; the rest waits for the next batch instead of being read from
+// slots not yet written.
+int32_t BdfFile::FramesReady(int32_t f) const {
+    int32_t frames = -1;
+    for (int e = 0; e < listCount_; ++e) {
+        const AcqChannel& channel = listCopy_[static_cast<size_t>(e)];
+        const int32_t perFrame = entryPerFrame_[static_cast<size_t>(e)];
+        if (perFrame <= 0 || channel.items == nullptr || channel.capacity <= 0) continue;
+        const int64_t capacity = channel.capacity;
+        int64_t pos = channel.savedReadPos;
+        if (pos < 0 || pos >= capacity) pos = 0;
+        const int64_t written = static_cast<int64_t>(channel.writePos) % capacity;
+        const auto available = static_cast<int32_t>((written - pos + capacity) % capacity);
+        const int32_t ready = available / perFrame;
+        frames = frames < 0 ? ready : std::min(frames, ready);
+    }
+    return frames < 0 ? f : frames;
 }
 
 void BdfFile::Store(int entry, int32_t v) {
