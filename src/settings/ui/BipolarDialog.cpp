@@ -74,7 +74,9 @@ BipolarDialog::BipolarDialog(const Inputs& inputs, QWidget* parent)
 }
 
 void BipolarDialog::OnGrid(ChannelGrid* from, int slot) {
-    if (slot < 0 || (from != left_ && from != right_)) return;
+    if (slot < 0 || slot >= ChannelGrid::kSlots || (from != left_ && from != right_)) return;
+    // The grid also reports a click on a switched-off cell, which it did not select.
+    if (from->Selection()[slot] == 0) return;
     (from == left_ ? pair_.first : pair_.second) = slot;
     std::string text;
     if (pair_.first >= 0 && pair_.second >= 0) {
