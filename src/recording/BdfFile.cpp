@@ -120,7 +120,7 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
     stopAfterRecord_ = false;
     reopenNeeded_ = false;
     nextStartsStretch_ = false;
-    lastNewOnset_ = 0.0f;
+    lastNewOnset_ = 0.0;
 
     FreeLayout();
     listCount_ = channels.Count();

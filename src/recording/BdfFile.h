@@ -247,7 +247,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     int64_t recordsStarted_ = 0;
     int64_t recordCount_ = 0;  // records in the file
     int64_t nextRecord_ = 0;   // number the next written record gets
-    float lastNewOnset_ = 0.0f;
+    double lastNewOnset_ = 0.0;
 };
 
 }  // namespace ondrix

@@ -202,7 +202,7 @@ bool BdfFile::StartStretch(uint32_t w, StatusEdges edges) {
     if (bdfPlus_) {
         const double onset = timeBase_.Seconds(n - 1);
         WriteNewAnnotation(slot.buffer, onset, w, edges.set, edges.clr);
-        lastNewOnset_ = static_cast<float>(onset);
+        lastNewOnset_ = onset;
     }
     // The stretch's NEW record is in the file only when it got a number.
     nextStartsStretch_ = slot.recordNumber < 0;
@@ -250,7 +250,7 @@ void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
         const double onset = timeBase_.Seconds(timeBase_.Count() - 1);
         if (nextStartsStretch_ && !writeDisabled_) {
             WriteNewAnnotation(next.buffer, onset, w, edges.set, edges.clr);
-            lastNewOnset_ = static_cast<float>(onset);
+            lastNewOnset_ = onset;
             nextStartsStretch_ = false;
         } else {
             WriteCntAnnotation(next.buffer, onset, lastNewOnset_, w);

@@ -68,6 +68,28 @@ TEST_F(RecordingController, GatedStretchRunsFromResumeToPause) {
     }
 }
 
+// Hours into a file the cnt offset still counts from the NEW record to the
+// millisecond: the NEW onset must not be rounded to single precision.
+TEST_F(RecordingController, CntOffsetStaysExactHoursIntoTheFile) {
+    HandList hand(kRate, {0});
+    ASSERT_TRUE(Create("hours.bdf"));
+    Start(hand, 1000, 0);
+    // 20000.03 s lies between two single-precision values.
+    constexpr int64_t kLateResume = 2'000'003;
+    const auto status = StatusWith(
+        {{0, kResumeMarker}, {10, kPauseMarker}, {kLateResume, kResumeMarker}});
+    Feed(hand, kLateResume + 250, 2000, status);
+
+    ASSERT_EQ(file.RecordCount(), 3);
+    const AnnotationFields late = DecodeAnnotation(Record(1).data());
+    EXPECT_EQ(late.kind, "NEW");
+    EXPECT_EQ(late.onset, "+20000.030");
+    const AnnotationFields next = DecodeAnnotation(Record(2).data());
+    EXPECT_EQ(next.kind, "cnt");
+    EXPECT_EQ(next.number, 1.0);
+    file.Close();
+}
+
 // Writing disabled: records are still cut, with number -1; the first record
 // after writing is enabled again starts a new stretch in the file.
 TEST_F(RecordingController, WriteDisabledRecordsAreCutButNotWritten) {
