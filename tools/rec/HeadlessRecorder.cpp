@@ -196,15 +196,14 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
                      extraLimit > 0 ? " and touchproofs" : "", pins, extras);
     }
 
-    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
-        return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
-    }
-    s.file.SetPrompt(&s.filePrompt);
-
     if (stopRequested) {
         std::fprintf(out_, "stopped before recording started\n");
         return kDone;
     }
+    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
+        return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
+    }
+    s.file.SetPrompt(&s.filePrompt);
 
     const int shownBefore = s.enginePrompt.Count();
     const AcquisitionControl::GoResult go = s.control.Go();

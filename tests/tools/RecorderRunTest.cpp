@@ -1,0 +1,113 @@
+// Short runs of ondrix-rec as a child process: what it refuses (exit 2, one
+// line, no file) and a run whose settings come from the configuration file
+// and the command line without the file being written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RecorderChecks.h"
+#include "RecorderRig.h"
+#include "platform/InstanceLock.h"
+#include "recording/BdfMainHeader.h"
+#include "settings/ProfileFile.h"
+
+namespace ondrix::test {
+namespace {
+
+class RecorderRunTest : public ::testing::Test {
+  protected:
+    ChildResult Rec(const std::vector<std::string>& args, const std::string& ini = {}) {
+        return ChildRun::Run(home, ChildRun::Program("ondrix-rec"), args, ini);
+    }
+
+    ScratchFolder home;
+    const std::string out = home / "run.bdf";
+};
+
+TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
+    const std::vector<std::string> good = {"--seconds", "1", "--channels", "A1-A8"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = good;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> sim;
+        bool holdInstance;
+        const char* reason;
+    } cases[] = {
+        {"no driver library", with({"--out", out, "--driver", home / "none.so"}), {}, false,
+         "cannot use the driver"},
+        {"another instance drives the amplifier", with({"--out", out}), {}, true,
+         "Not first instance"},
+        {"amplifier disconnected", with({"--out", out}), {{"Stall", "1"}}, false,
+         "the amplifier is disconnected (No cord or power)"},
+        {"output folder missing", with({"--out", home / "missing/run.bdf"}), {}, false,
+         "cannot create"},
+        {"no channel switched on", {"--out", out, "--seconds", "1"}, {}, false,
+         "no channel is switched on"},
+        {"bad option", {"--out", out, "--seconds", "soon"}, {}, false, "bad value for --seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<InstanceLock> other;
+        if (c.holdInstance) {
+            other.emplace(InstanceLock::kProgramLockName, home.Path().string());
+            ASSERT_TRUE(other->Acquire());
+        }
+        const ChildResult run = Rec(c.args, SimSettings(home, c.sim));
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+        EXPECT_EQ(firstLine.rfind("ondrix-rec: ", 0), 0u) << run.err;
+        EXPECT_NE(firstLine.find(c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFileAlone) {
+    const std::string config = home / "station.cfg";
+    {
+        ProfileFile file(config);
+        file.WriteInt("Main", "Modules", 1);  // 8 of the 16 channels switched on are installed
+        ChannelStateMap map{};
+        for (int p = 0; p < 16; ++p) map[static_cast<size_t>(p)] = kChannelOnNoData;
+        file.WriteStruct("Main", "MapPresent", map.data(), map.size());
+        file.WriteInt("AcqAndTrig", "FrameLen", 500);
+        file.WriteInt("General", "BdfPLUS", 1);
+    }
+    const std::string before = ReadText(config);
+
+    const ChildResult run = Rec({"--out", out, "--seconds", "1", "--config", config, "--plain",
+                                 "--record-ms", "250", "--manual-write", "--patient", "P7",
+                                 "--investigation", "VEP 1"},
+                                SimSettings(home, {{"Mode", "4"}}));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("recorded "), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("8 of the 16 channels switched on are recorded"), std::string::npos)
+        << run.err;
+
+    EXPECT_EQ(ReadText(config), before);
+    EXPECT_FALSE(std::filesystem::exists(home / "config"));  // no per-user record either
+
+    RecordedFile rec(out);
+    ASSERT_TRUE(rec.Ok());
+    BdfFile& file = rec.File();
+    EXPECT_FALSE(file.BdfPlus());
+    EXPECT_EQ(file.RecordMs(), 250);
+    ASSERT_EQ(file.Channels().size(), 8u);
+    EXPECT_EQ(file.Channels().back().channelIndex, 7);
+    EXPECT_EQ(rec.Records(), ValuesRecorded(run) / 512);
+    EXPECT_GE(rec.Records(), 4);
+    EXPECT_EQ(file.MainHeader().Text(BdfMainField::Patient).substr(0, 9), "P7 X X X ");
+    const std::string recording = file.MainHeader().Text(BdfMainField::Recording);
+    EXPECT_EQ(recording.rfind("Startdate ", 0), 0u) << recording;
+    EXPECT_NE(recording.find(" VEP_1 X X "), std::string::npos) << recording;
+}
+
+}  // namespace
+}  // namespace ondrix::test
