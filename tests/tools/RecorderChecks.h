@@ -26,8 +26,8 @@ struct ExpectedStream {
 
 // The first frame f below `limit` at which the simulator's values of
 // `word` match `values`, or nothing.
-inline std::optional<int64_t> FindFrame(int word, const std::vector<int32_t>& values,
-                                        int64_t limit, int64_t step = 1, int64_t offset = 0) {
+inline std::optional<int64_t> FindFrame(int word, const std::vector<int32_t>& values, int64_t limit,
+                                        int64_t step = 1, int64_t offset = 0) {
     for (int64_t f = offset; f < limit; f += step) {
         bool match = true;
         for (size_t i = 0; i < values.size() && match; ++i) {
@@ -92,9 +92,9 @@ inline ChildResult BdfTool(const ScratchFolder& home, const std::vector<std::str
 inline void ReportRun(const char* what, const ChildResult& run, int64_t records, int rate) {
     const double seconds = static_cast<double>(ValuesRecorded(run)) / rate;
     const double cpuPerSecond = seconds > 0 ? run.cpuSeconds / seconds : 0.0;
-    std::printf("%s: %.3f s of signal, %lld records, recorder CPU %.3f s (%.1f ms per s of signal)\n",
-                what, seconds, static_cast<long long>(records), run.cpuSeconds,
-                1000.0 * cpuPerSecond);
+    std::printf(
+        "%s: %.3f s of signal, %lld records, recorder CPU %.3f s (%.1f ms per s of signal)\n", what,
+        seconds, static_cast<long long>(records), run.cpuSeconds, 1000.0 * cpuPerSecond);
     ::testing::Test::RecordProperty("cpu_ms_per_signal_second",
                                     std::to_string(1000.0 * cpuPerSecond));
 }

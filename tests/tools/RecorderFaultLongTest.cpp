@@ -19,8 +19,9 @@ constexpr int kRecordSamples = kRate / 2;
 // Far into the run: the recorder has been recording for a few seconds.
 constexpr int64_t kFaultFrame = 5 * kRate;
 
-const std::vector<std::string> kRun = {"--seconds", "60", "--modules", "4", "--channels",
-                                       "A1-A32", "--manual-write", "--record-ms", "500"};
+const std::vector<std::string> kRun = {"--seconds",  "60",     "--modules",      "4",
+                                       "--channels", "A1-A32", "--manual-write", "--record-ms",
+                                       "500"};
 
 // The header size field of a file, once the header is on disk.
 int64_t HeaderSize(const std::string& path) {

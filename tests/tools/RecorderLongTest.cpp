@@ -18,8 +18,7 @@ namespace {
 constexpr int kSeconds = 60;
 constexpr int kRate = 2048;
 // Every electrode of mode 16 (positions from 256 on are its pins past H32).
-const std::vector<std::string> kAllOf608 = {"--modules", "76", "--channels",
-                                            "A1-H32,EXG1-EXG352"};
+const std::vector<std::string> kAllOf608 = {"--modules", "76", "--channels", "A1-H32,EXG1-EXG352"};
 
 std::vector<std::string> Args(const std::string& out, std::vector<std::string> more) {
     std::vector<std::string> args = {"--out", out, "--seconds", std::to_string(kSeconds)};
@@ -92,7 +91,8 @@ TEST_F(RecorderLongTest, TriggeredRecordsOfMode4WithPreTriggerForAMinute) {
 
     // The first record's data start P frames before a trigger edge.
     const std::vector<int> words = WordsOf(rec, 232);
-    const auto start = FindFrame(words[0], FirstValues(rec, 0, 8), kSeconds * kRate, kRate, kRate - p);
+    const auto start =
+        FindFrame(words[0], FirstValues(rec, 0, 8), kSeconds * kRate, kRate, kRate - p);
     ASSERT_TRUE(start.has_value()) << "the first record does not start before a trigger";
     const int64_t firstTrigger = *start + p;
 
@@ -127,10 +127,10 @@ TEST_F(RecorderLongTest, TriggeredRecordsOfMode4WithPreTriggerForAMinute) {
 TEST_F(RecorderLongTest, DecimatedTo512HzEqualsTheFilterAppliedOfflineToTheSimulator) {
     constexpr int kFactor = 4;
     constexpr int kOutRate = kRate / kFactor;
-    const ChildResult run = Record({{"Mode", "16"}, {"Seed", "5"}},
-                                   Args(out, {"--manual-write", "--record-ms", "1000", "--decimate",
-                                              "512", kAllOf608[0], kAllOf608[1], kAllOf608[2],
-                                              kAllOf608[3]}));
+    const ChildResult run =
+        Record({{"Mode", "16"}, {"Seed", "5"}},
+               Args(out, {"--manual-write", "--record-ms", "1000", "--decimate", "512",
+                          kAllOf608[0], kAllOf608[1], kAllOf608[2], kAllOf608[3]}));
     RecordedFile rec(out);
     ASSERT_TRUE(rec.Ok());
     BdfFile& file = rec.File();
@@ -183,14 +183,15 @@ TEST_F(RecorderLongTest, DecimatedTo512HzEqualsTheFilterAppliedOfflineToTheSimul
         expected[c] = DecimationReference::Data(taps, kFactor, input);
     }
     std::vector<int32_t> inputs(static_cast<size_t>(outputs * kFactor));
-    for (size_t k = 0; k < inputs.size(); ++k) inputs[k] = SimInputs(*first + static_cast<int64_t>(k));
+    for (size_t k = 0; k < inputs.size(); ++k)
+        inputs[k] = SimInputs(*first + static_cast<int64_t>(k));
     uint32_t lastStatus = 0;
     const std::vector<int32_t> status =
         DecimationReference::Status(kFactor, false, inputs, lastStatus);
 
-    ExpectContinuous(rec,
-                     {[&](size_t c, int64_t k) { return expected[c][static_cast<size_t>(skip + k)]; },
-                      [&](int64_t k) { return status[static_cast<size_t>(skip * kFactor + k)]; }});
+    ExpectContinuous(
+        rec, {[&](size_t c, int64_t k) { return expected[c][static_cast<size_t>(skip + k)]; },
+              [&](int64_t k) { return status[static_cast<size_t>(skip * kFactor + k)]; }});
     ReportRun("mode 16, 608 channels decimated to 512 Hz", run, rec.Records(), kOutRate);
 }
 

@@ -36,14 +36,45 @@ TEST(RecorderOptions, AcceptedCommandLines) {
              EXPECT_TRUE(o.gates.empty() && o.andGates.empty());
          }},
         {"every option",
-         WithRequired({"--config", "c.cfg", "--driver", "d.so", "--modules", "76",
-                       "--touchproofs", "--channels", "A1-A32", "--decimate", "512",
-                       "--decimate-trigger", "--plain", "--record-ms", "500", "--triggered",
-                       "--pretrigger-ms", "200", "--trigger-rising", "0x8001",
-                       "--trigger-falling", "3", "--idle-ms", "0", "--gate", "1:0x10:2",
-                       "--gate", "2:0:0xFFFF", "--and", "1", "--manual-write", "--patient",
-                       "P 001", "--investigation", "VEP", "--investigator", "A. Berg",
-                       "--equipment", "AMP2"}),
+         WithRequired({"--config",
+                       "c.cfg",
+                       "--driver",
+                       "d.so",
+                       "--modules",
+                       "76",
+                       "--touchproofs",
+                       "--channels",
+                       "A1-A32",
+                       "--decimate",
+                       "512",
+                       "--decimate-trigger",
+                       "--plain",
+                       "--record-ms",
+                       "500",
+                       "--triggered",
+                       "--pretrigger-ms",
+                       "200",
+                       "--trigger-rising",
+                       "0x8001",
+                       "--trigger-falling",
+                       "3",
+                       "--idle-ms",
+                       "0",
+                       "--gate",
+                       "1:0x10:2",
+                       "--gate",
+                       "2:0:0xFFFF",
+                       "--and",
+                       "1",
+                       "--manual-write",
+                       "--patient",
+                       "P 001",
+                       "--investigation",
+                       "VEP",
+                       "--investigator",
+                       "A. Berg",
+                       "--equipment",
+                       "AMP2"}),
          [](const RecorderOptions& o) {
              EXPECT_EQ(o.config, "c.cfg");
              EXPECT_EQ(o.driver, "d.so");
@@ -154,8 +185,8 @@ TEST(RecorderOptions, ChannelListsNamePositions) {
         }
         EXPECT_EQ(*map, want);
     }
-    for (const char* bad : {"", ",", "I1", "A0", "A33", "EXG0", "EXG385", "A5-A1", "A1-", "A1-B",
-                            "A1x", "1"}) {
+    for (const char* bad :
+         {"", ",", "I1", "A0", "A33", "EXG0", "EXG385", "A5-A1", "A1-", "A1-B", "A1x", "1"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ChannelSelection::Parse(bad, error).has_value());

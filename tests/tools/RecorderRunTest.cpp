@@ -41,15 +41,30 @@ TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
         bool holdInstance;
         const char* reason;
     } cases[] = {
-        {"no driver library", with({"--out", out, "--driver", home / "none.so"}), {}, false,
+        {"no driver library",
+         with({"--out", out, "--driver", home / "none.so"}),
+         {},
+         false,
          "cannot use the driver"},
-        {"another instance drives the amplifier", with({"--out", out}), {}, true,
+        {"another instance drives the amplifier",
+         with({"--out", out}),
+         {},
+         true,
          "Not first instance"},
-        {"amplifier disconnected", with({"--out", out}), {{"Stall", "1"}}, false,
+        {"amplifier disconnected",
+         with({"--out", out}),
+         {{"Stall", "1"}},
+         false,
          "the amplifier is disconnected (No cord or power)"},
-        {"output folder missing", with({"--out", home / "missing/run.bdf"}), {}, false,
+        {"output folder missing",
+         with({"--out", home / "missing/run.bdf"}),
+         {},
+         false,
          "cannot create"},
-        {"no channel switched on", {"--out", out, "--seconds", "1"}, {}, false,
+        {"no channel switched on",
+         {"--out", out, "--seconds", "1"},
+         {},
+         false,
          "no channel is switched on"},
         {"bad option", {"--out", out, "--seconds", "soon"}, {}, false, "bad value for --seconds"},
     };
@@ -82,10 +97,10 @@ TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFil
     }
     const std::string before = ReadText(config);
 
-    const ChildResult run = Rec({"--out", out, "--seconds", "1", "--config", config, "--plain",
-                                 "--record-ms", "250", "--manual-write", "--patient", "P7",
-                                 "--investigation", "VEP 1"},
-                                SimSettings(home, {{"Mode", "4"}}));
+    const ChildResult run =
+        Rec({"--out", out, "--seconds", "1", "--config", config, "--plain", "--record-ms", "250",
+             "--manual-write", "--patient", "P7", "--investigation", "VEP 1"},
+            SimSettings(home, {{"Mode", "4"}}));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("recorded "), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("8 of the 16 channels switched on are recorded"), std::string::npos)

@@ -32,8 +32,8 @@ void WriteConfig(const std::string& path, int progLoad = 1) {
     map[257] = 255;
     file.WriteStruct("Main", "MapPresent", map.data(), map.size());
     const std::vector<std::pair<const char*, int>> acq = {
-        {"MainTimer", 100}, {"FrameLen", 500}, {"PreTrig", 100}, {"PostTrig", 400},
-        {"TrigIdleTime", 120}, {"AcqMode", 1}, {"TrigLoHi", 4}, {"Gate0Hi", 2}};
+        {"MainTimer", 100},    {"FrameLen", 500}, {"PreTrig", 100}, {"PostTrig", 400},
+        {"TrigIdleTime", 120}, {"AcqMode", 1},    {"TrigLoHi", 4},  {"Gate0Hi", 2}};
     for (const auto& [key, value] : acq) file.WriteInt("AcqAndTrig", key, value);
 }
 
@@ -73,11 +73,18 @@ TEST_F(RecorderSetupTest, DefaultsComeFromTheFileAndOptionsOverrideThemWithoutWr
     on[0] = on[1] = on[257] = kChannelOnNoData;
     EXPECT_EQ(defaults->channelMap, on);
 
-    const auto overridden =
-        Resolve({"--config", config, "--modules", "9", "--decimate", "0", "--plain",
-                 "--record-ms", "2000", "--pretrigger-ms", "300", "--channels", "C4",
-                 "--trigger-rising", "0x2", "--idle-ms", "50", "--gate", "1:0x8:0", "--and", "1"},
-                error);
+    const auto overridden = Resolve({"--config",   config,
+                                     "--modules",  "9",
+                                     "--decimate", "0",
+                                     "--plain",    "--record-ms",
+                                     "2000",       "--pretrigger-ms",
+                                     "300",        "--channels",
+                                     "C4",         "--trigger-rising",
+                                     "0x2",        "--idle-ms",
+                                     "50",         "--gate",
+                                     "1:0x8:0",    "--and",
+                                     "1"},
+                                    error);
     ASSERT_TRUE(overridden.has_value()) << error;
     EXPECT_EQ(overridden->panel, (HardwarePanelSettings{1, 9, 1, 0}));
     EXPECT_EQ(overridden->settings.BdfPLUS, 0);

@@ -129,9 +129,8 @@ bool Settle(Session& s) {
 }
 
 BdfMainHeader DescriptionHeader(const RecorderOptions& o) {
-    const std::string patient = o.patient && !RecordingDescription::IsBlank(*o.patient)
-                                    ? *o.patient
-                                    : std::string("X");
+    const std::string patient =
+        o.patient && !RecordingDescription::IsBlank(*o.patient) ? *o.patient : std::string("X");
     const RecordingDescription description = RecordingDescription::Make(
         FileTimeToLocalTime(LocalFileTimeNow()), patient, PatientDetails{},
         o.investigation.value_or(""), o.investigator.value_or(""), o.equipment.value_or(""));
@@ -225,10 +224,9 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         nextProgress += kProgressPeriod;
         const int flags = s.host.Flags();
         const double elapsed = std::chrono::duration<double>(now - started).count();
-        std::fprintf(out_, "%8.1f s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n",
-                     elapsed, static_cast<long long>(s.Frames()),
-                     static_cast<long long>(s.Records()), s.host.ModeNumber(),
-                     (flags & kFlagBattery) != 0 ? "low" : "ok",
+        std::fprintf(out_, "%8.1f s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n", elapsed,
+                     static_cast<long long>(s.Frames()), static_cast<long long>(s.Records()),
+                     s.host.ModeNumber(), (flags & kFlagBattery) != 0 ? "low" : "ok",
                      (flags & kFlagCms) != 0 ? "out" : "ok");
         std::fflush(out_);
     };
@@ -263,7 +261,8 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         summary_.error = s.engine.LastError();
         std::fprintf(out_, "ended by a cycle error: %s\n", summary_.error.c_str());
     }
-    std::fprintf(out_, "recorded %.3f s (%lld values per channel): %lld frames, %lld records in %s\n",
+    std::fprintf(out_,
+                 "recorded %.3f s (%lld values per channel): %lld frames, %lld records in %s\n",
                  seconds, static_cast<long long>(summary_.dataSamples),
                  static_cast<long long>(summary_.frames), static_cast<long long>(summary_.records),
                  options_.out.c_str());

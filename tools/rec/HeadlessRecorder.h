@@ -31,8 +31,8 @@ class HeadlessRecorder {
     };
 
     // out: progress lines and the summary; err: refusals and the engine's messages.
-    HeadlessRecorder(const RecorderOptions& options, RecorderSetup& setup,
-                     std::FILE* out = stdout, std::FILE* err = stderr);
+    HeadlessRecorder(const RecorderOptions& options, RecorderSetup& setup, std::FILE* out = stdout,
+                     std::FILE* err = stderr);
 
     // Runs until done; stopRequested (set by a signal handler) stops as Go does.
     int Run(const std::atomic<bool>& stopRequested);

@@ -203,9 +203,12 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
          }},
     };
     const std::map<std::string, bool*> flags = {
-        {"--touchproofs", &o.touchproofs}, {"--decimate-trigger", &o.decimateTrigger},
-        {"--plain", &o.plain},             {"--triggered", &o.triggered},
-        {"--manual-write", &o.manualWrite}, {"--help", &o.help},
+        {"--touchproofs", &o.touchproofs},
+        {"--decimate-trigger", &o.decimateTrigger},
+        {"--plain", &o.plain},
+        {"--triggered", &o.triggered},
+        {"--manual-write", &o.manualWrite},
+        {"--help", &o.help},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {

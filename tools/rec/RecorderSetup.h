@@ -28,8 +28,7 @@ struct RecorderSetup {
     // Loads the configuration as the program does at start (the per-user
     // record, else the default file; or --config) and applies the options.
     // Nothing and a one-line reason when an option does not fit.
-    static std::optional<RecorderSetup> Resolve(const RecorderOptions& options,
-                                                std::string& error);
+    static std::optional<RecorderSetup> Resolve(const RecorderOptions& options, std::string& error);
 
     // The configuration file the program would use, without creating the
     // per-user record or the default folder.
