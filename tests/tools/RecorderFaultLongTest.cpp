@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,16 @@ TEST_F(RecorderFaultLongTest, AFaultMidRunEndsItWithTheRecordsCompletedBeforeIt)
 TEST_F(RecorderFaultLongTest, SigintOrSigtermStopsAfterTheRecordInProgressAndCompletesTheHeader) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
-        const ChildResult run = Record({{"Mode", "4"}}, SignalAfter(3, signal));
+        // The flags show in the progress lines.
+        const bool flags = signal == SIGTERM;
+        const ChildResult run =
+            Record({{"Mode", "4"}, {"Battery", flags ? "1" : "0"}, {"CMS", flags ? "1" : "0"}},
+                   SignalAfter(3, signal));
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::regex progress(flags
+                                      ? R"(s  frames \d+  records \d+  mode 4  BAT low  CMS out\n)"
+                                      : R"(s  frames \d+  records \d+  mode 4  BAT ok  CMS ok\n)");
+        EXPECT_TRUE(std::regex_search(run.out, progress)) << run.out;
         const ChildResult verify = BdfTool(home, {"verify", out});
         EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
         RecordedFile rec(out);

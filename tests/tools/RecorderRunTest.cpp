@@ -25,6 +25,7 @@ class RecorderRunTest : public ::testing::Test {
 
     ScratchFolder home;
     const std::string out = home / "run.bdf";
+    const std::string earlier = home / "earlier.bdf";
 };
 
 TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
@@ -67,7 +68,13 @@ TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
          false,
          "no channel is switched on"},
         {"bad option", {"--out", out, "--seconds", "soon"}, {}, false, "bad value for --seconds"},
+        {"earlier recording in the way",
+         with({"--out", earlier}),
+         {},
+         false,
+         "exists; it is not replaced"},
     };
+    WriteText(earlier, "an earlier recording");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<InstanceLock> other;
@@ -82,6 +89,7 @@ TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
         EXPECT_NE(firstLine.find(c.reason), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    EXPECT_EQ(ReadText(earlier), "an earlier recording");
 }
 
 TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFileAlone) {

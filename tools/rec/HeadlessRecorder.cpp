@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -198,6 +199,12 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     if (stopRequested) {
         std::fprintf(out_, "stopped before recording started\n");
         return kDone;
+    }
+    // The program asks before replacing a file; without anyone to ask, an
+    // earlier recording is never replaced.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(options_.out, error))) {
+        return Refuse(options_.out + " exists; it is not replaced");
     }
     if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
         return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
