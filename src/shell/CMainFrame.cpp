@@ -43,6 +43,8 @@
 #include "shell/MessageEvent.h"
 #include "shell/QtUserPrompt.h"
 #include "shell/ShellTexts.h"
+#include "views/COscBar.h"
+#include "views/CTraceWnd.h"
 
 namespace ondrix {
 
@@ -378,6 +380,9 @@ void CMainFrame::OnCommand(int id) {
         case kCmdManualWrite:
             control_->ManualWrite();
             break;
+        case kCmdNewOscilloscope:
+            OpenView(PanelKind::Oscilloscope);
+            break;
         case kCmdHelp:
             OnHelp();
             break;
@@ -485,8 +490,47 @@ void CMainFrame::OnAbout() {
 
 // ---- views ----------------------------------------------------------------
 
-void CMainFrame::OpenView(PanelKind) {
-    // The view windows come with their own issue; until then Go opens none.
+void CMainFrame::OpenView(PanelKind kind) {
+    // Snapshot views come with their own windows.
+    if (kind != PanelKind::Oscilloscope) return;
+    // The trace window's identity exists only once the view's thread runs.
+    auto trace = std::make_shared<Mailbox*>(nullptr);
+    ViewContext context;
+    context.settings = &settings_;
+    context.frame = &mailbox_;
+    context.dockArea = viewArea_;
+    context.dataLock = &engine_.DataLock();
+    context.section = QString(ShellTexts::kOscName).arg(views_.NextNumber(kind)).toStdString();
+    context.fileTitle = [this] {
+        return file_->State() != BdfFileState::None ? QString::fromStdString(file_->Title())
+                                                     : QString();
+    };
+    context.onFloating = [this, trace](bool floating) {
+        if (*trace != nullptr) views_.SetFloating(*trace, floating);
+    };
+    auto* bar = new COscBar(std::move(context));
+    *trace = bar->TraceInbox();
+    bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), engine_.State().pinCount,
+                       engine_.State().extraCount);
+    PanelEntry panel;
+    panel.mailbox = &bar->Inbox();
+    panel.kind = PanelKind::Oscilloscope;
+    // The cycle asks for redraws from its own thread: the grids repaint on ours.
+    QPointer<COscBar> guarded(bar);
+    panel.redrawGrids = [guarded] {
+        QMetaObject::invokeMethod(guarded, [guarded] { if (guarded) guarded->RedrawGrids(); },
+                                  Qt::QueuedConnection);
+    };
+    panel.setChannelCounts = [guarded](int pins, int extras) {
+        QMetaObject::invokeMethod(
+            guarded, [guarded, pins, extras] { if (guarded) guarded->SetChannelCounts(pins, extras); },
+            Qt::QueuedConnection);
+    };
+    AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
+    if (settings_.WinLoad != 0) bar->Load(true);
+    if (engine_.State().running) {
+        bar->TraceInbox()->Post(Message{kMsgRate, DataOutputRate(), 0});
+    }
 }
 
 int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,

@@ -45,7 +45,7 @@ constexpr std::array<CommandSpec, 24> kCommands = {{
      true,
      {nullptr, nullptr},
      false,
-     true},
+     false},
     {kCmdNewSnapshot, kWindow, "New Shapshot", nullptr, true, {nullptr, nullptr}, false, true},
     {kCmdTile, kWindow, "Tile", nullptr, false, {nullptr, nullptr}, false, false},
     {kCmdCascade, kWindow, "Cascade", nullptr, false, {nullptr, nullptr}, false, false},

@@ -73,7 +73,8 @@ COscBar::~COscBar() {
     if (settings_.saveOnClose) Save();
     if (traceWindow_) {
         traceWindow_->DockForClose();
-        delete traceWindow_.data();
+        // With the view-area frame around it, so no empty frame is left behind.
+        delete traceWindow_->Host();
     }
     ViewThread::End(thread_);
 }

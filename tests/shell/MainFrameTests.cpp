@@ -121,7 +121,7 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
     in.fileForReview = false;
     auto states = ComputeCommandStates(in);
     DisablePendingCommands(states);
-    for (const int id : {kCmdOpen, kCmdNewOscilloscope, kCmdNewSnapshot, kCmdSettings,
+    for (const int id : {kCmdOpen, kCmdNewSnapshot, kCmdSettings,
                          kCmdLoadElectrodeNames, kCmdMatlabExport}) {
         EXPECT_FALSE(states.at(id).enabled) << id;
     }
@@ -272,7 +272,9 @@ TEST_F(Frame, RefusesToCloseWhileRunning) {
               std::vector<std::string>{"Can't close running program. \n  Stop First!!! "});
     EXPECT_TRUE(Running());
     Stop();
-    EXPECT_TRUE(CloseFrame());
+    // Go opened an oscilloscope view: it closes first, then the frame.
+    EXPECT_FALSE(CloseFrame());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
 }
 
 TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
