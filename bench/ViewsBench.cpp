@@ -106,14 +106,17 @@ void BM_LiveViewSecond(benchmark::State& state) {
         }
     }
     // Seconds of work per second of signal: the share of one core.
-    state.counters["core_share"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate |
-                                                    benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("per second of signal");
 }
 
 // Arguments: traces, and 0 sweeping or 1 scrolling.
-BENCHMARK(BM_LiveViewSecond)->ArgsProduct({{64, 256}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveViewSecond)
+    ->ArgsProduct({{64, 256}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace ondrix

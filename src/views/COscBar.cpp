@@ -11,8 +11,8 @@
 #include "views/CTraceWnd.h"
 #include "views/SpinButtons.h"
 #include "views/TraceScreen.h"
-#include "views/ViewThread.h"
 #include "views/ViewTexts.h"
+#include "views/ViewThread.h"
 
 namespace ondrix {
 
@@ -35,7 +35,8 @@ COscBar::COscBar(ViewContext context, QWidget* parent)
     Extras()->addWidget(lengthSpin, 0, 2);
     Extras()->addWidget(scrolling_, 1, 0, 1, 2);
     Extras()->addWidget(zero_, 1, 2);
-    connect(length_, &QLineEdit::returnPressed, this, [this] { ApplyEdit(kLengthEdit, length_->text()); });
+    connect(length_, &QLineEdit::returnPressed, this,
+            [this] { ApplyEdit(kLengthEdit, length_->text()); });
     connect(lengthSpin, &SpinButtons::Step, this, &COscBar::OnLengthSpin);
     connect(scrolling_, &QCheckBox::clicked, this, [this](bool on) {
         settings_.scrolling = on;
@@ -79,7 +80,9 @@ COscBar::~COscBar() {
     ViewThread::End(thread_);
 }
 
-Mailbox* COscBar::TraceInbox() { return view_ != nullptr ? &view_->Inbox() : nullptr; }
+Mailbox* COscBar::TraceInbox() {
+    return view_ != nullptr ? &view_->Inbox() : nullptr;
+}
 
 void COscBar::PostTimers() {
     PostTrace(kMsgRefreshPeriod, settings_.timerMs);

@@ -36,9 +36,13 @@ COscView::COscView(std::shared_ptr<TraceScreen> screen, std::shared_ptr<LiveView
     screen_->renderer.SetRate(kStartRate, kStartLength);
 }
 
-COscView::~COscView() { inbox_.Detach(); }
+COscView::~COscView() {
+    inbox_.Detach();
+}
 
-bool COscView::TimerRunning() const { return timer_->isActive(); }
+bool COscView::TimerRunning() const {
+    return timer_->isActive();
+}
 
 bool COscView::event(QEvent* event) {
     if (event->type() == MessageEvent::EventType()) {
@@ -165,9 +169,13 @@ void COscView::OnRefresh() {
     if (result == TraceRenderer::Refreshed::StopTimer) StopTimer();
 }
 
-void COscView::StartTimer() { timer_->start(timerMs_); }
+void COscView::StartTimer() {
+    timer_->start(timerMs_);
+}
 
-void COscView::StopTimer() { timer_->stop(); }
+void COscView::StopTimer() {
+    timer_->stop();
+}
 
 void COscView::Notify() {
     QRect dirty;

@@ -18,7 +18,9 @@ namespace ondrix {
 
 namespace {
 
-QRect ToQRect(const ViewRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const ViewRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 ViewRect FromQRect(const QRect& r) {
     return ViewRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -82,13 +84,17 @@ void CTraceWnd::TellActivated() {
     }
 }
 
-void CTraceWnd::Repaint(QRect area) { update(area.translated(0, kCaptionHeight)); }
+void CTraceWnd::Repaint(QRect area) {
+    update(area.translated(0, kCaptionHeight));
+}
 
 QRect CTraceWnd::CloseButton() const {
     return QRect(width() - kCaptionHeight, 1, kCaptionHeight - 2, kCaptionHeight - 2);
 }
 
-QRect CTraceWnd::DockButton() const { return CloseButton().translated(-kCaptionHeight, 0); }
+QRect CTraceWnd::DockButton() const {
+    return CloseButton().translated(-kCaptionHeight, 0);
+}
 
 void CTraceWnd::paintEvent(QPaintEvent* event) {
     QPainter p(this);
@@ -127,21 +133,21 @@ void CTraceWnd::paintEvent(QPaintEvent* event) {
     p.drawImage(QPoint(0, kCaptionHeight), image);
     // Beyond the image (the view thread has not caught up with a resize).
     if (image.width() < plot.width()) {
-        p.fillRect(QRect(image.width(), kCaptionHeight, plot.width() - image.width(), plot.height()),
-                   pal.color(QPalette::Dark));
+        p.fillRect(
+            QRect(image.width(), kCaptionHeight, plot.width() - image.width(), plot.height()),
+            pal.color(QPalette::Dark));
     }
     if (image.height() < plot.height()) {
-        p.fillRect(QRect(0, kCaptionHeight + image.height(), plot.width(),
-                         plot.height() - image.height()),
-                   pal.color(QPalette::Dark));
+        p.fillRect(
+            QRect(0, kCaptionHeight + image.height(), plot.width(), plot.height() - image.height()),
+            pal.color(QPalette::Dark));
     }
 }
 
 void CTraceWnd::resizeEvent(QResizeEvent*) {
     grip_->move(width() - grip_->sizeHint().width(), height() - grip_->sizeHint().height());
     if (hooks_.view != nullptr) {
-        hooks_.view->Post(
-            Message{kMsgViewSize, width(), std::max(0, height() - kCaptionHeight)});
+        hooks_.view->Post(Message{kMsgViewSize, width(), std::max(0, height() - kCaptionHeight)});
     }
 }
 
@@ -173,13 +179,17 @@ void CTraceWnd::mouseMoveEvent(QMouseEvent* event) {
     Host()->move(event->globalPosition().toPoint() - dragOffset_);
 }
 
-void CTraceWnd::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void CTraceWnd::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}
 
 void CTraceWnd::keyPressEvent(QKeyEvent* event) {
     if (hooks_.onKey) hooks_.onKey(event->key());
 }
 
-void CTraceWnd::focusInEvent(QFocusEvent*) { TellActivated(); }
+void CTraceWnd::focusInEvent(QFocusEvent*) {
+    TellActivated();
+}
 
 QRect CTraceWnd::ClippedDockRect(const ViewRect& rect) const {
     const QSize client = dockArea_ != nullptr ? dockArea_->viewport()->size() : QSize(640, 480);

@@ -27,9 +27,9 @@ class CTraceWnd : public QWidget {
     static constexpr int kCaptionHeight = 18;
 
     struct Hooks {
-        Mailbox* frame = nullptr;              // gets 1027 and 1028
-        Mailbox* view = nullptr;               // the view thread: sizes, caption state
-        std::function<void(int key)> onKey;    // the panel's key handling
+        Mailbox* frame = nullptr;            // gets 1027 and 1028
+        Mailbox* view = nullptr;             // the view thread: sizes, caption state
+        std::function<void(int key)> onKey;  // the panel's key handling
         std::function<void(bool floating)> onFloating;
     };
 

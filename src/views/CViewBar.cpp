@@ -36,7 +36,9 @@ CViewBar::CViewBar(ViewContext context, ViewSettingsStore::Kind kind, QWidget* p
     BuildControls();
 }
 
-CViewBar::~CViewBar() { inbox_.Detach(); }
+CViewBar::~CViewBar() {
+    inbox_.Detach();
+}
 
 void CViewBar::BuildControls() {
     auto* grid = new QGridLayout(this);
@@ -47,7 +49,9 @@ void CViewBar::BuildControls() {
     for (ChannelGrid* g : {displayGrid_, referenceGrid_}) {
         g->setMinimumSize(200, 90);
         g->Initialise(false);
-        connect(g, &ChannelGrid::Notify, this, [this](int) { inbox_.Post(Message{kMsgSelection, -1, 0}); });
+        connect(g, &ChannelGrid::Notify, this, [this](int) {
+            inbox_.Post(Message{kMsgSelection, -1, 0});
+        });
     }
     displayGrid_->UseSelection(settings_.displayMap.data());
     referenceGrid_->UseSelection(settings_.referenceMap.data());
@@ -115,7 +119,8 @@ void CViewBar::BuildControls() {
 
     connect(closeButton_, &QPushButton::clicked, this, [this] {
         if (context_.frame != nullptr) {
-            context_.frame->Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(TraceInbox())});
+            context_.frame->Post(
+                Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(TraceInbox())});
         }
     });
     connect(trigger_, &QCheckBox::clicked, this, [this](bool on) {
@@ -139,7 +144,8 @@ void CViewBar::BuildControls() {
         state_->highPass = index;
         PostTrace(kMsgDisplayFilter, 1);
     });
-    connect(scale_, &QLineEdit::returnPressed, this, [this] { ApplyEdit(kScaleEdit, scale_->text()); });
+    connect(scale_, &QLineEdit::returnPressed, this,
+            [this] { ApplyEdit(kScaleEdit, scale_->text()); });
     connect(bpScale_, &QLineEdit::returnPressed, this,
             [this] { ApplyEdit(kBpScaleEdit, bpScale_->text()); });
     connect(scaleSpin_, &SpinButtons::Step, this, [this](int step) { OnScaleSpin(false, step); });
@@ -150,26 +156,43 @@ void CViewBar::BuildControls() {
 
 QWidget* CViewBar::Control(int id) const {
     switch (id) {
-        case kDisplayGrid: return displayGrid_;
-        case kReferenceGrid: return referenceGrid_;
-        case kCloseButton: return closeButton_;
-        case kTriggerBox: return trigger_;
-        case kBipolarBox: return bipolar_;
-        case kPairList: return pairList_;
-        case kLowPassList: return lowPass_;
-        case kHighPassList: return highPass_;
-        case kScaleEdit: return scale_;
-        case kScaleSpin: return scaleSpin_;
-        case kScaleUnit: return scaleUnit_;
-        case kBpScaleEdit: return bpScale_;
-        case kBpScaleSpin: return bpScaleSpin_;
-        case kBpScaleUnit: return bpScaleUnit_;
-        case kSettingsButton: return settingsButton_;
-        default: return findChild<QWidget*>(QString::number(id));
+        case kDisplayGrid:
+            return displayGrid_;
+        case kReferenceGrid:
+            return referenceGrid_;
+        case kCloseButton:
+            return closeButton_;
+        case kTriggerBox:
+            return trigger_;
+        case kBipolarBox:
+            return bipolar_;
+        case kPairList:
+            return pairList_;
+        case kLowPassList:
+            return lowPass_;
+        case kHighPassList:
+            return highPass_;
+        case kScaleEdit:
+            return scale_;
+        case kScaleSpin:
+            return scaleSpin_;
+        case kScaleUnit:
+            return scaleUnit_;
+        case kBpScaleEdit:
+            return bpScale_;
+        case kBpScaleSpin:
+            return bpScaleSpin_;
+        case kBpScaleUnit:
+            return bpScaleUnit_;
+        case kSettingsButton:
+            return settingsButton_;
+        default:
+            return findChild<QWidget*>(QString::number(id));
     }
 }
 
-void CViewBar::SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins, int extras) {
+void CViewBar::SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins,
+                             int extras) {
     labels_ = labels;
     states_ = states;
     for (ChannelGrid* g : {displayGrid_, referenceGrid_}) {
@@ -183,7 +206,8 @@ void CViewBar::SetChannelSet(const LabelTable* labels, const uint8_t* states, in
 void CViewBar::SetChannelCounts(int pins, int extras) {
     pins_ = pins;
     extras_count_ = extras;
-    for (ChannelGrid* g : {displayGrid_, referenceGrid_}) g->SetLayout(-1, pins, extras > 0 ? 1 : 0);
+    for (ChannelGrid* g : {displayGrid_, referenceGrid_})
+        g->SetLayout(-1, pins, extras > 0 ? 1 : 0);
 }
 
 void CViewBar::RedrawGrids() {
@@ -231,7 +255,8 @@ void CViewBar::OnMessage(const Message& message) {
 void CViewBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (context_.frame != nullptr && TraceInbox() != nullptr) {
-        context_.frame->Post(Message{kMsgViewActivated, 1, reinterpret_cast<intptr_t>(TraceInbox())});
+        context_.frame->Post(
+            Message{kMsgViewActivated, 1, reinterpret_cast<intptr_t>(TraceInbox())});
     }
     PostTrace(kMsgCaption, 1, 1);
 }
@@ -247,11 +272,13 @@ void CViewBar::Beep(QLineEdit* edit, const QString& restore) {
 }
 
 void CViewBar::OnScaleSpin(bool bipolar, int step) {
-    ScaleValue v = bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
-                           : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
+    ScaleValue v =
+        bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
+                : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
     QLineEdit* edit = bipolar ? bpScale_ : scale_;
     if (!ScaleRules::Spin(step, v)) {
-        Beep(edit, QString::fromStdString(ScaleRules::Format(bipolar ? settings_.bpScale : settings_.scale)));
+        Beep(edit, QString::fromStdString(
+                       ScaleRules::Format(bipolar ? settings_.bpScale : settings_.scale)));
         return;
     }
     if (bipolar) {
@@ -269,8 +296,9 @@ void CViewBar::OnScaleSpin(bool bipolar, int step) {
 bool CViewBar::ApplyEdit(int id, const QString& text) {
     if (id != kScaleEdit && id != kBpScaleEdit) return false;
     const bool bipolar = id == kBpScaleEdit;
-    ScaleValue v = bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
-                           : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
+    ScaleValue v =
+        bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
+                : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
     const auto parsed = ScaleRules::Parse(text.toStdString());
     if (!parsed || !ScaleRules::Enter(*parsed, v)) {
         Beep(bipolar ? bpScale_ : scale_, QString::fromStdString(ScaleRules::Format(v.value)));
@@ -360,8 +388,8 @@ void CViewBar::OpenPair(int row) {
 }
 
 QString CViewBar::TraceCaption() const {
-    QString caption = QString::fromStdString(context_.section) + " " +
-                      QString::fromStdString(settings_.name);
+    QString caption =
+        QString::fromStdString(context_.section) + " " + QString::fromStdString(settings_.name);
     if (captionWithFile_) {
         const QString title = context_.fileTitle ? context_.fileTitle() : QString();
         caption += "[" + (title.isEmpty() ? QString(ViewTexts::kNoFile) : title) + "]";
@@ -412,7 +440,9 @@ std::string CViewBar::SectionOrRule(std::string_view section) const {
     return ViewSettingsStore::kDefaultSection;
 }
 
-ProfileText CViewBar::ReadFile() const { return context_.settings->File().Load(); }
+ProfileText CViewBar::ReadFile() const {
+    return context_.settings->File().Load();
+}
 
 bool CViewBar::Load(bool full, std::string_view section) {
     const std::string name = SectionOrRule(section);

@@ -16,9 +16,7 @@ struct ChannelSet {
     int count = 0;
     bool exg = false;
 
-    bool Present(int p) const {
-        return (p >= 0 && p < count) || (exg && p >= 256 && p < 264);
-    }
+    bool Present(int p) const { return (p >= 0 && p < count) || (exg && p >= 256 && p < 264); }
     bool Available(int p) const { return available == nullptr || available[p] != 0; }
     bool Active(int p) const { return active == nullptr || active[p] != 0; }
     bool Usable(int p) const { return Present(p) && Available(p); }

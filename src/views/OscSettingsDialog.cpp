@@ -50,11 +50,16 @@ OscSettingsDialog::OscSettingsDialog(const Fields& fields, QWidget* parent)
 
 QPushButton* OscSettingsDialog::Button(int outcome) const {
     switch (outcome) {
-        case Ok: return ok_;
-        case LoadDefault: return loadDefault_;
-        case SaveAsDefault: return saveAsDefault_;
-        case SaveNow: return saveNow_;
-        default: return cancel_;
+        case Ok:
+            return ok_;
+        case LoadDefault:
+            return loadDefault_;
+        case SaveAsDefault:
+            return saveAsDefault_;
+        case SaveNow:
+            return saveNow_;
+        default:
+            return cancel_;
     }
 }
 

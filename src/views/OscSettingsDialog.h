@@ -15,7 +15,13 @@ class OscSettingsDialog : public QDialog {
 
   public:
     // How the dialog was left.
-    enum Outcome { Cancelled = 0, Ok = 1, LoadDefault = 1033, SaveAsDefault = 1034, SaveNow = 1035 };
+    enum Outcome {
+        Cancelled = 0,
+        Ok = 1,
+        LoadDefault = 1033,
+        SaveAsDefault = 1034,
+        SaveNow = 1035
+    };
 
     struct Fields {
         std::string name;

@@ -7,9 +7,9 @@ namespace ondrix {
 
 // One off-screen page of the plot, plotWidth + 1 columns wide.
 struct PageBitmap {
-    QImage image;         // null once released at stop
-    int drawnTo = -1;     // last column no later block draws into again
-    int shownCount = 0;   // columns copied out
+    QImage image;           // null once released at stop
+    int drawnTo = -1;       // last column no later block draws into again
+    int shownCount = 0;     // columns copied out
     bool consumed = false;  // shown in full; may be drawn over again
 
     bool Released() const { return image.isNull(); }

@@ -9,14 +9,14 @@ namespace ondrix {
 
 // Where the values of one trace stretch land, and how they scale.
 struct TraceGeometry {
-    int64_t pos = 0;         // screen position of the stretch's first value
-    int64_t perScreen = 1;   // samples across the plot
+    int64_t pos = 0;        // screen position of the stretch's first value
+    int64_t perScreen = 1;  // samples across the plot
     int plotWidth = 1;
-    int height = 0;          // plot height; points stay 10 pixels inside it
-    int y0 = 0;              // centre line
+    int height = 0;  // plot height; points stay 10 pixels inside it
+    int y0 = 0;      // centre line
     int band = 0;
-    int scale = 1;           // counts per band
-    int32_t zero = 0;        // value drawn on the centre line
+    int scale = 1;     // counts per band
+    int32_t zero = 0;  // value drawn on the centre line
 
     int X(int j) const { return static_cast<int>((pos + j) * plotWidth / perScreen); }
     int Dy(int32_t v) const {

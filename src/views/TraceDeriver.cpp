@@ -12,7 +12,9 @@ namespace ondrix {
 
 namespace {
 
-int Grown(int needed) { return needed + needed / 5 + 1; }
+int Grown(int needed) {
+    return needed + needed / 5 + 1;
+}
 
 // How many values can be read from a channel without reading a slot twice.
 int Readable(const AcqChannel& c, int wanted) {

@@ -14,7 +14,7 @@ namespace ondrix {
 // What one channel position contributes to the traces.
 struct ChannelSlot {
     bool isReference = false;
-    int displayNumber = 0;          // 1-based among the displayed positions; 0 not shown
+    int displayNumber = 0;         // 1-based among the displayed positions; 0 not shown
     std::vector<int> bipolarUses;  // +k first channel of pair k, -k second (k 1-based)
 
     bool Used() const { return isReference || displayNumber > 0 || !bipolarUses.empty(); }

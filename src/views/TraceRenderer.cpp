@@ -24,7 +24,9 @@ QFont LabelFont() {
 
 }  // namespace
 
-TraceRenderer::TraceRenderer() { Resize(0, 0); }
+TraceRenderer::TraceRenderer() {
+    Resize(0, 0);
+}
 
 void TraceRenderer::Resize(int width, int height) {
     width_ = std::max(0, width);
@@ -126,7 +128,8 @@ bool TraceRenderer::DrawBlock(const TraceDeriver& block, const DrawParams& param
         s.dataCount = dataEnd - s.dataStart;
         s.statusCount = statusEnd - s.statusStart;
         const bool dataFits = pos_ + s.dataCount - 1 < perScreen;
-        const bool statusFits = s.statusCount == 0 || statusPos_ + s.statusCount - 1 < statusPerScreen;
+        const bool statusFits =
+            s.statusCount == 0 || statusPos_ + s.statusCount - 1 < statusPerScreen;
         if (dataFits && statusFits) {
             DrawStretch(block, s, params, highPassActive);
             break;
@@ -135,8 +138,8 @@ bool TraceRenderer::DrawBlock(const TraceDeriver& block, const DrawParams& param
         // data and status counts are not exactly proportional) gives all it has.
         Stretch first = s;
         first.dataCount = static_cast<int>(std::min<int64_t>(s.dataCount, perScreen - pos_ + 1));
-        first.statusCount = static_cast<int>(
-            std::max<int64_t>(0, std::min<int64_t>(s.statusCount, statusPerScreen - statusPos_ + 1)));
+        first.statusCount = static_cast<int>(std::max<int64_t>(
+            0, std::min<int64_t>(s.statusCount, statusPerScreen - statusPos_ + 1)));
         DrawStretch(block, first, params, highPassActive);
         NextWritePage();
         // The rest starts with the value before the last one drawn, just left of
@@ -179,7 +182,8 @@ void TraceRenderer::DrawStretch(const TraceDeriver& block, const Stretch& s,
     QPainter painter(&image);
     const QColor background = ToColor(colors_.background);
     const QColor grey = ToColor(kGrey);
-    if (fillFrom <= xb) painter.fillRect(QRect(fillFrom, 0, xb - fillFrom + 1, height_), background);
+    if (fillFrom <= xb)
+        painter.fillRect(QRect(fillFrom, 0, xb - fillFrom + 1, height_), background);
     page.consumed = false;
 
     // One mark per second of signal, the first on the page's first sample.
@@ -201,8 +205,10 @@ void TraceRenderer::DrawStretch(const TraceDeriver& block, const Stretch& s,
     const int trig = params.showTrigger ? TriggerStrip::kHeight : 0;
     if (layout_.NBipolar() > 0 && nTraces > 0) {
         const int top = band * nDisplay;
-        const QColor fill = colors_.bipolarSeparate ? ToColor(colors_.bipolarBackground) : background;
-        if (height_ - trig > top) painter.fillRect(QRect(xa, top, xb - xa + 1, height_ - trig - top), fill);
+        const QColor fill =
+            colors_.bipolarSeparate ? ToColor(colors_.bipolarBackground) : background;
+        if (height_ - trig > top)
+            painter.fillRect(QRect(xa, top, xb - xa + 1, height_ - trig - top), fill);
         painter.setPen(QPen(grey, 0));
         painter.drawLine(xa, top, xb, top);
     }

@@ -14,9 +14,9 @@ class TriggerStrip {
     static constexpr uint32_t kInactive = 0x00323232;  // RGB(50,50,50)
 
     struct Params {
-        int bottom = 0;           // bottom edge of the plot
-        int64_t first = 0;        // screen position of s[0]
-        int64_t perScreen = 1;    // status samples across the plot
+        int bottom = 0;         // bottom edge of the plot
+        int64_t first = 0;      // screen position of s[0]
+        int64_t perScreen = 1;  // status samples across the plot
         int plotWidth = 1;
         uint16_t trigAct = 0xFFFC;
         const std::array<uint32_t, 16>* colors = nullptr;  // 0x00BBGGRR

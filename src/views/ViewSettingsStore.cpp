@@ -47,7 +47,8 @@ bool ViewSettingsStore::Load(const ProfileText& file, std::string_view section, 
     }
     if (!full) return true;
 
-    if (!file.ReadStruct(section, "DispMap", s.displayMap.data(), s.displayMap.size())) return false;
+    if (!file.ReadStruct(section, "DispMap", s.displayMap.data(), s.displayMap.size()))
+        return false;
     if (!file.ReadStruct(section, "RefMap", s.referenceMap.data(), s.referenceMap.size())) {
         return false;
     }

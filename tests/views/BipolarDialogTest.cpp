@@ -1,5 +1,3 @@
-#include "settings/ui/BipolarDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "settings/ui/BipolarDialog.h"
 #include "settings/ui/ChannelGrid.h"
 #include "views/ViewTestSupport.h"
 
@@ -20,7 +19,8 @@ void ClickSlot(ChannelGrid* grid, int slot) {
     const int electrode = slot % 32;
     const int row = module * g.RowsPerModule() + electrode / g.Columns();
     const int column = electrode % g.Columns() + 1;
-    const QPointF at(column * g.CellWidth() + g.CellWidth() / 2, row * g.CellHeight() + g.CellHeight() / 2);
+    const QPointF at(column * g.CellWidth() + g.CellWidth() / 2,
+                     row * g.CellHeight() + g.CellHeight() / 2);
     const QPointF global = grid->mapToGlobal(at);
     QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
@@ -65,8 +65,8 @@ TEST_F(BipolarDialogFixture, NewPairNeedsBothSidesThenGivesTheSlotsAndName) {
     EXPECT_EQ(told_, std::vector<std::string>{BipolarDialog::kBothNeeded});
     EXPECT_TRUE(dialog->isVisible());
 
-    ClickSlot(dialog->Subtrahend(), 0);   // A01
-    ClickSlot(dialog->Minuend(), 33);     // B02
+    ClickSlot(dialog->Subtrahend(), 0);  // A01
+    ClickSlot(dialog->Minuend(), 33);    // B02
     EXPECT_EQ(dialog->NameEdit()->text(), "A01 - B02");
     EXPECT_EQ(dialog->TextLine()->text(), "A01 - B02");
     dialog->OkButton()->click();

@@ -1,5 +1,3 @@
-#include "views/COscBar.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -21,6 +19,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ui/BipolarDialog.h"
 #include "settings/ui/ChannelGrid.h"
+#include "views/COscBar.h"
 #include "views/COscView.h"
 #include "views/CTraceWnd.h"
 #include "views/OscSettingsDialog.h"
@@ -132,7 +131,9 @@ TEST_F(OscViewFixture, ScaleBoxesFollowTheEntryAndSpinRules) {
         int step;
         const char* value;
         const char* unit;
-    } spins[] = {{"10", +1, "20", "uV"}, {"20", +1, "30", "uV"}, {"15", +1, "16", "uV"},
+    } spins[] = {{"10", +1, "20", "uV"},
+                 {"20", +1, "30", "uV"},
+                 {"15", +1, "16", "uV"},
                  {"1", -1, "1", "uV"}};
     for (const auto& c : spins) {
         SCOPED_TRACE(c.start);
@@ -215,6 +216,7 @@ TEST_F(OscViewFixture, SavedOnCloseAndRestoredWithItsPlacement) {
     // Back into the view area at the remembered rectangle.
     trace->ToggleDock();
     EXPECT_TRUE(trace->Docked());
+    EXPECT_FALSE(trace->isWindow());
     ASSERT_NE(qobject_cast<QMdiSubWindow*>(trace->parentWidget()), nullptr);
     EXPECT_EQ(trace->DockedRect(), docked);
 }

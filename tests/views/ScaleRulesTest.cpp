@@ -1,6 +1,6 @@
-#include "views/ScaleRules.h"
-
 #include <gtest/gtest.h>
+
+#include "views/ScaleRules.h"
 
 namespace ondrix {
 namespace {
@@ -16,19 +16,19 @@ struct EntryCase {
 
 TEST(ScaleRules, EntryRules) {
     const EntryCase cases[] = {
-        {"1500", 1, true, 2, 1000, 64000},          // halves to even: 1.5 -> 2 mV
-        {"2500", 1, true, 2, 1000, 64000},          // 2.5 -> 2
-        {"0.5", 1000, true, 500, 1, 16000},         // into uV
-        {"0.5", 1, false, 20, 1, 640},              // below 1 uV
+        {"1500", 1, true, 2, 1000, 64000},   // halves to even: 1.5 -> 2 mV
+        {"2500", 1, true, 2, 1000, 64000},   // 2.5 -> 2
+        {"0.5", 1000, true, 500, 1, 16000},  // into uV
+        {"0.5", 1, false, 20, 1, 640},       // below 1 uV
         {"0", 1, false, 20, 1, 640},
         {"-3", 1000, false, 20, 1000, 640},
         {"abc", 1, false, 20, 1, 640},
         {"12abc", 1, false, 20, 1, 640},
-        {"  12.125 ", 1, true, 12.12, 1, 388},      // blanks allowed; halves to even
+        {"  12.125 ", 1, true, 12.12, 1, 388},  // blanks allowed; halves to even
         {"12.5", 1, true, 12.5, 1, 400},
         {"999", 1, true, 999, 1, 31968},
         {"5000", 1000, true, 5000, 1000, 160000000},
-        {"1e30", 1000, false, 20, 1000, 640},        // counts beyond int range
+        {"1e30", 1000, false, 20, 1000, 640},  // counts beyond int range
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -53,9 +53,10 @@ struct SpinCase {
 
 TEST(ScaleRules, SpinRules) {
     const SpinCase cases[] = {
-        {10, 1, +1, true, 20, 1},   {20, 1, +1, true, 30, 1},  {15, 1, +1, true, 16, 1},
-        {20, 1, -1, true, 10, 1},   {10, 1, -1, true, 9, 1},   {1, 1000, -1, true, 900, 1},
-        {1, 1, -1, false, 1, 1},    {500, 1000, +1, true, 500, 1000},
+        {10, 1, +1, true, 20, 1},         {20, 1, +1, true, 30, 1},
+        {15, 1, +1, true, 16, 1},         {20, 1, -1, true, 10, 1},
+        {10, 1, -1, true, 9, 1},          {1, 1000, -1, true, 900, 1},
+        {1, 1, -1, false, 1, 1},          {500, 1000, +1, true, 500, 1000},
         {490, 1000, +1, true, 500, 1000},  // a multiple of 10 steps by 10
         {999, 1, +1, true, 1, 1000},       // 1000 uV becomes 1 mV
         {2.4, 1, +1, true, 3, 1},          // rounded to a whole number

@@ -147,7 +147,8 @@ TEST(PointReducer, KeepsAtMostTwoPointsPerColumnFarExtremeFirst) {
     g.perScreen = 16384;
     g.plotWidth = 1600;
     std::vector<int32_t> noise(16384);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<int32_t>((i * 7919) % 200) - 100;
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<int32_t>((i * 7919) % 200) - 100;
     reducer.Reserve(g.plotWidth);
     EXPECT_LE(reducer.Reduce(noise.data(), 16384, g).size(), 2u * 1601 + 2);
 }
@@ -182,7 +183,8 @@ TEST(TraceDeriver, ReferenceIsTheTruncatedMeanOfItsPositions) {
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
         FakeChannels channels({0, 1, 2});
-        const auto& list = channels.Block({{c.first, c.first}, {c.second, c.second}, {c.shown, c.shown}}, {0, 0});
+        const auto& list =
+            channels.Block({{c.first, c.first}, {c.second, c.second}, {c.shown, c.shown}}, {0, 0});
         TraceDeriver deriver;
         DisplayFilter filter;
         filter.Rebuild(1, 0, 0, 2048);
@@ -264,7 +266,9 @@ TEST_P(ZeroLines, SweepRetakesAtEachScreenScrollKeepsUntilZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZeroLines, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Scrolling" : "Sweeping"; });
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Scrolling" : "Sweeping";
+                         });
 
 TEST_F(RenderFixture, ABlockEndingAtTheScreensEndIsDrawnOnBothPages) {
     Start(Layout({0}), 10, 1);

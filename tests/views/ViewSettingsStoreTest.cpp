@@ -1,10 +1,9 @@
-#include "views/ViewSettingsStore.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "settings/ProfileText.h"
+#include "views/ViewSettingsStore.h"
 
 namespace ondrix {
 namespace {
@@ -52,9 +51,9 @@ TEST(ViewSettingsStore, WritesEveryKeyInOrderWithScalesTruncated) {
     ProfileText file;
     ASSERT_TRUE(ViewSettingsStore::Save(file, "Osc 1", Kind::Oscilloscope, Sample()));
     const std::vector<std::string> expected = {
-        "bScroll", "Length", "Timer", "ScaleUnit", "Scale", "FLP", "FHP", "bTrigger",
-        "bBiPol", "SaveOnClose", "DispMap", "RefMap", "BiPolNum", "Bp001", "Bp002",
-        "OscName", "bChild", "rcIn", "rcOut", "BPScaleUnit", "BPScale"};
+        "bScroll",  "Length",  "Timer",       "ScaleUnit", "Scale",  "FLP",         "FHP",
+        "bTrigger", "bBiPol",  "SaveOnClose", "DispMap",   "RefMap", "BiPolNum",    "Bp001",
+        "Bp002",    "OscName", "bChild",      "rcIn",      "rcOut",  "BPScaleUnit", "BPScale"};
     // "Timer" is written twice; the second write lands on the first key.
     EXPECT_EQ(Keys(file, "Osc 1"), expected);
     EXPECT_EQ(file.ReadInt("Osc 1", "Scale", -1), 12);
@@ -132,7 +131,8 @@ TEST(ViewSettingsStore, MissingSectionGivesTheDefaultsOfTheFile) {
 
 TEST(ViewSettingsStore, HandEditedValuesThatWouldBreakDrawingFallBack) {
     // A unit or scale of 0 would divide by zero; a length of 0 would too.
-    ProfileText file("[Osc 1]\nScaleUnit=0\nScale=0\nBPScaleUnit=7\nBPScale=-4\nLength=0\nTimer=5000\n");
+    ProfileText file(
+        "[Osc 1]\nScaleUnit=0\nScale=0\nBPScaleUnit=7\nBPScale=-4\nLength=0\nTimer=5000\n");
     ViewSettings s;
     ViewSettingsStore::Load(file, "Osc 1", Kind::Oscilloscope, false, s);
     EXPECT_EQ(s.scaleUnit, 1);
