@@ -188,7 +188,8 @@ void CTraceWnd::keyPressEvent(QKeyEvent* event) {
 }
 
 void CTraceWnd::focusInEvent(QFocusEvent*) {
-    TellActivated();
+    // The frame's answer activates the window again; only a change is told.
+    if (!active_) TellActivated();
 }
 
 QRect CTraceWnd::ClippedDockRect(const ViewRect& rect) const {
