@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include "engine/ChannelList.h"
+#include "platform/FileIo.h"
 #include "platform/Message.h"
 #include "platform/UserPrompt.h"
 #include "recording/AcqAndTrigSettings.h"
@@ -24,18 +24,6 @@ namespace ondrix {
 namespace {
 
 constexpr intptr_t kQuitCode = 15;
-
-bool ReadAt(int fd, uint8_t* data, size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        data += got;
-        size -= static_cast<size_t>(got);
-        offset += got;
-    }
-    return true;
-}
 
 // The chosen name up to its first '.'.
 std::string TitleOf(const std::string& path) {
@@ -352,8 +340,8 @@ bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
     }
     slot.annotated = bdfPlus_ ? 1 : 0;
     const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
-    if (!ReadAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
-                static_cast<off_t>(dataStart_ + k * recordBytes))) {
+    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
+                            dataStart_ + k * recordBytes) != recordBytes) {
         return false;
     }
     slot.recordNumber = static_cast<int32_t>(k);
@@ -363,16 +351,9 @@ bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
 // A record reaches the disk before it counts.
 bool BdfFile::AppendRecord(const RecordSlot& slot) {
     const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
-    const uint8_t* data = slot.buffer;
-    auto size = static_cast<size_t>(recordBytes);
-    auto offset = static_cast<off_t>(dataStart_ + recordCount_ * recordBytes);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd_, data, size, offset);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-        offset += written;
+    if (!FileIo::WriteFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
+                              dataStart_ + recordCount_ * recordBytes)) {
+        return false;
     }
     return ::fdatasync(fd_) == 0;
 }

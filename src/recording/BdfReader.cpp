@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "platform/ErrorText.h"
+#include "platform/FileIo.h"
 #include "platform/UserPrompt.h"
 #include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
@@ -29,22 +29,6 @@ namespace {
 
 constexpr int kSignalCountOffset = 252;
 constexpr int kSignalCountWidth = 4;
-
-// Bytes read, or -1 on a read error; stops early only at the end of the file.
-int64_t ReadAt(int fd, uint8_t* data, int64_t size, int64_t offset) {
-    int64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, data + done, static_cast<size_t>(size - done),
-                                    static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
 
 std::string_view MainField(const uint8_t* main, BdfMainField field) {
     return std::string_view(reinterpret_cast<const char*>(main) + BdfMainHeader::Offset(field),
@@ -98,7 +82,7 @@ BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string
         const int64_t fileSize = info.st_size;
 
         uint8_t main[BdfMainHeader::kSize];
-        const int64_t got = ReadAt(fd, main, BdfMainHeader::kSize, 0);
+        const int64_t got = FileIo::ReadFullyAt(fd, main, BdfMainHeader::kSize, 0);
         if (got < 0) throw ErrorText(ReaderTexts::kMainHeaderRead);
         if (got < BdfMainHeader::kSize) throw ErrorText(ReaderTexts::kMainHeaderSize);
 
@@ -116,7 +100,8 @@ BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string
         const int64_t headerSize = (*ns + 1) * 256;
         if (headerSize > fileSize) throw ErrorText(ReaderTexts::kWholeHeaderSize);
         auto header = std::make_unique<BdfHeader>(static_cast<int>(*ns));
-        const int64_t gotWhole = ReadAt(fd, header->Data(), headerSize, 0);
+        const int64_t gotWhole =
+            FileIo::ReadFullyAt(fd, header->Data(), static_cast<size_t>(headerSize), 0);
         if (gotWhole < 0) throw ErrorText(ReaderTexts::kWholeHeaderRead);
         if (gotWhole < headerSize) throw ErrorText(ReaderTexts::kWholeHeaderSize);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ConsolePrompt.h"
+#include "platform/FileIo.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfNumber.h"
@@ -190,9 +191,9 @@ int Repair(const std::string& path) {
         std::fprintf(stderr, "%s: %s\n", ReaderTexts::kOpenFailed, std::strerror(errno));
         return 1;
     }
-    const ssize_t written = ::pwrite(fd, field.data(), field.size(), offset);
-    const bool ok = written == static_cast<ssize_t>(field.size()) && ::close(fd) == 0;
-    if (!ok) {
+    const bool written = FileIo::WriteFullyAt(fd, field.data(), field.size(), offset);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
         std::fprintf(stderr, "Error writing file header\n");
         return 1;
     }
