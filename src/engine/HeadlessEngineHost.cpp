@@ -1,6 +1,8 @@
 #include "engine/HeadlessEngineHost.h"
 
-#include <cstdio>
+#include "dsp/DecimationRates.h"
+#include "engine/SpeedMode.h"
+#include "settings/ChannelPositionName.h"
 
 namespace ondrix {
 
@@ -12,38 +14,29 @@ void HeadlessEngineHost::ShowMode(int modeNumber) {
     if (modeListener_) modeListener_(modeNumber);
 }
 
+int HeadlessEngineHost::ModeRate() const {
+    return ModeFromNumber(modeNumber_).rate;
+}
+
 int HeadlessEngineHost::DataFactor() const {
-    if (targetRate_ <= 0) return 1;
-    const int factor = ModeRate() / targetRate_;
-    return factor >= 2 ? factor : 1;
+    return DecimationRates::DataFactor(ModeRate(), targetRate_);
 }
 
 int HeadlessEngineHost::StatusFactor() const {
-    return decimateTrigger_ ? DataFactor() : 1;
+    return DecimationRates::StatusFactor(ModeRate(), targetRate_, decimateTrigger_);
 }
 
 int HeadlessEngineHost::DataOutputRate() const {
-    return targetRate_ != 0 ? targetRate_ : ModeRate();
+    return DecimationRates::DataRate(ModeRate(), targetRate_);
 }
 
 int HeadlessEngineHost::StatusOutputRate() const {
-    return decimateTrigger_ ? DataOutputRate() : ModeRate();
+    return DecimationRates::StatusRate(ModeRate(), targetRate_, decimateTrigger_);
 }
 
 // Without a label table every channel goes by its position name.
 std::string HeadlessEngineHost::ChannelLabel(int position) const {
-    static constexpr char kModuleLetters[] = "ABCDEFGHXabcdefghijklmnopqrstuvw";
-    const int electrode = position % 32;
-    const int module = position / 32;
-    char text[16];
-    if (module == 8) {
-        std::snprintf(text, sizeof text, "Ext%d", electrode + 1);
-    } else if (module >= 0 && module < static_cast<int>(sizeof kModuleLetters) - 1) {
-        std::snprintf(text, sizeof text, "%c%02d", kModuleLetters[module], electrode + 1);
-    } else {
-        return {};
-    }
-    return text;
+    return ChannelPositionName(position % 32, position / 32);
 }
 
 }  // namespace ondrix

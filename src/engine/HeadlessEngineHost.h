@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "engine/EngineHost.h"
-#include "engine/SpeedMode.h"
 
 namespace ondrix {
 
 // The engine's host for programs without windows: it keeps the last mode and
 // flags shown and works out the output rates the way the hardware panel does.
+// Channels go by their position names unless a derived host knows labels.
 class HeadlessEngineHost : public EngineHost {
   public:
     // targetRate 0 keeps the amplifier's rate; decimateTrigger lowers the
@@ -31,14 +31,18 @@ class HeadlessEngineHost : public EngineHost {
     void SetModeListener(std::function<void(int modeNumber)> listener) {
         modeListener_ = std::move(listener);
     }
+    // The mode number shown last; -1 until the cycle has shown one.
     int ModeNumber() const { return modeNumber_; }
     int Flags() const { return flags_; }
+    // Starts from the mode the engine holds before any change is shown; the
+    // listener is not called.
+    void SetModeNumber(int modeNumber) { modeNumber_ = modeNumber; }
     // Decimation factors for data and status channels (1 = none).
     int DataFactor() const;
     int StatusFactor() const;
 
   private:
-    int ModeRate() const { return ModeFromNumber(modeNumber_).rate; }
+    int ModeRate() const;
 
     int targetRate_;
     bool decimateTrigger_;

@@ -1,13 +1,13 @@
 #include "settings/ui/ChannelLabel.h"
 
-#include <cstdio>
+#include <cstddef>
 
+#include "settings/ChannelPositionName.h"
 #include "settings/LabelTable.h"
 
 namespace ondrix {
 
 namespace {
-constexpr char kModuleLetters[] = "ABCDEFGHXabcdefghijklmnopqrstuvw";
 constexpr int kExgModule = 8;
 constexpr std::size_t kMaxLabel = 7;
 }  // namespace
@@ -19,15 +19,7 @@ std::string ChannelLabel(int electrode, int module, const LabelTable* labels) {
         const std::string_view label = labels->Label(slot);
         if (!label.empty()) return std::string(label.substr(0, kMaxLabel));
     }
-    char text[16];
-    if (module == kExgModule) {
-        std::snprintf(text, sizeof text, "Ext%d", electrode + 1);
-    } else if (module >= 0 && module < static_cast<int>(sizeof kModuleLetters) - 1) {
-        std::snprintf(text, sizeof text, "%c%02d", kModuleLetters[module], electrode + 1);
-    } else {
-        return {};
-    }
-    return text;
+    return ChannelPositionName(electrode, module);
 }
 
 std::string ChannelLabelOfSlot(int slot, const LabelTable* labels) {
