@@ -47,27 +47,6 @@ class ControlHost : public test::FakeHost {
     std::vector<std::chrono::milliseconds> retries;
 };
 
-class ScriptedPrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string& caption, PromptIcon) override {
-        shown.push_back(text);
-        shownCaptions.push_back(caption);
-    }
-    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons buttons,
-                     PromptIcon) override {
-        asked.push_back(text);
-        askedCaption = caption;
-        askedButtons = buttons;
-        return answer;
-    }
-    PromptAnswer answer = PromptAnswer::Ok;
-    std::vector<std::string> asked;
-    std::string askedCaption;
-    PromptButtons askedButtons = PromptButtons::Ok;
-    std::vector<std::string> shown;
-    std::vector<std::string> shownCaptions;
-};
-
 class FileHooks : public test::FakeRecording {
   public:
     FileHooks() { open = setUp = records = false; }
@@ -129,7 +108,7 @@ class Control : public ::testing::Test {
     AcquisitionEngine engine;
     ProgramSettings settings;
     ControlHost host;
-    ScriptedPrompt prompt;
+    test::ScriptedPrompt prompt{PromptAnswer::Ok};
     FileHooks file;
     CountingGuard guard;
     std::unique_ptr<AcquisitionControl> control;
@@ -180,19 +159,20 @@ TEST_F(Control, NoActiveChannelsAsksWhetherToContinue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         prompt.answer = c.answer;
-        prompt.asked.clear();
+        prompt.entries.clear();
         periods.clear();
         EXPECT_EQ(control->Go(), c.result);
-        ASSERT_EQ(prompt.asked, std::vector<std::string>{"No active channels!!!\nContinue?"});
-        EXPECT_EQ(prompt.askedCaption, "Warning");
-        EXPECT_EQ(prompt.askedButtons, PromptButtons::OkCancel);
+        ASSERT_EQ(test::Texts(prompt.Asked()),
+                  std::vector<std::string>{"No active channels!!!\nContinue?"});
+        EXPECT_EQ(prompt.Asked().back().caption, "Warning");
+        EXPECT_EQ(prompt.Asked().back().buttons, PromptButtons::OkCancel);
         const bool started = c.result == Result::Started;
         EXPECT_EQ(control->Running(), started);
         EXPECT_EQ(periods.size(), started ? 1u : 0u);
         if (started) {
-            prompt.asked.clear();
+            prompt.entries.clear();
             EXPECT_EQ(control->Go(), Result::Stopped);
-            EXPECT_TRUE(prompt.asked.empty()) << "stopping asks nothing";
+            EXPECT_TRUE(prompt.Asked().empty()) << "stopping asks nothing";
         }
     }
 }
@@ -201,10 +181,11 @@ TEST_F(Control, FileRecordedInAnotherModeKeepsAcquisitionStopped) {
     file.open = file.setUp = file.records = true;
     file.fileModeBits = 4;  // the amplifier now reports mode bits 0
     EXPECT_EQ(control->Go(), Result::ModeMismatch);
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{"Input mode changed from 4 to 0.\nSwitch back "
-                                                     "to mode 4\nor close the file and open a new "
-                                                     "one."});
-    EXPECT_EQ(prompt.shownCaptions, std::vector<std::string>{""});
+    EXPECT_EQ(test::Texts(prompt.Shown()),
+              std::vector<std::string>{"Input mode changed from 4 to 0.\nSwitch back "
+                                       "to mode 4\nor close the file and open a new "
+                                       "one."});
+    EXPECT_EQ(test::Captions(prompt.Shown()), std::vector<std::string>{""});
     EXPECT_FALSE(control->Running());
     EXPECT_TRUE(periods.empty());
     EXPECT_EQ(guard.engaged, 0);
@@ -212,9 +193,9 @@ TEST_F(Control, FileRecordedInAnotherModeKeepsAcquisitionStopped) {
 
     // Same mode: the file goes on, without being set up again.
     file.fileModeBits = 0;
-    prompt.shown.clear();
+    prompt.entries.clear();
     EXPECT_EQ(control->Go(), Result::Started);
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(file.setUps, 0);
 }
 
@@ -224,8 +205,9 @@ TEST_F(Control, OutOfMemoryForBuffersLeavesAcquisitionStoppedWithAnEmptyList) {
     EXPECT_EQ(control->Go(), Result::NoMemory);
     gFailArrayOfBytes = 0;
 
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{"No memory for channel buffer"});
-    EXPECT_EQ(prompt.shownCaptions, std::vector<std::string>{""});
+    EXPECT_EQ(test::Texts(prompt.Shown()),
+              std::vector<std::string>{"No memory for channel buffer"});
+    EXPECT_EQ(test::Captions(prompt.Shown()), std::vector<std::string>{""});
     EXPECT_FALSE(control->Running());
     EXPECT_EQ(engine.Channels().Count(), 0);
     EXPECT_EQ(engine.Channels().Capacity(), 0);
@@ -299,7 +281,7 @@ TEST_F(Control, GoWithoutAValidModeDoesNothing) {
     ASSERT_EQ(engine.State().speedMode.mode, -1);
     EXPECT_EQ(control->Go(), Result::Ignored);
     EXPECT_FALSE(control->Running());
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.Asked().empty());
     EXPECT_TRUE(periods.empty());
 }
 

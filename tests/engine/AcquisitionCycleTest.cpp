@@ -64,7 +64,7 @@ TEST_F(Running, BatchesEndingInPartialFramesDeliverEveryFrameOnce) {
     EXPECT_EQ(Deliver(1, 5), 1);
     EXPECT_EQ(Deliver(50, 257), 50) << "the waiting frame completes, a new one waits";
     EXPECT_EQ(Deliver(3, 0), 3 + 1);
-    EXPECT_TRUE(e->prompt.shown.empty());
+    EXPECT_TRUE(e->prompt.Shown().empty());
     EXPECT_TRUE(e->engine.State().running);
 }
 
@@ -83,7 +83,7 @@ TEST_F(Running, PointerWrapCountsTheWordsOnBothSides) {
     EXPECT_EQ(e->engine.State().lastPointer, 16u);
     EXPECT_EQ(e->engine.State().receivedWords - received, 32u);
     Deliver(2);  // the frames that straddle the end arrive whole
-    EXPECT_TRUE(e->prompt.shown.empty());
+    EXPECT_TRUE(e->prompt.Shown().empty());
 }
 
 TEST_F(Running, NewDataGoesToTheRecordingThreadAndLiveViews) {
@@ -157,8 +157,8 @@ TEST_F(Running, AFaultyBatchIsRejectedWhole) {
 
         e->engine.Cycle();
 
-        EXPECT_EQ(e->prompt.shown, std::vector<std::string>{c.text});
-        EXPECT_EQ(e->prompt.captions, std::vector<std::string>{""});
+        EXPECT_EQ(test::Texts(e->prompt.Shown()), std::vector<std::string>{c.text});
+        EXPECT_EQ(test::Captions(e->prompt.Shown()), std::vector<std::string>{""});
         EXPECT_FALSE(e->engine.State().running);
         EXPECT_FALSE(e->driver.IsOpen());
         EXPECT_EQ(Block(), block);
@@ -195,13 +195,13 @@ TEST_F(Running, ACycleHeldUpPastTheRingFailsInsteadOfDeliveringOverwrittenData) 
         Start(c.mode);
         e->now += c.safe;
         EXPECT_EQ(Deliver(20), 20);
-        EXPECT_TRUE(e->prompt.shown.empty());
+        EXPECT_TRUE(e->prompt.Shown().empty());
 
         e->now += c.late;
         e->sim.step(20);
         const std::vector<int32_t> block = Block();
         e->engine.Cycle();
-        EXPECT_EQ(e->prompt.shown, std::vector<std::string>{kTextRingOverrun});
+        EXPECT_EQ(test::Texts(e->prompt.Shown()), std::vector<std::string>{kTextRingOverrun});
         EXPECT_FALSE(e->engine.State().running);
         EXPECT_EQ(Block(), block);
     }
@@ -232,7 +232,7 @@ TEST(AcquisitionCycle, ALostAmplifierOrDriverShowsAsDisconnected) {
         EXPECT_EQ(e.engine.State().modeBits, 0x57);
         EXPECT_EQ(e.host.shownModes.back(), -1);
         EXPECT_EQ(e.host.shownFlags.back(), 0);
-        EXPECT_EQ(e.prompt.shown.size(), c.running ? 1u : 0u);
+        EXPECT_EQ(e.prompt.Shown().size(), c.running ? 1u : 0u);
         EXPECT_FALSE(e.driver.IsOpen());
 
         // Back again: the next tick finds the mode.

@@ -82,7 +82,7 @@ void RunTenMinutes(int mode, int pins, int extras, const std::vector<int>& cells
         ASSERT_TRUE(checker.Check(e.TakeCopies(), first, frames)) << "cycle " << i;
         delivered += frames;
     }
-    EXPECT_TRUE(e.prompt.shown.empty());
+    EXPECT_TRUE(e.prompt.Shown().empty());
     EXPECT_GT((e.engine.State().consumedWords - startWords) / SampleRing::kWords, 70u)
         << "the ring wrapped many times";
 }

@@ -21,9 +21,8 @@
 #include "engine/EngineHost.h"
 #include "engine/RecordingHooks.h"
 #include "engine/SpeedMode.h"
-#include "platform/Message.h"
-#include "platform/UserPrompt.h"
 #include "support/SimLibrary.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix::test {
 
@@ -76,36 +75,6 @@ class FakeRecording : public RecordingHooks {
     bool open = true, setUp = true, records = false;
     int setUpFor = -1;
     int64_t startTime = 0;
-};
-
-class FakePrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string& caption, PromptIcon) override {
-        std::lock_guard lock(mutex);
-        shown.push_back(text);
-        captions.push_back(caption);
-    }
-    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons, PromptIcon) override {
-        return PromptAnswer::Ok;
-    }
-    std::mutex mutex;
-    std::vector<std::string> shown;
-    std::vector<std::string> captions;
-};
-
-class CollectingMailbox : public Mailbox {
-  public:
-    bool Post(const Message& message) override {
-        std::lock_guard lock(mutex);
-        messages.push_back(message);
-        return true;
-    }
-    std::vector<Message> Take() {
-        std::lock_guard lock(mutex);
-        return std::exchange(messages, {});
-    }
-    std::mutex mutex;
-    std::vector<Message> messages;
 };
 
 // The value a channel record should hold for frame `frame`.
@@ -229,7 +198,7 @@ class SimEngine {
     SimLibrary& sim;
     AmplifierDriver driver;
     FakeHost host;
-    FakePrompt prompt;
+    ScriptedPrompt prompt{PromptAnswer::Ok};
     CollectingMailbox recording;
     Clock::time_point now{};
     int64_t fileTime = 133'000'000'000'000'000;

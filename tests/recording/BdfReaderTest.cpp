@@ -25,7 +25,7 @@ class BdfReaderTest : public ::testing::Test {
   protected:
     BdfOpenResult OpenBytes(const std::vector<uint8_t>& bytes,
                             const std::string& name = "P001_240201_1020_.bdf") {
-        path = dir.File(name);
+        path = dir / name;
         WriteBytes(path, bytes);
         return BdfReader::Open(file, path, prompt);
     }
@@ -37,7 +37,7 @@ class BdfReaderTest : public ::testing::Test {
         return indices;
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::string path;
     BdfFile file;
     ScriptedPrompt prompt;
@@ -217,7 +217,7 @@ TEST_F(BdfReaderTest, ChannelIndicesFollowLabelsAndTransducers) {
         }
         foreign.signals.push_back(StatusSignal());
         BdfFile fresh;
-        path = dir.File("index.bdf");
+        path = dir / "index.bdf";
         WriteBytes(path, foreign.Bytes());
         ASSERT_TRUE(BdfReader::Open(fresh, path, prompt).Ok());
         std::vector<int> indices;
@@ -473,8 +473,8 @@ TEST_F(BdfReaderTest, UnopenableAndUnreadablePathsFail) {
         std::string path;
         const char* message;
     } cases[] = {
-        {dir.File("missing.bdf"), "Error opening file"},
-        {dir.path.string(), "Error reading file header"},  // a folder opens but cannot be read
+        {dir / "missing.bdf", "Error opening file"},
+        {dir.Path().string(), "Error reading file header"},  // a folder opens but cannot be read
     };
     for (const auto& c : cases) {
         prompt.entries.clear();

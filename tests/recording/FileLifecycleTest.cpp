@@ -60,9 +60,9 @@ class FileLifecycleTest : public RecordingFixture {
   protected:
     void SetUp() override {
         RecordingFixture::SetUp();
-        data = folder.path + "/data";
+        data = folder / "data";
         settings.Folder = data;
-        dialogs.fallback = folder.path;
+        dialogs.fallback = folder.Path().string();
     }
     bool New() { return FileLifecycle::NewFile(file, settings, dialogs, prompt, kNow); }
 
@@ -90,11 +90,11 @@ TEST_P(ProposedFolder, FollowsTheStorageSettings) {
 
     const std::string want = c.proposed == "-" ? "" : data + c.proposed;
     EXPECT_EQ(dialogs.savedFolder, want);
-    ASSERT_EQ(prompt.asked.size(), c.asked.empty() ? 0u : 1u);
+    ASSERT_EQ(prompt.Asked().size(), c.asked.empty() ? 0u : 1u);
     if (!c.asked.empty()) {
-        EXPECT_EQ(prompt.asked[0].first,
+        EXPECT_EQ(prompt.Asked()[0].text,
                   "Directory " + data + c.asked + " does not exist.\n   Create it?");
-        EXPECT_EQ(prompt.asked[0].second, "no directory");
+        EXPECT_EQ(prompt.Asked()[0].caption, "no directory");
     }
     if (!want.empty()) {
         EXPECT_TRUE(fs::is_directory(want));
@@ -133,7 +133,7 @@ TEST_F(FileLifecycleTest, CodesStayInsideTheDataFolder) {
         file.Close();
     }
     // Nothing was made beside the data folder.
-    for (const auto& entry : fs::directory_iterator(folder.path)) {
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
         EXPECT_EQ(entry.path().filename(), "data");
     }
 }
@@ -154,7 +154,7 @@ TEST_F(FileLifecycleTest, CancellingAnyDialogLeavesNoFile) {
     };
     for (const auto& cancel : cancels) {
         dialogs = ScriptedDialogs{};
-        dialogs.fallback = folder.path;
+        dialogs.fallback = folder.Path().string();
         settings.Folder = data;
         cancel();
         EXPECT_FALSE(New());
@@ -179,10 +179,10 @@ TEST_F(FileLifecycleTest, FailedCreateShowsErrorOpeningFile) {
     dialogs.saveAs = "missing/sub/x.bdf";
     EXPECT_FALSE(New());
     EXPECT_FALSE(file.IsOpen());
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0],
+    ASSERT_EQ(prompt.Shown().size(), 1u);
+    EXPECT_EQ(TextAndCaption(prompt.Shown()[0]),
               std::make_pair(std::string("Error opening file"), std::string("ERROR")));
-    EXPECT_EQ(prompt.icons[0], PromptIcon::Error);
+    EXPECT_EQ(prompt.Shown()[0].icon, PromptIcon::Error);
 }
 
 const auto kGate = [](int64_t frame) { return frame == 5 ? kResumeMarker : 0u; };
@@ -248,8 +248,8 @@ TEST_F(FileLifecycleTest, FailedRecordWriteClosesTheFileWithTheRecordsWritten) {
     std::vector<int32_t> numbers;
     for (const Message& m : frame.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
     EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, -1, -1, -1}));
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0],
+    ASSERT_EQ(prompt.Shown().size(), 1u);
+    EXPECT_EQ(TextAndCaption(prompt.Shown()[0]),
               std::make_pair(std::string("Error writing file"), std::string("ERROR")));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(settings.RecordingFileState, kFileStateNone);
@@ -267,8 +267,8 @@ TEST_F(FileLifecycleTest, FailedReopenGoesOnWithoutAFile) {
     fs::remove(PathOf("rec.bdf"));
     Feed(hand, 200, 40, kGate);
 
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0].first, "Error opening file");
+    ASSERT_EQ(prompt.Shown().size(), 1u);
+    EXPECT_EQ(prompt.Shown()[0].text, "Error opening file");
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(settings.RecordingFileState, kFileStateNone);
     std::vector<int32_t> numbers;
@@ -279,12 +279,12 @@ TEST_F(FileLifecycleTest, FailedReopenGoesOnWithoutAFile) {
 
 TEST_F(FileLifecycleTest, ExitAsksOnlyWithAFileOpenForWriting) {
     EXPECT_TRUE(FileLifecycle::ConfirmCloseAtExit(file, prompt));
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.Asked().empty());
     ASSERT_TRUE(Create());
     prompt.answer = PromptAnswer::No;
     EXPECT_FALSE(FileLifecycle::ConfirmCloseAtExit(file, prompt));
-    ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0],
+    ASSERT_EQ(prompt.Asked().size(), 1u);
+    EXPECT_EQ(TextAndCaption(prompt.Asked()[0]),
               std::make_pair(std::string("Close file?"), std::string("New file exists")));
 }
 

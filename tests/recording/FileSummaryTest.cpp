@@ -11,13 +11,13 @@ namespace {
 using namespace ondrix::testing;
 
 TEST(FileSummaryTest, SummaryOfAnOpenedFile) {
-    TempDir dir;
+    TempFolder dir;
     OwnBdf own;
     own.layout = OwnLayout({{0, "Fp1"}, {1, "Fz"}}, 2048, 1000, true, 2048);
     own.records = 2;
     own.patient = "P001 M 01-JAN-1980 Test_Person";
     own.recording = "Startdate 01-FEB-2024 VEP";
-    const std::string path = dir.File("P001_240201_1020_.bdf");
+    const std::string path = dir / "P001_240201_1020_.bdf";
     WriteBytes(path, own.Bytes());
     BdfFile file;
     ScriptedPrompt prompt;

@@ -35,7 +35,7 @@ struct Shape {
 class MatlabExportTest : public ::testing::Test {
   protected:
     void OpenOwn(const OwnBdf& own) {
-        bdfPath = dir.File("P001_240201_1020_.bdf");
+        bdfPath = dir / "P001_240201_1020_.bdf";
         WriteBytes(bdfPath, own.Bytes());
         ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
         prompt.entries.clear();
@@ -65,9 +65,9 @@ class MatlabExportTest : public ::testing::Test {
         return byName;
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::string bdfPath;
-    std::string matPath = dir.File("out.mat");
+    std::string matPath = dir / "out.mat";
     BdfFile file;
     ScriptedPrompt prompt;
 };
@@ -199,7 +199,7 @@ TEST_F(MatlabExportTest, ValuesFollowEachChannelsDisplayScale) {
     foreign.signals = {{"A1", "Active", "mV", "-100", "100", "-32768", "32767", "4"},
                        {"A2", "Active", "uV", "100", "200", "0", "100", "4"},
                        StatusSignal()};
-    bdfPath = dir.File("foreign.bdf");
+    bdfPath = dir / "foreign.bdf";
     WriteBytes(bdfPath, foreign.Bytes());
     ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
     ASSERT_TRUE(Export().ok);
@@ -270,7 +270,7 @@ TEST_F(MatlabExportTest, OutputThatCannotBeCreatedOrIsTheRecordingFails) {
     own.layout = OwnLayout({{0, "A1"}}, 256, 1000, false);
     OpenOwn(own);
     const std::vector<uint8_t> before = ReadBytes(bdfPath);
-    for (const std::string& out : {dir.File("missing/out.mat"), bdfPath}) {
+    for (const std::string& out : {dir / "missing/out.mat", bdfPath}) {
         SCOPED_TRACE(out);
         prompt.entries.clear();
         EXPECT_FALSE(MatlabExport::Export(file, out, prompt).ok);

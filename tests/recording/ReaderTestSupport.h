@@ -2,14 +2,11 @@
 
 // Fixture files for the reader, the export and the file tool: the program's
 // own files made with the header builder, foreign BDF files made by a tiny
-// writer of their own, and a prompt that records what it was shown.
-
-#include <unistd.h>
+// writer of their own; the shared scratch folder and prompt double.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +16,11 @@
 #include <vector>
 
 #include "platform/FileTime.h"
-#include "platform/UserPrompt.h"
 #include "recording/AnnotationText.h"
 #include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfMainHeader.h"
+#include "support/TempFolder.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix::testing {
 
@@ -53,17 +51,8 @@ inline std::string Padded(std::string text, std::size_t width) {
     return text;
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ondrix-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-
-    std::filesystem::path path;
-};
+using test::ScriptedPrompt;
+using test::TempFolder;
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -201,33 +190,5 @@ inline BdfLayout OwnLayout(std::vector<std::pair<int, std::string>> channels, in
     layout.bdfPlus = bdfPlus;
     return layout;
 }
-
-// Records every message and question; questions take the scripted answers,
-// then `fallback`.
-class ScriptedPrompt : public UserPrompt {
-  public:
-    struct Entry {
-        std::string text;
-        std::string caption;
-        PromptIcon icon;
-        bool question;
-    };
-
-    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
-        entries.push_back({text, caption, icon, false});
-    }
-    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons,
-                     PromptIcon icon) override {
-        entries.push_back({text, caption, icon, true});
-        if (answers.empty()) return fallback;
-        const PromptAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::vector<Entry> entries;
-    std::deque<PromptAnswer> answers;
-    PromptAnswer fallback = PromptAnswer::Yes;
-};
 
 }  // namespace ondrix::testing

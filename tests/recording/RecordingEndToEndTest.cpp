@@ -60,7 +60,7 @@ std::vector<uint8_t> ReadRecord(BdfFile& file, int64_t k) {
     return bytes;
 }
 
-std::vector<int32_t> Numbers(MessageLog& log) {
+std::vector<int32_t> Numbers(CollectingMailbox& log) {
     std::vector<int32_t> numbers;
     for (const Message& m : log.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
     return numbers;
@@ -75,7 +75,7 @@ TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
     acq.AcqMode = 0;
     TempFolder folder;
     RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Direct);
-    ASSERT_TRUE(rig.CreateFile(folder.path + "/gated.bdf"));
+    ASSERT_TRUE(rig.CreateFile(folder / "gated.bdf"));
     ASSERT_TRUE(rig.Go());
     rig.Cycle(kCycle);
     rig.Cycle(kCycle);
@@ -111,10 +111,10 @@ TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
 
     rig.Stop(kCycle);
     rig.file.Close();
-    const WrittenFile written(folder.path + "/gated.bdf");
+    const WrittenFile written(folder / "gated.bdf");
     EXPECT_EQ(written.RecordCountField(), "0000004 ");
     EXPECT_EQ(written.DataBytes(), 4 * (64 + 7 * 2048) * 3);
-    EXPECT_TRUE(rig.prompt.shown.empty());
+    EXPECT_TRUE(rig.prompt.Shown().empty());
 }
 
 struct TriggerCase {
@@ -138,7 +138,7 @@ TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
     acq.TrigIdleTime = 0;  // every pulse triggers, even the first just after Go
     TempFolder folder;
     RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
-    ASSERT_TRUE(rig.CreateFile(folder.path + "/trig.bdf"));
+    ASSERT_TRUE(rig.CreateFile(folder / "trig.bdf"));
     ASSERT_TRUE(rig.Go());
     for (int j = 0; j < 24; ++j) rig.Cycle(kCycle - 37 + (j * 53) % 80);
     rig.Stop(kCycle);
@@ -189,7 +189,7 @@ TEST(RecordingEndToEnd, TriggerDuringFreeGateStretchTakesTheUnfinishedNumber) {
     acq.TrigLoHi = 1;
     TempFolder folder;
     RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Direct);
-    ASSERT_TRUE(rig.CreateFile(folder.path + "/free.bdf"));
+    ASSERT_TRUE(rig.CreateFile(folder / "free.bdf"));
     ASSERT_TRUE(rig.Go());
     const auto nextTrigger = [](int64_t from) {
         int64_t f = from;

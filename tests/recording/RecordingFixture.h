@@ -27,7 +27,7 @@ class RecordingFixture : public ::testing::Test {
         file.SetFrameMailbox(&frame);
     }
 
-    std::string PathOf(const std::string& name) const { return folder.path + "/" + name; }
+    std::string PathOf(const std::string& name) const { return folder / name; }
 
     bool Create(const std::string& name = "rec.bdf") {
         BdfMainHeader image;
@@ -104,7 +104,7 @@ class RecordingFixture : public ::testing::Test {
 
     ProgramSettings settings;
     ScriptedPrompt prompt;
-    MessageLog frame;
+    CollectingMailbox frame;
     TempFolder folder;
     BdfFile file;
 };

@@ -58,11 +58,11 @@ class SimModel {
 TEST(RecordingLongTest, ThirtyMinutesAtMode16WithEveryChannel) {
     TempFolder folder;
     struct statvfs fs {};
-    ASSERT_EQ(statvfs(folder.path.c_str(), &fs), 0);
+    ASSERT_EQ(statvfs(folder.Path().c_str(), &fs), 0);
     const uint64_t freeBytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (freeBytes < kNeededBytes) {
-        GTEST_SKIP() << "needs 10 GB free in " << folder.path << " for a 6.7-GB recording; "
-                     << (freeBytes >> 20) << " MB free";
+        GTEST_SKIP() << "needs 10 GB free in " << folder.Path().string()
+                     << " for a 6.7-GB recording; " << (freeBytes >> 20) << " MB free";
     }
 
     AcqAndTrigSettings acq;
@@ -71,7 +71,7 @@ TEST(RecordingLongTest, ThirtyMinutesAtMode16WithEveryChannel) {
     std::vector<int> cells;
     for (int i = 0; i < kChannels; ++i) cells.push_back(i);
     RecordingRig rig(kMode, acq, cells, kChannels, 0, RecordingRig::Batches::Direct);
-    const std::string path = folder.path + "/long.bdf";
+    const std::string path = folder / "long.bdf";
     ASSERT_TRUE(rig.CreateFile(path));
     ASSERT_TRUE(rig.Go());
     ASSERT_EQ(rig.e.engine.Channels().Count(), kChannels + 1);
@@ -84,8 +84,8 @@ TEST(RecordingLongTest, ThirtyMinutesAtMode16WithEveryChannel) {
     }
     rig.control->Pause();
     rig.Stop(512);
-    ASSERT_TRUE(rig.prompt.shown.empty()) << rig.prompt.shown[0].first;
-    ASSERT_TRUE(rig.e.prompt.shown.empty()) << rig.e.prompt.shown[0];
+    ASSERT_TRUE(rig.prompt.Shown().empty()) << rig.prompt.Shown()[0].text;
+    ASSERT_TRUE(rig.e.prompt.Shown().empty()) << rig.e.prompt.Shown()[0].text;
     const int64_t written = rig.file.RecordCount();
     ASSERT_GE(written, kRecords);
 

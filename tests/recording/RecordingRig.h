@@ -105,7 +105,7 @@ class RecordingRig {
     SimEngine e;
     ProgramSettings settings;
     ScriptedPrompt prompt;
-    MessageLog frame;
+    CollectingMailbox frame;
     BdfFile file;
     DirectBatches direct;
     std::unique_ptr<AcquisitionControl> control;

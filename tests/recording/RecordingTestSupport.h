@@ -1,27 +1,22 @@
 #pragma once
 
 // Helpers for the recording tests: a channel list filled by hand as the
-// acquisition cycle fills it, a scratch folder, scripted prompts, and a small
-// reader of the files written.
+// acquisition cycle fills it, and a small reader of the files written, beside
+// the shared scratch folder and test doubles.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/ChannelList.h"
-#include "platform/Message.h"
-#include "platform/UserPrompt.h"
+#include "support/TempFolder.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix::test {
 
@@ -70,57 +65,6 @@ class HandList {
     std::vector<int32_t> block;
     std::vector<int> ids_;
     int64_t next = 0;  // frame of the next appended sample
-};
-
-class TempFolder {
-  public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base ? base : "/tmp") + "/ondrix-rec-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    std::string path;
-};
-
-class ScriptedPrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
-        std::lock_guard lock(mutex);
-        shown.push_back({text, caption});
-        icons.push_back(icon);
-    }
-    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons,
-                     PromptIcon) override {
-        std::lock_guard lock(mutex);
-        asked.push_back({text, caption});
-        return answer;
-    }
-    std::mutex mutex;
-    PromptAnswer answer = PromptAnswer::Yes;
-    std::vector<std::pair<std::string, std::string>> shown;
-    std::vector<PromptIcon> icons;
-    std::vector<std::pair<std::string, std::string>> asked;
-};
-
-class MessageLog : public Mailbox {
-  public:
-    bool Post(const Message& message) override {
-        std::lock_guard lock(mutex);
-        messages.push_back(message);
-        return true;
-    }
-    std::vector<Message> Take() {
-        std::lock_guard lock(mutex);
-        return std::exchange(messages, {});
-    }
-    std::mutex mutex;
-    std::vector<Message> messages;
 };
 
 inline int32_t Get24(const uint8_t* at) {

@@ -19,8 +19,8 @@ namespace {
 
 using test::DataFile;
 using test::ReadWholeFile;
-using test::RecordingPrompt;
 using test::ScratchHome;
+using test::ScriptedPrompt;
 using test::WriteWholeFile;
 
 class FakeMainWindow : public WindowPlacementHook {
@@ -48,7 +48,7 @@ class ProgramSettingsTest : public ::testing::Test {
     ChannelStateMap map{};
     std::unique_ptr<LabelTable> labels;
     FakeMainWindow window;
-    RecordingPrompt prompt;
+    ScriptedPrompt prompt{PromptAnswer::Cancel};
 };
 
 TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
@@ -77,7 +77,7 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     EXPECT_FALSE(window.applied);
 
     EXPECT_TRUE(settings.SaveOnExit(map, labels.get(), &window, prompt));
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(ReadWholeFile(expectedPath), ReadWholeFile(DataFile("FreshExit.cfg")));
 
     // The saved file reads back to the same record.
@@ -330,9 +330,9 @@ TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
     settings.BGcolor = 9;
     EXPECT_EQ(settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt),
               ProgramSettings::SaveAsResult::SameFile);
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0].text, "Can't rewrite file onto itself");
-    EXPECT_EQ(prompt.shown[0].caption, "Error");
+    ASSERT_EQ(prompt.Shown().size(), 1u);
+    EXPECT_EQ(prompt.Shown()[0].text, "Can't rewrite file onto itself");
+    EXPECT_EQ(prompt.Shown()[0].caption, "Error");
     EXPECT_EQ(FileText(), "[Colors]\nBGcolor=5\n");
 }
 
@@ -347,7 +347,7 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
 
     EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt),
               ProgramSettings::SaveAsResult::Saved);
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(settings.ConfigPath, copy);
     EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), copy);
     const ProfileText file(ReadWholeFile(copy));
@@ -378,13 +378,13 @@ TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {
     labels = std::make_unique<LabelTable>();
     EXPECT_FALSE(settings.SaveOnExit(map, labels.get(), &window, prompt));
 
-    ASSERT_EQ(prompt.shown.size(), 3u);
-    for (const auto& shown : prompt.shown) {
+    ASSERT_EQ(prompt.Shown().size(), 3u);
+    for (const auto& shown : prompt.Shown()) {
         EXPECT_EQ(shown.caption, "ERROR");
         EXPECT_EQ(shown.icon, PromptIcon::Error);
     }
-    EXPECT_NE(prompt.shown[1].text.find("no/such/b.cfg"), std::string::npos);
-    EXPECT_NE(prompt.shown[2].text.find("gone/Ondrix.cfg"), std::string::npos);
+    EXPECT_NE(prompt.Shown()[1].text.find("no/such/b.cfg"), std::string::npos);
+    EXPECT_NE(prompt.Shown()[2].text.find("gone/Ondrix.cfg"), std::string::npos);
 }
 
 TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/UserPrompt.h"
+#include "support/TempFolder.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix::test {
 
@@ -15,26 +16,17 @@ namespace ondrix::test {
 // touches the real user's files.
 class ScratchHome {
   public:
-    ScratchHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ondrix-settings-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        setenv("HOME", root_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ScratchHome() : folder_("ondrix-settings") {
+        setenv("HOME", folder_.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
     }
-    ~ScratchHome() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchHome(const ScratchHome&) = delete;
-    ScratchHome& operator=(const ScratchHome&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
-    std::string Path(const std::string& name) const { return (root_ / name).string(); }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
+    std::string Path(const std::string& name) const { return folder_ / name; }
 
   private:
-    std::filesystem::path root_;
+    TempFolder folder_;
 };
 
 inline std::string ReadWholeFile(const std::string& path) {
@@ -49,23 +41,5 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
 inline std::string DataFile(const std::string& name) {
     return std::string(ONDRIX_TEST_DATA) + "/" + name;
 }
-
-// Records what the flows tell the operator.
-class RecordingPrompt : public UserPrompt {
-  public:
-    struct Shown {
-        std::string text;
-        std::string caption;
-        PromptIcon icon;
-    };
-    std::vector<Shown> shown;
-
-    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
-        shown.push_back({text, caption, icon});
-    }
-    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons, PromptIcon) override {
-        return PromptAnswer::Cancel;
-    }
-};
 
 }  // namespace ondrix::test

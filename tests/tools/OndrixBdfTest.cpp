@@ -33,17 +33,17 @@ class OndrixBdfTest : public ::testing::Test {
     ToolRun Run(const std::vector<std::string>& args) {
         std::string command = std::string("'") + ONDRIX_BIN_DIR + "/ondrix-bdf'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+        command += " >'" + (dir / "stdout") + "' 2>'" + (dir / "stderr") + "'";
         const int status = std::system(command.c_str());
         ToolRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;  // -1: killed by a signal
-        run.out = Slurp(dir.File("stdout"));
-        run.err = Slurp(dir.File("stderr"));
+        run.out = Slurp(dir / "stdout");
+        run.err = Slurp(dir / "stderr");
         return run;
     }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = dir.File(name);
+        const std::string path = dir / name;
         WriteBytes(path, bytes);
         return path;
     }
@@ -61,7 +61,7 @@ class OndrixBdfTest : public ::testing::Test {
         return own;
     }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(OndrixBdfTest, InfoPrintsTheSummaryAndOneLinePerRecord) {
@@ -125,7 +125,7 @@ TEST_F(OndrixBdfTest, RepairWritesOnlyTheFoundCount) {
 }
 
 TEST_F(OndrixBdfTest, ExportMatWritesTheFileAndCountsTheRecords) {
-    const std::string mat = dir.File("out.mat");
+    const std::string mat = dir / "out.mat";
     const ToolRun run = Run({"export-mat", Write("rec.bdf", Continuous(true, false).Bytes()), mat});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "3 records written to " + mat + "\n");
@@ -149,12 +149,12 @@ TEST_F(OndrixBdfTest, ErrorsGoToStderrWithAFailingExit) {
         int exitCode;
         const char* err;
     } cases[] = {
-        {{"info", dir.File("missing.bdf")}, 1, "ERROR: Error opening file\n"},
+        {{"info", dir / "missing.bdf"}, 1, "ERROR: Error opening file\n"},
         {{"verify", Write("hostile.bdf", hostile.Bytes())},
          1,
          "ERROR: Error reading file header: bad number of samples per record of signal 1\n"},
         {{"info", Write("empty.bdf", empty.Bytes())}, 1, "the header names no signals"},
-        {{"export-mat", Write("rec.bdf", Continuous(false, true).Bytes()), dir.File("no/x.mat")},
+        {{"export-mat", Write("rec.bdf", Continuous(false, true).Bytes()), dir / "no/x.mat"},
          1,
          "ERROR: Error opening file\n"},
         {{"convert", "x"}, 2, "usage: ondrix-bdf"},

@@ -84,7 +84,7 @@ inline void ExpectContinuous(RecordedFile& rec, const ExpectedStream& expected) 
 }
 
 // ondrix-bdf on a file: its exit code and output.
-inline ChildResult BdfTool(const ScratchFolder& home, const std::vector<std::string>& args) {
+inline ChildResult BdfTool(const TempFolder& home, const std::vector<std::string>& args) {
     return ChildRun::Run(home, ChildRun::Program("ondrix-bdf"), args);
 }
 

@@ -70,7 +70,7 @@ class RecorderFaultLongTest : public ::testing::Test {
         };
     }
 
-    ScratchFolder home;
+    TempFolder home;
     const std::string out = home / "run.bdf";
 };
 

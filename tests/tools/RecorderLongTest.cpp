@@ -47,7 +47,7 @@ class RecorderLongTest : public ::testing::Test {
         return run;
     }
 
-    ScratchFolder home;
+    TempFolder home;
     const std::string out = home / "run.bdf";
 };
 

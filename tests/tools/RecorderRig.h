@@ -32,33 +32,11 @@
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
 #include "support/SimLibrary.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
 namespace ondrix::test {
-
-// A scratch folder, removed with everything in it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ondrix-rec-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -88,7 +66,7 @@ class ChildRun {
     static std::string Program(const std::string& name) { return ONDRIX_BIN_DIR "/" + name; }
 
     // `watch` is called every 20 ms while the child runs (to signal it).
-    static ChildResult Run(const ScratchFolder& home, const std::string& program,
+    static ChildResult Run(const TempFolder& home, const std::string& program,
                            const std::vector<std::string>& args, const std::string& simIni = {},
                            const Watch& watch = {},
                            std::chrono::seconds timeout = std::chrono::seconds(150)) {
@@ -166,7 +144,7 @@ inline int64_t ValuesRecorded(const ChildResult& r) {
 
 // Writes the simulator's settings file and applies the same keys to the
 // simulator of this process.
-inline std::string SimSettings(const ScratchFolder& home,
+inline std::string SimSettings(const TempFolder& home,
                                const std::vector<std::pair<std::string, std::string>>& keys) {
     SimLibrary& sim = SimLibrary::Instance();
     sim.Reset(true);

@@ -23,7 +23,7 @@ class RecorderRunTest : public ::testing::Test {
         return ChildRun::Run(home, ChildRun::Program("ondrix-rec"), args, ini);
     }
 
-    ScratchFolder home;
+    TempFolder home;
     const std::string out = home / "run.bdf";
     const std::string earlier = home / "earlier.bdf";
 };

@@ -47,7 +47,7 @@ std::optional<RecorderSetup> Resolve(std::vector<std::string> args, std::string&
 
 class RecorderSetupTest : public ::testing::Test {
   protected:
-    ScratchFolder home;
+    TempFolder home;
     const std::string config = home / "station.cfg";
 };
 
