@@ -5,7 +5,6 @@ namespace ondrix {
 // The texts of the view windows, as the operator sees them.
 struct ViewTexts {
     static constexpr const char* kPanelTitle = "Dialog View";
-    static constexpr const char* kOscName = "Osc %1";
     static constexpr const char* kDisplay = "Display";
     static constexpr const char* kReference = "Reference";
     static constexpr const char* kClose = "X";
@@ -22,7 +21,6 @@ struct ViewTexts {
     static constexpr const char* kZero = "Zero";
     static constexpr const char* kSettingsButton = "S";
     static constexpr const char* kNoFile = "no file";
-    static constexpr const char* kCommandId = "Command ID == %1";
 
     static constexpr const char* kSettingsTitle = "OscView settings";
     static constexpr const char* kWindowName = "Window Name";

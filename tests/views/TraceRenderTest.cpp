@@ -236,14 +236,11 @@ TEST_F(RenderFixture, FilterChangesRestartTracesAtTheirFirstValue) {
     const int x0 = static_cast<int>(2 * 100 / (2048 * 8));
     EXPECT_EQ(renderer_.Ring().Write().image.pixel(x0, y0), ToRgb(kColours[0]));
 
-    filter_.SetLowPass(4, 2048);
-    Draw(channels, {{1100, 1300, 1500}});
-    const int32_t first = deriver_.Row(0)[0];
+    // A low-pass change (the high-pass off again) starts at the input itself.
     filter_.SetLowPass(4, 2048);
     filter_.SetHighPass(0, 2048);
     Draw(channels, {{1234, 1300, 1500}});
     EXPECT_EQ(deriver_.Row(0)[0], 1234);
-    (void)first;
 }
 
 class ZeroLines : public RenderFixture, public testing::WithParamInterface<bool> {};
