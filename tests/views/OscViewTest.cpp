@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -253,13 +254,40 @@ TEST_F(OscViewFixture, SettingsDialogAppliesSavesAndLoadsDefaults) {
     EXPECT_EQ(dialog.Result().timerMs, 999);
 }
 
-TEST_F(OscViewFixture, CloseButtonAsksTheFrameToCloseThisView) {
+void Press(QWidget* w, QPoint at, Qt::MouseButton button) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+TEST_F(OscViewFixture, PanelAndCaptionButtonsCloseToggleAndActivate) {
     auto bar = NewView();
+    const intptr_t self = reinterpret_cast<intptr_t>(bar->TraceInbox());
     static_cast<QAbstractButton*>(bar->Control(CViewBar::kCloseButton))->click();
-    const auto messages = frame_.Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().id, kMsgCloseView);
-    EXPECT_EQ(messages.back().lParam, reinterpret_cast<intptr_t>(bar->TraceInbox()));
+    ASSERT_FALSE(frame_.Messages().empty());
+    EXPECT_EQ(frame_.Messages().back().id, kMsgCloseView);
+    EXPECT_EQ(frame_.Messages().back().lParam, self);
+
+    CTraceWnd* trace = bar->TraceWindow();
+    trace->Place(true, {0, 0, 400, 300}, {100, 100, 500, 400});
+    Press(trace, trace->CloseButton().center(), Qt::LeftButton);
+    EXPECT_EQ(frame_.Messages().back().id, kMsgCloseView);
+
+    // A right click anywhere on the caption, or the button, floats and docks.
+    Press(trace, QPoint(5, 5), Qt::RightButton);
+    EXPECT_FALSE(trace->Docked());
+    EXPECT_TRUE(trace->isWindow());
+    Press(trace, trace->DockButton().center(), Qt::LeftButton);
+    EXPECT_TRUE(trace->Docked());
+    EXPECT_FALSE(trace->isWindow());
+
+    // A click in the plot: this view became active, from its window.
+    Press(trace, QPoint(50, 100), Qt::LeftButton);
+    EXPECT_EQ(frame_.Messages().back().id, kMsgViewActivated);
+    EXPECT_EQ(frame_.Messages().back().wParam, 0);
+    EXPECT_EQ(frame_.Messages().back().lParam, self);
 }
 
 TEST_F(OscViewFixture, TheViewThreadDrawsPostedBlocks) {
