@@ -11,9 +11,9 @@
 namespace ondrix {
 namespace {
 
-using test::ReadWholeFile;
+using test::ReadText;
 using test::ScratchHome;
-using test::WriteWholeFile;
+using test::WriteText;
 
 constexpr const char* kMaker = "Velk\\Ondx";
 
@@ -37,7 +37,7 @@ TEST(ConfigPathTest, StoredPathIsUsedAndAMissingOrEmptyValueGetsTheDefault) {
         const SettingsRegistry registry(kMaker);
         if (c.registryText) {
             std::filesystem::create_directories(home.Path("config/Velk"));
-            WriteWholeFile(registry.FilePath(), c.registryText);
+            WriteText(registry.FilePath(), c.registryText);
         }
         ProgramSettings settings;
         settings.ResolveConfigPath(kMaker);
@@ -55,12 +55,12 @@ TEST(ConfigPathTest, DocumentsFolderComesFromTheEnvironmentThenUserDirsThenHome)
     EXPECT_EQ(UserFolders::Documents(), home.Path("Documents"));
 
     std::filesystem::create_directories(home.Path("config"));
-    WriteWholeFile(home.Path("config/user-dirs.dirs"),
-                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    WriteText(home.Path("config/user-dirs.dirs"),
+              "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+              "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     EXPECT_EQ(UserFolders::Documents(), home.Path("Dokumente"));
 
-    WriteWholeFile(home.Path("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+    WriteText(home.Path("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
     EXPECT_EQ(UserFolders::Documents(), "/srv/docs");
 
     setenv("XDG_DOCUMENTS_DIR", home.Path("envdocs").c_str(), 1);

@@ -9,7 +9,7 @@ namespace {
 
 using test::DataFile;
 using test::ScratchHome;
-using test::WriteWholeFile;
+using test::WriteText;
 
 TEST(ElectrodeNamesTest, VendorFileWithChan1AndTou1FillsOnlyThoseSlots) {
     LabelTable table;
@@ -24,9 +24,9 @@ TEST(ElectrodeNamesTest, VendorFileWithChan1AndTou1FillsOnlyThoseSlots) {
 TEST(ElectrodeNamesTest, ReadsOnlyTheGridsChannelsAndCutsLongLabels) {
     ScratchHome home;
     const std::string path = home.Path("vendor.cfg");
-    WriteWholeFile(path,
-                   "[Settings]\nChan2=NotThis\n[Labels]\nChan1=Fp1\nChan64=Oz\nChan65=Iz\n"
-                   "chan256=Last\nTou8=VeryLongLabel\nChan0=Bad\nChan257=Bad\nTou9=Bad\n");
+    WriteText(path,
+              "[Settings]\nChan2=NotThis\n[Labels]\nChan1=Fp1\nChan64=Oz\nChan65=Iz\n"
+              "chan256=Last\nTou8=VeryLongLabel\nChan0=Bad\nChan257=Bad\nTou9=Bad\n");
     struct Case {
         int channelCount;
         const char* slot63;
@@ -51,7 +51,7 @@ TEST(ElectrodeNamesTest, ReadsOnlyTheGridsChannelsAndCutsLongLabels) {
 TEST(ElectrodeNamesTest, MissingFileOrSectionLeavesEveryLabelEmpty) {
     ScratchHome home;
     const std::string noLabels = home.Path("nolabels.cfg");
-    WriteWholeFile(noLabels, "[Other]\nChan1=Fp1\n");
+    WriteText(noLabels, "[Other]\nChan1=Fp1\n");
     for (const std::string& path : {home.Path("missing.cfg"), noLabels}) {
         LabelTable table;
         table.SetLabel(0, "old");

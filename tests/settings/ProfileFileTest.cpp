@@ -12,9 +12,9 @@ namespace ondrix {
 namespace {
 
 using test::DataFile;
-using test::ReadWholeFile;
+using test::ReadText;
 using test::ScratchHome;
-using test::WriteWholeFile;
+using test::WriteText;
 
 TEST(ProfileValueTest, IntegerReadStopsAtFirstOtherCharacter) {
     struct Case {
@@ -55,7 +55,7 @@ TEST(ProfileValueTest, StructValuesCarryUpperCaseHexAndByteSum) {
 }
 
 TEST(ProfileTextTest, HandEditedFileReadsRegardlessOfCaseBlanksAndLineEnds) {
-    const std::string lf = ReadWholeFile(DataFile("HandEdited.cfg"));
+    const std::string lf = ReadText(DataFile("HandEdited.cfg"));
     std::string crlf;
     for (char c : lf) {
         if (c == '\n') crlf += '\r';
@@ -140,7 +140,7 @@ TEST(ProfileFileTest, WritesKeepEveryOtherLineOfHandEditedFile) {
     ASSERT_TRUE(file.WriteString("General", "MatlabFolder", "/m"));
     ASSERT_TRUE(file.WriteInt("View1", "Length", 8));
     ASSERT_TRUE(file.WriteInt("Patients", "NumberOf", 1));
-    EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(DataFile("HandEditedAfterWrites.cfg")));
+    EXPECT_EQ(ReadText(path), ReadText(DataFile("HandEditedAfterWrites.cfg")));
 }
 
 TEST(ProfileFileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
@@ -156,7 +156,7 @@ TEST(ProfileFileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
     ASSERT_TRUE(file.WriteString("S", "T", "text with  spaces"));
     value = 0x01020304;
     ASSERT_TRUE(file.WriteStruct("T", "V", &value, sizeof value));
-    EXPECT_EQ(ReadWholeFile(file.Path()), "[S]\nK=-4\nT=text with  spaces\n\n[T]\nV=040302010A\n");
+    EXPECT_EQ(ReadText(file.Path()), "[S]\nK=-4\nT=text with  spaces\n\n[T]\nV=040302010A\n");
     uint32_t back = 0;
     EXPECT_TRUE(file.ReadStruct("t", "v", &back, sizeof back));
     EXPECT_EQ(back, value);
@@ -165,10 +165,10 @@ TEST(ProfileFileTest, MissingFileReadsAsEmptyAndFirstWriteCreatesIt) {
 TEST(ProfileFileTest, CrlfFileIsRewrittenWithLfAndKeepsItsLines) {
     ScratchHome home;
     const std::string path = home.Path("crlf.cfg");
-    WriteWholeFile(path, "; note\r\n[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n");
+    WriteText(path, "; note\r\n[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n");
     ProfileFile file(path);
     ASSERT_TRUE(file.WriteInt("S", "C", 3));
-    EXPECT_EQ(ReadWholeFile(path), "; note\n[S]\nA=1\nC=3\n\n[T]\nB=2\n");
+    EXPECT_EQ(ReadText(path), "; note\n[S]\nA=1\nC=3\n\n[T]\nB=2\n");
 }
 
 TEST(ProfileFileTest, UnwritableTargetReportsFailure) {

@@ -18,10 +18,10 @@ namespace ondrix {
 namespace {
 
 using test::DataFile;
-using test::ReadWholeFile;
+using test::ReadText;
 using test::ScratchHome;
 using test::ScriptedPrompt;
-using test::WriteWholeFile;
+using test::WriteText;
 
 class FakeMainWindow : public WindowPlacementHook {
   public:
@@ -39,9 +39,9 @@ class ProgramSettingsTest : public ::testing::Test {
     // A settings record on a configuration file of the given text.
     void UseFile(const std::string& text) {
         settings.ConfigPath = home.Path("Test.cfg");
-        WriteWholeFile(settings.ConfigPath, text);
+        WriteText(settings.ConfigPath, text);
     }
-    std::string FileText() const { return ReadWholeFile(settings.ConfigPath); }
+    std::string FileText() const { return ReadText(settings.ConfigPath); }
 
     ScratchHome home;
     ProgramSettings settings;
@@ -78,7 +78,7 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
 
     EXPECT_TRUE(settings.SaveOnExit(map, labels.get(), &window, prompt));
     EXPECT_TRUE(prompt.Shown().empty());
-    EXPECT_EQ(ReadWholeFile(expectedPath), ReadWholeFile(DataFile("FreshExit.cfg")));
+    EXPECT_EQ(ReadText(expectedPath), ReadText(DataFile("FreshExit.cfg")));
 
     // The saved file reads back to the same record.
     ProgramSettings again;
@@ -338,24 +338,24 @@ TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
 
 TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
     settings.ResolveConfigPath("Velk\\Ondx");
-    WriteWholeFile(settings.ConfigPath, "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
+    WriteText(settings.ConfigPath, "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
     const std::string original = settings.ConfigPath;
     settings.BGcolor = 9;
     settings.AcqAndTrig.KeyStart = 4;
     const std::string copy = home.Path("copy.cfg");
-    WriteWholeFile(copy, "[Old]\nGone=1\n");
+    WriteText(copy, "[Old]\nGone=1\n");
 
     EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt),
               ProgramSettings::SaveAsResult::Saved);
     EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(settings.ConfigPath, copy);
     EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), copy);
-    const ProfileText file(ReadWholeFile(copy));
+    const ProfileText file(ReadText(copy));
     EXPECT_EQ(file.ReadInt("View1", "Scale", 0), 50);
     EXPECT_EQ(file.ReadInt("Colors", "BGcolor", 0), 9);
     EXPECT_EQ(file.ReadInt("AcqAndTrig", "KeyStart", 0), 4);
     EXPECT_FALSE(file.Find("Old", "Gone"));
-    EXPECT_EQ(ReadWholeFile(original), "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
+    EXPECT_EQ(ReadText(original), "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
 }
 
 TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {

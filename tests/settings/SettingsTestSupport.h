@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileText.h"
 #include "support/TempFolder.h"
 #include "support/TestDoubles.h"
 
@@ -28,15 +29,6 @@ class ScratchHome {
   private:
     TempFolder folder_;
 };
-
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 inline std::string DataFile(const std::string& name) {
     return std::string(ONDRIX_TEST_DATA) + "/" + name;

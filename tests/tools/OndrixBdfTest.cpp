@@ -2,31 +2,24 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recording/MatFileReader.h"
 #include "recording/ReaderTestSupport.h"
+#include "support/FileText.h"
 
 namespace ondrix {
 namespace {
 
 using namespace ondrix::testing;
+using test::ReadText;
 
 struct ToolRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class OndrixBdfTest : public ::testing::Test {
   protected:
@@ -37,8 +30,8 @@ class OndrixBdfTest : public ::testing::Test {
         const int status = std::system(command.c_str());
         ToolRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;  // -1: killed by a signal
-        run.out = Slurp(dir / "stdout");
-        run.err = Slurp(dir / "stderr");
+        run.out = ReadText(dir / "stdout");
+        run.err = ReadText(dir / "stderr");
         return run;
     }
 

@@ -17,12 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,23 +29,13 @@
 #include "platform/ConsolePrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
+#include "support/FileText.h"
 #include "support/SimLibrary.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
 
 namespace ondrix::test {
-
-inline void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ChildResult {
     int exitCode = -1;  // -1 when ended by a signal
