@@ -50,9 +50,6 @@ namespace ondrix {
 
 namespace {
 
-constexpr int kMinTimerMs = 50;
-constexpr int kMaxTimerMs = 1000;
-constexpr int kDefaultTimerMs = 250;
 constexpr int kCloseAllLastDelayMs = 300;
 constexpr int kCloseRetryMs = 100;
 constexpr int kIdleRefreshMs = 100;
@@ -163,9 +160,7 @@ void CMainFrame::Create() {
 
     file_->StartThread();
     if (driver_.CanOpen() && !options_.manualTicks) {
-        int period = settings_.MainTimer;
-        if (period < kMinTimerMs || period > kMaxTimerMs) period = kDefaultTimerMs;
-        engine_.StartTimer(period);
+        engine_.StartTimer(AcquisitionControl::TimerPeriod(settings_.MainTimer));
     }
     if (settings_.ProgLoad != 0) {
         settings_.LoadWindowPlacement(*this);
