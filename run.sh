@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display here: the Ondrix window cannot open; record without one using build/bin/ondrix-rec (see README)."
+  echo "No display here: the Ondrix window cannot open. To record without one, build the"
+  echo "headless recorder and the simulated amplifier first:"
+  echo "  cmake -S . -B build -G Ninja && cmake --build build --target ondrix-rec ondrix_sim"
+  echo "then run build/bin/ondrix-rec (see README)."
   exit 1
 fi
 source scripts/deps.sh

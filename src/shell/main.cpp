@@ -38,7 +38,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go)
     QObject::connect(poll, &QTimer::timeout, &frame, [&frame, path, poll, ticks, settledAt, go,
                                                       wentAt] {
         constexpr int kSettleTicks = 15;  // offsets need a few cycles of data
-        constexpr int kRunTicks = 50;     // a screen and a half of the 8-s view
+        constexpr int kRunTicks = 50;     // 5 s: most of the 8-s view's first sweep
         constexpr int kGiveUpTicks = 200;
         ++*ticks;
         const bool shown = frame.NoHardwarePanel() != nullptr ||
