@@ -15,7 +15,12 @@ cmake -S . -B build -G Ninja -DONDRIX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== tests"
-(cd build && ctest --output-on-failure -j "$jobs" ${ONDRIX_CTEST_ARGS:-})
+(cd build && ctest --output-on-failure -j "$jobs" -LE long ${ONDRIX_CTEST_ARGS:-})
+
+# The real-time runs keep pace with the wall clock, so they run one at a time
+# with no other test competing for the two cores.
+echo "== long and real-time tests"
+(cd build && ctest --output-on-failure -L long ${ONDRIX_CTEST_ARGS:-})
 
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
