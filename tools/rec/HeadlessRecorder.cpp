@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/AcquisitionControl.h"
@@ -56,6 +57,28 @@ class CountingMailbox : public Mailbox {
     std::atomic<int64_t> delivered_{0};
 };
 
+// The recording file's messages, remembered: a file that can no longer be
+// written is dropped and says so only here.
+class FilePrompt : public ConsolePrompt {
+  public:
+    using ConsolePrompt::ConsolePrompt;
+    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
+        {
+            std::lock_guard lock(mutex_);
+            last_ = text;
+        }
+        ConsolePrompt::Show(text, caption, icon);
+    }
+    std::string Last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::string last_;
+};
+
 // The collaborators of one run, declared so that they go away in a safe
 // order: the control first, the file's thread before the engine whose lock
 // it takes, the driver before the ring it writes into.
@@ -78,16 +101,28 @@ struct Session {
     }
     ~Session() { Finish(); }
 
+    struct Finished {
+        int64_t records = 0;    // records in the file
+        bool fileLost = false;  // the file was dropped after a failure
+    };
+
     // Stops the cycles, closes the driver, lets the recording thread finish
     // every batch it was given and closes the file with its record count.
-    // Returns the records written.
-    int64_t Finish() {
+    Finished Finish() {
         engine.StopTimer();
         if (driver.IsOpen()) driver.Close();
         file.EndThread();
-        const int64_t records = Records();
+        // The last batches may still fail to be written.
+        const Finished finished{Records(), FileLost()};
         file.Close();
-        return records;
+        return finished;
+    }
+
+    // The file, open since before Go, is gone: it could not be written or
+    // reopened, and acquisition would go on without it.
+    bool FileLost() {
+        std::lock_guard lock(file.Lock());
+        return !file.IsOpen();
     }
 
     int64_t Frames() {
@@ -104,7 +139,7 @@ struct Session {
 
     RecorderHost host;
     ConsolePrompt enginePrompt;
-    ConsolePrompt filePrompt;
+    FilePrompt filePrompt;
     NullScreenSaverGuard screen;
     AcquisitionEngine engine;
     AmplifierDriver driver;
@@ -244,7 +279,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
             failed = true;  // only a failing cycle stops a run we did not stop
             break;
         }
-        if (stopRequested || s.batches.Delivered() >= target) break;
+        if (stopRequested || s.batches.Delivered() >= target || s.FileLost()) break;
         std::this_thread::sleep_for(kLoopPause);
         progress();
     }
@@ -262,11 +297,18 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
 
     summary_.frames = s.Frames();
     summary_.dataSamples = s.batches.Delivered();
-    summary_.records = s.Finish();
+    const Session::Finished finished = s.Finish();
+    summary_.records = finished.records;
     const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
     if (failed) {
         summary_.error = s.engine.LastError();
         std::fprintf(out_, "ended by a cycle error: %s\n", summary_.error.c_str());
+    }
+    if (finished.fileLost) {
+        const std::string text = s.filePrompt.Last();
+        if (!failed) summary_.error = text;
+        std::fprintf(out_, "ended by a file error: %s\n", text.c_str());
+        failed = true;
     }
     std::fprintf(out_,
                  "recorded %.3f s (%lld values per channel): %lld frames, %lld records in %s\n",
