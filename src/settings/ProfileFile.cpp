@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "settings/FileReplacer.h"
+
 namespace ondrix {
 
 ProfileText ProfileFile::Load() const {
@@ -34,12 +36,7 @@ bool ProfileFile::Read(ProfileText& text) const {
 }
 
 bool ProfileFile::Store(const ProfileText& text) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const std::string data = text.Serialise();
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    return !out.fail();
+    return FileReplacer::Replace(path_, text.Serialise());
 }
 
 int ProfileFile::ReadInt(std::string_view section, std::string_view key, int defaultValue) const {

@@ -11,7 +11,7 @@ namespace ondrix {
 
 // A configuration file on disk. Every call opens, reads (and for writes
 // rewrites) the whole file and closes it again; a missing file reads as a
-// file without keys.
+// file without keys. A failed rewrite leaves the old file untouched.
 class ProfileFile {
   public:
     explicit ProfileFile(std::string path) : path_(std::move(path)) {}

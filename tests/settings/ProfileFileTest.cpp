@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 
@@ -177,6 +183,60 @@ TEST(ProfileFileTest, UnwritableTargetReportsFailure) {
     EXPECT_FALSE(inMissingFolder.WriteInt("S", "K", 1));
     ProfileFile folder(home.Root().string());
     EXPECT_FALSE(folder.WriteInt("S", "K", 1));
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file-size limit makes the write fail part way even for root, who would
+// pass any permission check.
+TEST(ProfileFileTest, FailedRewriteKeepsOldFileAndLeavesNoTemporary) {
+    ScratchHome home;
+    const std::string path = home.Path("kept.cfg");
+    const std::string old = "[S]\nK=old\n\n[T]\nV=1\n";
+    WriteText(path, old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ProfileFile file(path);
+        ::_exit(file.WriteString("S", "K", std::string(64, 'n')) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+    EXPECT_EQ(ReadText(path), old);
+    EXPECT_EQ(FolderEntries(home.Root()), std::vector<std::string>{"kept.cfg"});
+}
+
+TEST(ProfileFileTest, RewriteThroughLinkKeepsLinkAndPermissions) {
+    ScratchHome home;
+    std::filesystem::create_directory(home.Path("real"));
+    const std::string real = home.Path("real/x.cfg");
+    WriteText(real, "[S]\nK=1\n");
+    ::chmod(real.c_str(), 0640);
+    const std::string link = home.Path("link.cfg");
+    std::filesystem::create_symlink("real/x.cfg", link);
+
+    ProfileFile file(link);
+    ASSERT_TRUE(file.WriteInt("S", "K", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadText(real), "[S]\nK=2\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderEntries(home.Path("real")), std::vector<std::string>{"x.cfg"});
 }
 
 }  // namespace
