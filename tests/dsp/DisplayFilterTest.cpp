@@ -226,7 +226,7 @@ TEST_F(LiveTrace, SlowHighPassOnAConstantSettlesToExactlyZero) {
     filter.FilterBlock(0, block);
     EXPECT_GT(block[1], 7990000);
     size_t firstZero = 0;
-    while (firstZero < block.size() && block[firstZero + 1] != 0) ++firstZero;
+    while (firstZero + 1 < block.size() && block[firstZero + 1] != 0) ++firstZero;
     ASSERT_LT(firstZero, block.size() - 1) << "never reached 0";
     for (size_t i = firstZero + 1; i < block.size(); ++i) ASSERT_EQ(block[i], 0) << i;
 }
