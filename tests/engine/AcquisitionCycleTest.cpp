@@ -280,6 +280,8 @@ TEST(AcquisitionCycle, OffsetLevelsFollowEachChannelsMeanAndSkipSwitchedOffChann
         for (int64_t f = first; f < first + frames; ++f) sum += ExpectedValue(slot, f) >> 14;
         const int level = OffsetClass(std::abs(sum / static_cast<int32_t>(frames))) + 1;
         EXPECT_EQ(map[cell], level) << "cell " << cell;
+        // The simulator sets each channel's offset inside a known class band.
+        EXPECT_EQ(map[cell], sim::SimOffsetClass(slot - 2) + 1) << "cell " << cell;
         EXPECT_EQ(e.engine.State().offsetSum[slot], level) << "slot " << slot;
     }
     EXPECT_EQ(map[3], 0);
