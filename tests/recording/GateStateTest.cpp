@@ -143,14 +143,16 @@ std::vector<GateCase> Cases() {
          {{0x0000, 0}, {0x0000, kResume, C::ManualWrite}, {0x0000, kPause, C::Stop}}},
 
         // 300 ms at 2048 Hz is 614 samples; lastTrigger starts at 0, so the
-        // first 614 samples after Go cannot trigger either.
+        // first 614 samples after Go cannot trigger either. Two START inputs
+        // give edges on neighbouring samples around the end of that time.
         {"TriggeredIdleTime",
-         Triggered(0x0001, 300),
+         Triggered(0x0003, 300),
          2048,
          {{0x0000, 0, C::None, 10},
           {0x0001, 0x0001},  // sample 10: too early after Go
-          {0x0000, 0, C::None, 603},
-          {0x0001, kTrigger | 0x0001},  // sample 614
+          {0x0000, 0, C::None, 602},
+          {0x0001, 0x0001},             // sample 613: one sample too early
+          {0x0003, kTrigger | 0x0003},  // sample 614
           {0x0000, 0, C::None, 599},
           {0x0001, 0x0001},  // 600 samples later: ignored
           {0x0000, 0, C::None, 13},
