@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "dsp/DecimationRates.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/ControlTexts.h"
 #include "engine/EngineHost.h"
+#include "engine/EngineTexts.h"
 #include "engine/RecordingHooks.h"
 #include "platform/Message.h"
 #include "platform/UserPrompt.h"
@@ -121,8 +123,12 @@ AcquisitionControl::GoResult AcquisitionControl::Common(bool stopping) {
         RefreshCommands();
         return GoResult::Stopped;
     }
-    const GoResult result = Start(mainTimer);
+    std::string notice;
+    const GoResult result = Start(mainTimer, notice);
     cycle.unlock();
+    // Shown only now: a modal box on this thread would hold the cycles off
+    // while open, and its event loop could re-enter Go under our locks.
+    if (!notice.empty() && prompt_ != nullptr) prompt_->Show(notice, "", PromptIcon::None);
     if (result == GoResult::Started) {
         engine_.KeepScreenAwake();
         if (host_ != nullptr) host_->SetHardwarePanelEnabled(false);
@@ -131,13 +137,13 @@ AcquisitionControl::GoResult AcquisitionControl::Common(bool stopping) {
     return result;
 }
 
-AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer) {
+AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer, std::string& notice) {
     const AcquisitionState& state = engine_.State();
     if (FileHoldsRecords() && recording_->FileModeBits() != state.modeBits) {
         const int fileBits = recording_->FileModeBits();
         char text[160];
         std::snprintf(text, sizeof text, kTextInputModeChanged, fileBits, state.modeBits, fileBits);
-        if (prompt_ != nullptr) prompt_->Show(text, "", PromptIcon::None);
+        notice = text;
         engine_.Stop();
         return GoResult::ModeMismatch;
     }
@@ -161,6 +167,7 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer) {
     if (!engine_.AllocateBuffers()) {
         // Still stopped: give the hardware panel back so the layout can be
         // changed, which rebuilds the emptied channel list.
+        notice = kTextNoMemoryForBuffer;
         engine_.Stop();
         return GoResult::NoMemory;
     }

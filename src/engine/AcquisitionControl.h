@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "dsp/DecimationFilter.h"
 #include "engine/FilterDecimationStep.h"
@@ -98,7 +99,9 @@ class AcquisitionControl {
   private:
     GoResult StopRequest(bool schedule);
     GoResult Common(bool stopping);
-    GoResult Start(int mainTimer);
+    // Runs under the cycle lock; what the operator must be told goes to
+    // `notice`, shown by the caller once the locks are released.
+    GoResult Start(int mainTimer, std::string& notice);
     void NotifySnapshotViews();
     bool SnapshotViewExists();
     bool OscilloscopeViewExists();

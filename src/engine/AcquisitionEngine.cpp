@@ -463,7 +463,6 @@ bool AcquisitionEngine::AllocateBuffers() {
     if (state_.totalSamples > 0) {
         sampleBlock_ = new (std::nothrow) int32_t[state_.totalSamples];
         if (sampleBlock_ == nullptr) {
-            if (prompt_ != nullptr) prompt_->Show(kTextNoMemoryForBuffer, "", PromptIcon::None);
             channels_.Clear();
             return false;
         }

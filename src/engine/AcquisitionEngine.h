@@ -73,7 +73,8 @@ class AcquisitionEngine {
     // Message 1026: rebuilds the list when the notifier is 0 or the hardware grid.
     void RebuildList(intptr_t notifier);
     // Go's buffer step: a fresh zeroed sample block, every channel attached.
-    // False (after telling the operator) when memory ran out; the list is then empty.
+    // False when memory ran out; the list is then empty. The caller tells the
+    // operator once it holds none of the engine's locks.
     bool AllocateBuffers();
     // Go's final step: delivery starts with the cycle after the next.
     void StartRunning();

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -219,6 +222,86 @@ TEST_F(Control, OutOfMemoryForBuffersLeavesAcquisitionStoppedWithAnEmptyList) {
     engine.SetChannelCounts(8, 0);
     EXPECT_EQ(control->Go(), Result::Started);
 }
+
+// Records which of the engine's locks another thread could not take while a
+// box was up: a modal box on the window thread must hold none of them.
+class LockProbePrompt : public test::ScriptedPrompt {
+  public:
+    explicit LockProbePrompt(AcquisitionEngine& engine) : ScriptedPrompt(PromptAnswer::Ok) {
+        locks_ = {{"cycle", &engine.CycleLock()},
+                  {"data", &engine.DataLock()},
+                  {"view list", &engine.ViewListLock()}};
+    }
+    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
+        Probe();
+        ScriptedPrompt::Show(text, caption, icon);
+    }
+    PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons buttons,
+                     PromptIcon icon) override {
+        Probe();
+        return ScriptedPrompt::Ask(text, caption, buttons, icon);
+    }
+    std::vector<std::string> held;
+
+  private:
+    void Probe() {
+        std::thread([this] {
+            for (const auto& [name, lock] : locks_) {
+                if (lock->TryLock()) {
+                    lock->Unlock();
+                } else {
+                    held.push_back(name);
+                }
+            }
+        }).join();
+    }
+    std::vector<std::pair<std::string, CriticalSection*>> locks_;
+};
+
+struct PromptCase {
+    const char* name;
+    std::function<void(AcquisitionEngine&, FileHooks&)> arrange;
+    Result result;
+    const char* text;
+};
+
+class ControlPrompts : public Control, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(ControlPrompts, BoxesAreShownWithNoEngineLockHeld) {
+    LockProbePrompt probe(engine);
+    control->SetPrompt(&probe);
+    GetParam().arrange(engine, file);
+    EXPECT_EQ(control->Go(), GetParam().result);
+    gFailArrayOfBytes = 0;
+    ASSERT_EQ(test::Texts(probe.entries), std::vector<std::string>{GetParam().text});
+    EXPECT_EQ(probe.held, std::vector<std::string>{});
+    EXPECT_EQ(control->Running(), GetParam().result == Result::Started);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Go, ControlPrompts,
+    ::testing::Values(
+        PromptCase{"NoActiveChannels",
+                   [](AcquisitionEngine& engine, FileHooks&) {
+                       engine.ChannelStateMap().fill(0);
+                       engine.SetChannelCounts(8, 0);
+                   },
+                   Result::Started, "No active channels!!!\nContinue?"},
+        PromptCase{"InputModeChanged",
+                   [](AcquisitionEngine&, FileHooks& file) {
+                       file.open = file.setUp = file.records = true;
+                       file.fileModeBits = 4;
+                   },
+                   Result::ModeMismatch,
+                   "Input mode changed from 4 to 0.\nSwitch back to mode 4\nor close the file "
+                   "and open a new one."},
+        PromptCase{"NoMemoryForBuffer",
+                   [](AcquisitionEngine& engine, FileHooks&) {
+                       gFailArrayOfBytes =
+                           static_cast<std::size_t>(engine.State().totalSamples) * sizeof(int32_t);
+                   },
+                   Result::NoMemory, "No memory for channel buffer"}),
+    [](const ::testing::TestParamInfo<PromptCase>& param) { return param.param.name; });
 
 TEST_F(Control, StopWaitsForTheRecordInProgressIn200MsSteps) {
     settings.AcqAndTrig.AcqMode = GateState::kTriggered;  // armed, so stop asks for a pause
