@@ -117,6 +117,15 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
 CMainFrame::~CMainFrame() {
     mailbox_.Detach();
     engine_.StopTimer();
+    // Views still open go now, not as child widgets after the engine is gone;
+    // the tabs also hold closed panels whose deletion is still pending.
+    for (const ViewBookkeeping::View& view : std::vector(views_.Views())) {
+        views_.Close(view.trace, false, false);
+    }
+    delete viewTabs_;
+    viewTabs_ = nullptr;
+    // Their threads read the channel list under the data lock.
+    orphans_.JoinAll();
     if (file_) file_->EndThread();
     // The engine's collaborators go before it does.
     engine_.SetHost(nullptr);
@@ -495,6 +504,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     context.frame = &mailbox_;
     context.dockArea = viewArea_;
     context.dataLock = &engine_.DataLock();
+    context.orphans = &orphans_;
     context.section = QString(ShellTexts::kOscName).arg(views_.NextNumber(kind)).toStdString();
     context.fileTitle = [this] {
         return file_->State() != BdfFileState::None ? QString::fromStdString(file_->Title())

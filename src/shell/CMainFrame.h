@@ -13,6 +13,7 @@
 #include "shell/FrameEngineHost.h"
 #include "shell/QtMailbox.h"
 #include "shell/ViewBookkeeping.h"
+#include "views/OrphanedViewThreads.h"
 
 class QAction;
 class QMdiArea;
@@ -133,6 +134,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     AmplifierDriver& driver_;
     Options options_;
     AcquisitionEngine engine_;
+    // Threads of closed views that were still busy; they use the engine's locks.
+    OrphanedViewThreads orphans_;
     FrameEngineHost host_{*this};
     QtMailbox mailbox_{this};
     std::unique_ptr<BdfFile> file_;

@@ -77,7 +77,7 @@ COscBar::~COscBar() {
         // With the view-area frame around it, so no empty frame is left behind.
         delete traceWindow_->Host();
     }
-    ViewThread::End(thread_);
+    ViewThread::End(thread_, context_.orphans);
 }
 
 Mailbox* COscBar::TraceInbox() {

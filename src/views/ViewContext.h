@@ -11,6 +11,7 @@ namespace ondrix {
 class BipolarDialog;
 class CriticalSection;
 class Mailbox;
+class OrphanedViewThreads;
 class ProgramSettings;
 
 // What a view gets from the window around it.
@@ -26,6 +27,8 @@ struct ViewContext {
     std::function<void(bool floating)> onFloating;
     // Runs the pair dialog and returns its result; null: a modal exec().
     std::function<int(BipolarDialog&)> runPairDialog;
+    // Keeps a view thread that does not end in time; null: it frees itself.
+    OrphanedViewThreads* orphans = nullptr;
 };
 
 }  // namespace ondrix

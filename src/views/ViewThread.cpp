@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "views/OrphanedViewThreads.h"
+
 namespace ondrix {
 
 ViewThread::ViewThread(Factory factory) : factory_(std::move(factory)) {}
@@ -30,7 +32,7 @@ void ViewThread::run() {
     handler.reset();
 }
 
-bool ViewThread::End(std::unique_ptr<ViewThread>& thread) {
+bool ViewThread::End(std::unique_ptr<ViewThread>& thread, OrphanedViewThreads* orphans) {
     if (!thread) return true;
     thread->quit();
     for (int step = 0; step < kWaitSteps; ++step) {
@@ -38,6 +40,10 @@ bool ViewThread::End(std::unique_ptr<ViewThread>& thread) {
             thread.reset();
             return true;
         }
+    }
+    if (orphans != nullptr) {
+        orphans->Adopt(std::move(thread));
+        return false;
     }
     ViewThread* orphan = thread.release();
     QObject::connect(orphan, &QThread::finished, orphan, &QObject::deleteLater);

@@ -10,6 +10,8 @@ class QObject;
 
 namespace ondrix {
 
+class OrphanedViewThreads;
+
 // The thread of one view: makes the view's message handler inside itself,
 // runs its message loop and destroys the handler when the loop ends.
 class ViewThread : public QThread {
@@ -26,11 +28,12 @@ class ViewThread : public QThread {
     // Starts the thread; returns the handler once it exists in the thread.
     QObject* Begin();
     // Ends the loop and waits in 200-ms steps. A loop still busy after the
-    // last step is left to end on its own: the thread then deletes itself and
-    // everything it made when it ends, and false is returned (the caller
-    // must let go of it). It is never killed, which could leave the view
-    // lock or the data lock held.
-    static bool End(std::unique_ptr<ViewThread>& thread);
+    // last step is left to end on its own and false is returned: the thread
+    // goes to `orphans`, whose owner waits for it before freeing what its
+    // handler uses; without them it deletes itself and everything it made
+    // when it ends. It is never killed, which could leave the view lock or
+    // the data lock held.
+    static bool End(std::unique_ptr<ViewThread>& thread, OrphanedViewThreads* orphans = nullptr);
 
   protected:
     void run() override;

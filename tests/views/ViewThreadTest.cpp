@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "views/OrphanedViewThreads.h"
 #include "views/ViewTestSupport.h"
 #include "views/ViewThread.h"
 
@@ -47,6 +48,14 @@ class ViewThreadEnd : public testing::Test {
         EXPECT_EQ(handler_->thread(), thread_.get());
     }
 
+    // Lets the busy loop go a little later, from another thread.
+    std::thread ReleaseLater() {
+        return std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            releaser_.set_value();
+        });
+    }
+
     void KeepBusy() {
         QCoreApplication::postEvent(handler_, new QEvent(QEvent::User));
         while (!busy_) std::this_thread::yield();
@@ -69,10 +78,7 @@ TEST_F(ViewThreadEnd, AnIdleLoopEndsAndItsHandlerIsDestroyedInTheThread) {
 
 TEST_F(ViewThreadEnd, ALoopBusyPastTheFirstWaitIsStillWaitedFor) {
     KeepBusy();
-    std::thread late([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        releaser_.set_value();
-    });
+    std::thread late = ReleaseLater();
     EXPECT_TRUE(ViewThread::End(thread_));
     EXPECT_TRUE(destroyed_);
     late.join();
@@ -92,6 +98,40 @@ TEST_F(ViewThreadEnd, ALoopThatNeverEndsInTimeIsLeftToEndOnItsOwnAndCleansUp) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(destroyed_);
+}
+
+// The frame's registry: a thread let go while busy still uses the frame's data
+// lock, so tearing the registry down waits for its handler to be gone.
+TEST_F(ViewThreadEnd, AnOrphanIsWaitedForAtTearDown) {
+    KeepBusy();
+    std::thread late;
+    {
+        OrphanedViewThreads orphans;
+        EXPECT_FALSE(ViewThread::End(thread_, &orphans));
+        EXPECT_EQ(thread_, nullptr);
+        EXPECT_EQ(orphans.Count(), 1);
+        late = ReleaseLater();
+    }
+    EXPECT_TRUE(destroyed_);
+    late.join();
+}
+
+TEST_F(ViewThreadEnd, OrphansThatEndedAreFreedWhenAnotherIsKept) {
+    KeepBusy();
+    OrphanedViewThreads orphans;
+    ViewThread* first = thread_.get();
+    EXPECT_FALSE(ViewThread::End(thread_, &orphans));
+    releaser_.set_value();
+    while (!first->isFinished()) std::this_thread::yield();
+    EXPECT_TRUE(destroyed_);
+
+    auto second = std::make_unique<ViewThread>([] { return std::make_unique<QObject>(); });
+    second->Begin();
+    second->quit();
+    orphans.Adopt(std::move(second));
+    EXPECT_EQ(orphans.Count(), 1);
+    orphans.JoinAll();
+    EXPECT_EQ(orphans.Count(), 0);
 }
 
 }  // namespace
