@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,6 +346,13 @@ TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
     ASSERT_GE(opened.recordsFound, 4);
+    // The file tool finds the header and the records consistent too.
+    QProcess verify;
+    verify.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"verify", QString::fromStdString(dialogs.chosen)});
+    ASSERT_TRUE(verify.waitForFinished(60000)) << verify.errorString().toStdString();
+    EXPECT_EQ(verify.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(verify.exitCode(), 0) << verify.readAllStandardOutput().toStdString()
+                                    << verify.readAllStandardError().toStdString();
     const auto& channels = file.Channels();
     ASSERT_EQ(channels.size(), static_cast<size_t>(kChannelsOn));
 
