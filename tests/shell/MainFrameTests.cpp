@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -32,6 +34,8 @@
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
 #include "support/SimLibrary.h"
+#include "views/COscBar.h"
+#include "views/CTraceWnd.h"
 
 namespace ondrix {
 namespace {
@@ -227,6 +231,11 @@ class Frame : public testing::Test {
     }
     bool Running() { return frame->Engine().State().running; }
 
+    COscBar* Oscilloscope(size_t index) {
+        return qobject_cast<COscBar*>(
+            static_cast<QWidget*>(frame->Views().Views().at(index).panelWindow));
+    }
+
     // Go while running: the stop waits for the record being cut to complete,
     // retried by the frame's timer. Cycles go on only while it is not.
     void Stop() {
@@ -318,6 +327,41 @@ TEST_F(Frame, WritesThePanelKeysAtExit) {
     EXPECT_EQ(config.ReadInt("Main", "DecIdx", -1), 3);
     EXPECT_EQ(config.ReadInt("Main", "Touch", -1), 0);
     EXPECT_EQ(config.ReadInt("Main", "TrigDec", -1), 0);  // read as 0 from a file without it
+}
+
+TEST_F(Frame, DockAndCascadeAllDocksFloatingViewsThenCascadesThem) {
+    // Room for the windows' smallest size.
+    frame->resize(1600, 1000);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(frame->RunCommand(kCmdNewOscilloscope));
+    ASSERT_EQ(frame->Views().Size(), 2);
+    CTraceWnd* floating = Oscilloscope(1)->TraceWindow();
+    floating->ToggleDock();
+    ASSERT_TRUE(floating->isWindow());
+    ASSERT_EQ(frame->Views().FloatingViews().size(), 1u);
+    QCoreApplication::processEvents();  // the view area's final size
+
+    ASSERT_TRUE(frame->RunCommand(kCmdDockAndCascadeAll));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->Views().FloatingViews().empty());
+    auto* area = frame->findChild<QMdiArea*>("viewArea");
+    ASSERT_NE(area, nullptr);
+    const QSize client = area->viewport()->size();
+    // Each one a step lower and further left than the one before, all the
+    // same size, the last one at the left edge.
+    const QRect expected[] = {
+        QRect(40, 0, client.width() - 40, client.height() - 22),
+        QRect(0, 22, client.width() - 40, client.height() - 22),
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        CTraceWnd* window = Oscilloscope(i)->TraceWindow();
+        EXPECT_TRUE(window->Docked()) << i;
+        EXPECT_FALSE(window->isWindow()) << i;
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(sub, nullptr) << i;
+        EXPECT_EQ(sub->mdiArea(), area) << i;
+        EXPECT_TRUE(sub->isVisible()) << i;
+        EXPECT_EQ(sub->geometry(), expected[i]) << i;
+    }
 }
 
 int32_t Get24(const uint8_t* at) {
