@@ -36,6 +36,10 @@
 #include "support/SimLibrary.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
+#include "views/TraceScreen.h"
+#include "views/TriggerStrip.h"
+#include "views/ViewColors.h"
+#include "views/ViewImage.h"
 
 namespace ondrix {
 namespace {
@@ -362,6 +366,72 @@ TEST_F(Frame, DockAndCascadeAllDocksFloatingViewsThenCascadesThem) {
         EXPECT_TRUE(sub->isVisible()) << i;
         EXPECT_EQ(sub->geometry(), expected[i]) << i;
     }
+}
+
+// What the oscilloscope shows of its traces: the plot without the labels,
+// the trigger strip, the background, the grey lines and the cursor.
+QImage TracePixels(COscBar& bar) {
+    const ViewColors colors = ViewColors::From(ProgramSettings::Instance());
+    const QRgb plain[] = {ToRgb(colors.background), ToRgb(colors.bipolarBackground),
+                          ToRgb(TraceRenderer::kGrey), ToRgb(TraceRenderer::kCursor)};
+    QImage traces;
+    {
+        std::lock_guard lock(bar.Screen()->viewLock);
+        const TraceRenderer& renderer = bar.Screen()->renderer;
+        const int right = TraceRenderer::kMargin + renderer.PlotWidth();
+        const int bottom = renderer.Height() - TriggerStrip::kHeight;
+        if (right <= TraceRenderer::kLabelWidth || bottom <= 0) return {};
+        traces =
+            renderer.Window()
+                .copy(TraceRenderer::kLabelWidth, 0, right - TraceRenderer::kLabelWidth, bottom)
+                .convertToFormat(QImage::Format_RGB32);
+    }
+    for (int y = 0; y < traces.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(traces.scanLine(y));
+        for (int x = 0; x < traces.width(); ++x) {
+            if (std::find(std::begin(plain), std::end(plain), row[x]) != std::end(plain)) {
+                row[x] = 0xFF000000u;
+            }
+        }
+    }
+    return traces;
+}
+
+bool Blank(const QImage& traces) {
+    for (int y = 0; y < traces.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(traces.constScanLine(y));
+        for (int x = 0; x < traces.width(); ++x) {
+            if (row[x] != 0xFF000000u) return false;
+        }
+    }
+    return true;
+}
+
+// After Go the view Go opened shows traces, and they move as cycles come in.
+// The view thread shows them at the pace of its clock: poll, cycle by cycle.
+TEST_F(Frame, TracesMoveAfterGo) {
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    ASSERT_EQ(frame->Views().Size(), 1);
+    COscBar* bar = Oscilloscope(0);
+    ASSERT_NE(bar, nullptr);
+    // A bound for a hung view, far beyond what the screen needs.
+    constexpr int kPolls = 2000;
+    QImage first;
+    for (int i = 0; i < kPolls && (first.isNull() || Blank(first)); ++i) {
+        Tick();
+        QTest::qWait(20);
+        first = TracePixels(*bar);
+    }
+    ASSERT_FALSE(first.isNull() || Blank(first)) << "no trace reached the screen";
+    QImage later = first;
+    for (int i = 0; i < kPolls && later == first; ++i) {
+        Tick();
+        QTest::qWait(20);
+        later = TracePixels(*bar);
+    }
+    EXPECT_NE(later, first) << "the traces stand still";
+    EXPECT_FALSE(Blank(later));
+    Stop();
 }
 
 int32_t Get24(const uint8_t* at) {
