@@ -93,7 +93,15 @@ bool AcquisitionEngine::TakeCycleLock(uint64_t timerGeneration) {
 
 void AcquisitionEngine::RunCycle(uint64_t timerGeneration) {
     if (state_.timerId == 0) return;
+    if (beforeCycleLock_) beforeCycleLock_();
     if (!TakeCycleLock(timerGeneration)) return;
+    // The timer may have been stopped (or replaced) between the check above
+    // and taking the lock; that tick must not run a cycle after the stop.
+    if (state_.timerId == 0 ||
+        (timerGeneration != kAnyTimer && timerGeneration != timerGeneration_)) {
+        cycleLock_.Unlock();
+        return;
+    }
 
     bool deliver = state_.running;
     int status = -1;

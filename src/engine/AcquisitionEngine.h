@@ -59,6 +59,9 @@ class AcquisitionEngine {
     void SetScreenSaverGuard(ScreenSaverGuard* guard) { screenSaver_ = guard; }
     // Tests replace the clocks; empty functions restore the system clocks.
     void SetClocks(SteadyClock steady, FileClock fileTime);
+    // Tests only: runs in a tick after its timer check, before it takes the
+    // cycle lock, to stop the timer in exactly that gap.
+    void SetBeforeCycleLockHook(std::function<void()> hook) { beforeCycleLock_ = std::move(hook); }
 
     // One acquisition tick.
     void Cycle();
@@ -135,6 +138,7 @@ class AcquisitionEngine {
     ScreenSaverGuard* screenSaver_ = nullptr;
     SteadyClock steadyNow_;
     FileClock fileTimeNow_;
+    std::function<void()> beforeCycleLock_;
 
     std::chrono::steady_clock::time_point lastGoodPoll_{};
     PeriodicTimer timer_;

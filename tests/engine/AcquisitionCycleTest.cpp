@@ -333,6 +333,42 @@ TEST(AcquisitionCycle, TheTimerTicksUntilStopped) {
     EXPECT_EQ(ticks, stoppedAt) << "without a timer a cycle returns at once";
 }
 
+// A tick that passed the timer check just before StopTimer took the cycle
+// lock must not run once StopTimer has let go of it.
+TEST(AcquisitionCycle, ATickCaughtByStopTimerBeforeTheCycleLockDoesNotRun) {
+    const struct {
+        const char* name;
+        bool timerThread;
+    } cases[] = {{"manual tick", false}, {"timer tick", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimEngine e(4);
+        std::mutex mutex;
+        std::condition_variable stopped;
+        bool stopDone = false;
+        e.engine.SetBeforeCycleLockHook([&] {
+            std::lock_guard lock(mutex);
+            if (stopDone) return;
+            e.engine.StopTimer();
+            stopDone = true;
+            stopped.notify_all();
+        });
+        if (c.timerThread) {
+            e.engine.StartTimer(1);
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(stopped.wait_for(lock, 60s, [&] { return stopDone; }));
+        } else {
+            e.engine.Cycle();
+            ASSERT_TRUE(stopDone);
+        }
+        // Waits for the tick that stopped its own timer to end.
+        e.engine.StopTimer();
+        EXPECT_TRUE(e.host.shownModes.empty());
+        EXPECT_FALSE(e.engine.State().dataSeen);
+        EXPECT_EQ(e.engine.FailedCycles(), 0u);
+    }
+}
+
 // Marking turns status inputs into stored values; decimation decides which
 // values reach the buffers.
 class EveryOther : public DecimationStep {
