@@ -476,11 +476,8 @@ void CMainFrame::OnSaveConfigurationAs() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().first().toStdString();
     if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-    const auto result = settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(),
-                                                      labels_.get(), this, Prompt());
-    if (result == ProgramSettings::SaveAsResult::SameFile) {
-        Prompt().Show(ShellTexts::kCantRewrite, ShellTexts::kErrorCaption, PromptIcon::Error);
-    }
+    // The settings tell the operator themselves when the copy is refused or fails.
+    settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this, Prompt());
 }
 
 void CMainFrame::OnHelp() {
