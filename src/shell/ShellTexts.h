@@ -51,7 +51,6 @@ struct ShellTexts {
     static constexpr const char* kOpenConfigTitle = "Open configuration. (Current %1)";
     static constexpr const char* kSaveConfigTitle = "Save configuration. (Current %1)";
     static constexpr const char* kConfigFilters = "Configuration files (*.cfg);;All Files (*.*)";
-    static constexpr const char* kErrorCaption = "Error";
 
     static constexpr const char* kAboutTitle = "About Ondrix";
     static constexpr const char* kAboutText =

@@ -271,48 +271,45 @@ void CViewBar::Beep(QLineEdit* edit, const QString& restore) {
     edit->setText(restore);
 }
 
+ScaleValue CViewBar::CurrentScale(bool bipolar) const {
+    return bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
+                   : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
+}
+
+void CViewBar::StoreScale(bool bipolar, const ScaleValue& v) {
+    if (bipolar) {
+        settings_.bpScale = v.value;
+        settings_.bpScaleUnit = v.unit;
+        settings_.bpScaleCounts = v.counts;
+    } else {
+        settings_.scale = v.value;
+        settings_.scaleUnit = v.unit;
+        settings_.scaleCounts = v.counts;
+    }
+}
+
 void CViewBar::OnScaleSpin(bool bipolar, int step) {
-    ScaleValue v =
-        bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
-                : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
+    ScaleValue v = CurrentScale(bipolar);
     QLineEdit* edit = bipolar ? bpScale_ : scale_;
     if (!ScaleRules::Spin(step, v)) {
         Beep(edit, QString::fromStdString(
                        ScaleRules::Format(bipolar ? settings_.bpScale : settings_.scale)));
         return;
     }
-    if (bipolar) {
-        settings_.bpScale = v.value;
-        settings_.bpScaleUnit = v.unit;
-        settings_.bpScaleCounts = v.counts;
-    } else {
-        settings_.scale = v.value;
-        settings_.scaleUnit = v.unit;
-        settings_.scaleCounts = v.counts;
-    }
+    StoreScale(bipolar, v);
     Exchange(true, bipolar ? kBpScaleEdit : kScaleEdit);
 }
 
 bool CViewBar::ApplyEdit(int id, const QString& text) {
     if (id != kScaleEdit && id != kBpScaleEdit) return false;
     const bool bipolar = id == kBpScaleEdit;
-    ScaleValue v =
-        bipolar ? ScaleValue{settings_.bpScale, settings_.bpScaleUnit, settings_.bpScaleCounts}
-                : ScaleValue{settings_.scale, settings_.scaleUnit, settings_.scaleCounts};
+    ScaleValue v = CurrentScale(bipolar);
     const auto parsed = ScaleRules::Parse(text.toStdString());
     if (!parsed || !ScaleRules::Enter(*parsed, v)) {
         Beep(bipolar ? bpScale_ : scale_, QString::fromStdString(ScaleRules::Format(v.value)));
         return false;
     }
-    if (bipolar) {
-        settings_.bpScale = v.value;
-        settings_.bpScaleUnit = v.unit;
-        settings_.bpScaleCounts = v.counts;
-    } else {
-        settings_.scale = v.value;
-        settings_.scaleUnit = v.unit;
-        settings_.scaleCounts = v.counts;
-    }
+    StoreScale(bipolar, v);
     Exchange(true, id);
     return true;
 }

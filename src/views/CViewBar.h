@@ -111,6 +111,9 @@ class CViewBar : public QWidget {
     // Recounts, hands the trace window its layout and tells it (1026).
     void Relayout();
     void Beep(QLineEdit* edit, const QString& restore);
+    // The monopolar or bipolar scale as one value with its unit and counts.
+    ScaleValue CurrentScale(bool bipolar) const;
+    void StoreScale(bool bipolar, const ScaleValue& v);
     QGridLayout* Extras() const { return extras_; }
     void SetCaption(bool withFile);
     void FillPairList();
