@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ondrix {
@@ -11,11 +12,20 @@ class ProfileText;
 struct HardwarePanelSettings {
     static constexpr const char* kSection = "Main";
     static constexpr int kDecimationChoices = 6;
+    static constexpr int kChannelsPerModule = 8;
+    static constexpr int kExtraInputs = 8;
 
     int32_t touchproofs = 0;
     int32_t modules = 2;
     int32_t trigDec = 1;
     int32_t decIdx = 0;
+
+    int PinLimit() const { return modules * kChannelsPerModule; }
+    int ExtraLimit() const { return touchproofs != 0 ? kExtraInputs : 0; }
+    // The channels the engine uses: what the amplifier delivers, within what
+    // is installed.
+    int UsedPins(int delivered) const { return std::max(std::min(delivered, PinLimit()), 0); }
+    int UsedExtras(int delivered) const { return std::min(delivered, ExtraLimit()); }
 
     void Load(const ProfileText& file);
     bool Save(ProfileText& file) const;

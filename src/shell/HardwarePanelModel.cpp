@@ -43,8 +43,8 @@ HardwarePanelModel::Shown HardwarePanelModel::SetMode(int modeNumber) {
         shown.connected = true;
         shown.touchproofsEnabled = mode_.extraChannels > 0;
     }
-    shown.pinUsed = std::max(std::min(pins, PinLimit()), 0);
-    shown.extraUsed = std::min(extras, ExtraLimit());
+    shown.pinUsed = settings_.UsedPins(pins);
+    shown.extraUsed = settings_.UsedExtras(extras);
     shown.text = ModeText(mode_);
     shown_ = shown;
     return shown;

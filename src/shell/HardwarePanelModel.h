@@ -13,8 +13,8 @@ namespace ondrix {
 class HardwarePanelModel {
   public:
     static constexpr int kMaxModules = 76;
-    static constexpr int kChannelsPerModule = 8;
-    static constexpr int kExtraInputs = 8;
+    static constexpr int kChannelsPerModule = HardwarePanelSettings::kChannelsPerModule;
+    static constexpr int kExtraInputs = HardwarePanelSettings::kExtraInputs;
 
     // The result of showing a mode.
     struct Shown {
@@ -36,8 +36,8 @@ class HardwarePanelModel {
     void SetTrigDec(bool on) { settings_.trigDec = on ? 1 : 0; }
 
     int Modules() const { return settings_.modules; }
-    int PinLimit() const { return settings_.modules * kChannelsPerModule; }
-    int ExtraLimit() const { return settings_.touchproofs != 0 ? kExtraInputs : 0; }
+    int PinLimit() const { return settings_.PinLimit(); }
+    int ExtraLimit() const { return settings_.ExtraLimit(); }
     int TargetRate() const;
 
     // SetMode: the counts, the text and the factor for mode number m.

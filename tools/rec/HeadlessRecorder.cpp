@@ -32,8 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kChannelsPerModule = 8;
-constexpr int kExtraInputs = 8;
 // Monitoring cycles before Go: the amplifier counts as connected after this
 // many good cycles in a row, and as disconnected when they do not come.
 constexpr int kSettledCycles = 3;
@@ -211,10 +209,9 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
 
     // The hardware panel's counts: what the mode delivers, within what is installed.
     const SpeedMode mode = s.engine.State().speedMode;
-    const int pinLimit = setup_.panel.modules * kChannelsPerModule;
-    const int extraLimit = setup_.panel.touchproofs != 0 ? kExtraInputs : 0;
-    const int pins = std::max(std::min(mode.pinChannels, pinLimit), 0);
-    const int extras = std::min(mode.extraChannels, extraLimit);
+    const int extraLimit = setup_.panel.ExtraLimit();
+    const int pins = setup_.panel.UsedPins(mode.pinChannels);
+    const int extras = setup_.panel.UsedExtras(mode.extraChannels);
     s.engine.ChannelStateMap() = setup_.channelMap;
     s.engine.SetChannelCounts(pins, extras);
     const int active = s.engine.State().activeChannels;
