@@ -33,7 +33,7 @@
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ui/ChannelGrid.h"
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CStatusPanes.h"

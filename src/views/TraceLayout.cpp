@@ -1,6 +1,6 @@
 #include "views/TraceLayout.h"
 
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 

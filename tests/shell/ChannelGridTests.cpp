@@ -9,7 +9,7 @@
 
 #include "settings/LabelTable.h"
 #include "settings/ui/ChannelGrid.h"
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 namespace {

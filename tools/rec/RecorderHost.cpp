@@ -1,6 +1,6 @@
 #include "rec/RecorderHost.h"
 
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 

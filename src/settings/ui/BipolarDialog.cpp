@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "settings/ui/ChannelGrid.h"
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 

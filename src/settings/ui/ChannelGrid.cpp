@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "settings/ProgramSettings.h"
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 

@@ -1,4 +1,4 @@
-#include "settings/ui/ChannelLabel.h"
+#include "settings/ChannelLabel.h"
 
 #include <cstddef>
 
