@@ -334,12 +334,13 @@ void AcquisitionEngine::CycleTail(int status, int flags, bool failed) {
         driver_->Close();
     }
     const int m = status & kModeBitsMask;
-    if (m != state_.modeBits) {
+    if (m != state_.modeBits || !state_.modeShown) {
         state_.speedMode = ModeFromStatus(m);
         state_.frameWords = state_.speedMode.frameWords;
         state_.pinChannels = state_.speedMode.pinChannels;
         if (host_ != nullptr) host_->ShowMode(state_.speedMode.mode);
         state_.modeBits = m;
+        state_.modeShown = true;
     }
     if (flags != state_.shownFlags) {
         if (host_ != nullptr) host_->ShowFlags(flags);

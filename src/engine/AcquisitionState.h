@@ -20,6 +20,9 @@ struct AcquisitionState {
     uint32_t lastPointer = 0;    // ring word index last reported
     int32_t frameWords = -1;     // -1 = not yet looked up
     int32_t modeBits = 0;
+    // The mode is told to the host at the first cycle whatever its bits: an
+    // amplifier already in mode 0 matches the starting bits above.
+    bool modeShown = false;
     SpeedMode speedMode = ModeFromStatus(0);
     int32_t pinChannels = ModeFromStatus(0).pinChannels;  // for the offset cells
     int32_t shownFlags = 0xFFFFFF;

@@ -42,8 +42,13 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 int64_t LocalFileTimeNow() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    return LocalFileTimeOf(now.tv_sec, now.tv_nsec);
+}
+
+int64_t LocalFileTimeOf(int64_t epochSeconds, int64_t nanoseconds) {
+    const auto seconds = static_cast<time_t>(epochSeconds);
     tm local{};
-    localtime_r(&now.tv_sec, &local);
+    localtime_r(&seconds, &local);
     LocalTime t;
     t.year = local.tm_year + 1900;
     t.month = local.tm_mon + 1;
@@ -52,7 +57,7 @@ int64_t LocalFileTimeNow() {
     t.minute = local.tm_min;
     t.second = local.tm_sec;
     // Keep the full resolution of the clock, not just milliseconds.
-    return LocalTimeToFileTime(t) + now.tv_nsec / 100;
+    return LocalTimeToFileTime(t) + nanoseconds / 100;
 }
 
 LocalTime FileTimeToLocalTime(int64_t fileTime) {

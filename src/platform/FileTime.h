@@ -21,6 +21,9 @@ struct LocalTime {
 inline constexpr int64_t kFileTimeTicksPerSecond = 10'000'000;
 
 int64_t LocalFileTimeNow();
+// The local file time of an instant of the system clock (seconds and
+// nanoseconds since 1970 in UTC), in the machine's time zone.
+int64_t LocalFileTimeOf(int64_t epochSeconds, int64_t nanoseconds);
 LocalTime FileTimeToLocalTime(int64_t fileTime);
 int64_t LocalTimeToFileTime(const LocalTime& time);
 

@@ -222,7 +222,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     int preTriggerMs_ = 0;
 
     // Recorded-channel table.
-    LabelTable labels_;
+    LabelTable labels_{LabelTable::kFileChars};
     ChannelStateMap channelMap_{};
     int electrodePositions_ = 0;
     int exgFlag_ = 0;

@@ -74,9 +74,11 @@ int64_t SamplesPerRecord(const BdfHeader& header, int j) {
     return *spr;
 }
 
+// In single precision, like the duration itself: 204 samples in "0.100" s
+// make 2040 Hz there, where a double division gives 2039.99... and so 2039.
 int RateOf(int64_t spr, double duration) {
-    const double rate = static_cast<double>(spr) / duration;
-    if (!(rate < static_cast<double>(std::numeric_limits<int>::max()))) {
+    const float rate = static_cast<float>(spr) / static_cast<float>(duration);
+    if (!(rate < static_cast<float>(std::numeric_limits<int>::max()))) {
         throw ErrorText(ReaderTexts::kBadDuration);
     }
     return static_cast<int>(rate);

@@ -13,7 +13,7 @@ namespace ondrix {
 // header the way a recording set-up builds them from the channel list.
 struct BdfSignalTable {
     std::vector<RecordChannel> channels;  // data channels, duplicates left out
-    LabelTable labels;
+    LabelTable labels{LabelTable::kFileChars};
     ChannelStateMap channelMap{};
     int electrodePositions = 0;
     int exgFlag = 0;  // 8 when an EXG input is recorded

@@ -7,29 +7,33 @@
 namespace ondrix {
 
 // Channel labels by channel position: module m electrode e at m * 32 + e,
-// EXG input k at 256 + k. Each slot holds at most 7 characters and a zero;
-// an empty slot means the channel has no label.
+// EXG input k at 256 + k. An empty slot means the channel has no label.
+// The configuration's slots hold 7 characters; a file opened for review keeps
+// its full 8-character labels, so two labels differing only in the eighth
+// character stay apart.
 class LabelTable {
   public:
     static constexpr int kSlots = 640;
-    static constexpr int kSlotSize = 8;
     static constexpr int kFirstExgSlot = 256;
     static constexpr int kExgSlots = 8;
+    static constexpr int kSettingsChars = 7;
+    static constexpr int kFileChars = 8;
+
+    explicit LabelTable(int maxChars = kSettingsChars);
 
     void Clear() { bytes_.fill(0); }
     // Empty for a slot outside the table.
     std::string_view Label(int slot) const;
-    // Cut to 7 characters; ignored for a slot outside the table.
+    // Cut to the table's length; ignored for a slot outside the table.
     void SetLabel(int slot, std::string_view text);
-
-    // The 5120 raw bytes, for copies into headers and files.
-    const char* Data() const { return bytes_.data(); }
-    char* Data() { return bytes_.data(); }
-    static constexpr std::size_t Size() { return kSlots * kSlotSize; }
+    int MaxChars() const { return maxChars_; }
 
     bool operator==(const LabelTable&) const = default;
 
   private:
+    static constexpr int kSlotSize = kFileChars + 1;
+
+    int maxChars_;
     std::array<char, kSlots * kSlotSize> bytes_{};
 };
 

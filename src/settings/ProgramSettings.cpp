@@ -390,7 +390,7 @@ void ProgramSettings::OpenConfiguration(const std::string& path, ChannelStateMap
 
 ProgramSettings::SaveAsResult ProgramSettings::SaveConfigurationAs(
     const std::string& path, const ChannelStateMap& map, const LabelTable* labels,
-    const WindowPlacementHook* placement, UserPrompt& prompt) {
+    const WindowPlacementHook* placement, UserPrompt& prompt, const HardwarePanelSettings* panel) {
     if (path == ConfigPath) {
         prompt.Show(kSameFileText, kSameFileCaption);
         return SaveAsResult::SameFile;
@@ -406,6 +406,7 @@ ProgramSettings::SaveAsResult ProgramSettings::SaveConfigurationAs(
     SetConfigPath(path);
     bool saved = SaveSettings();
     saved = SaveProgramState(map, labels, placement) && saved;
+    if (panel != nullptr) saved = SaveHardwarePanel(*panel) && saved;
     if (!saved) {
         ReportSaveFailure(prompt, path);
         return SaveAsResult::WriteFailed;

@@ -149,10 +149,12 @@ class ProgramSettings {
                            std::unique_ptr<LabelTable>& labels,
                            WindowPlacementHook* placement = nullptr);
     // Save Configuration As after its dialog: the current file is copied, then
-    // the settings and program state are written into the copy.
+    // the settings, program state and the hardware panel's keys (when given)
+    // are written into the copy. The current file is never written.
     SaveAsResult SaveConfigurationAs(const std::string& path, const ChannelStateMap& map,
                                      const LabelTable* labels, const WindowPlacementHook* placement,
-                                     UserPrompt& prompt);
+                                     UserPrompt& prompt,
+                                     const HardwarePanelSettings* panel = nullptr);
 
   private:
     static std::array<uint32_t, 16> DefaultTrigColors();

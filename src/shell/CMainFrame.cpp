@@ -30,10 +30,10 @@
 #include "recording/FileLifecycle.h"
 #include "recording/RecordingFileState.h"
 #include "recording/ui/QtFileDialogs.h"
+#include "settings/ChannelLabel.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ui/ChannelGrid.h"
-#include "settings/ChannelLabel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CStatusPanes.h"
@@ -474,10 +474,15 @@ void CMainFrame::OnSaveConfigurationAs() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("cfg");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string path = dialog.selectedFiles().first().toStdString();
-    if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
+    SaveConfigurationTo(dialog.selectedFiles().first().toStdString());
+}
+
+void CMainFrame::SaveConfigurationTo(const std::string& path) {
+    const HardwarePanelSettings panel =
+        hardwarePanel_ != nullptr ? hardwarePanel_->Model().Settings() : HardwarePanelSettings{};
     // The settings tell the operator themselves when the copy is refused or fails.
-    settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this, Prompt());
+    settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this, Prompt(),
+                                  hardwarePanel_ != nullptr ? &panel : nullptr);
 }
 
 void CMainFrame::OnHelp() {
@@ -505,7 +510,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     context.section = QString(ShellTexts::kOscName).arg(views_.NextNumber(kind)).toStdString();
     context.fileTitle = [this] {
         return file_->State() != BdfFileState::None ? QString::fromStdString(file_->Title())
-                                                     : QString();
+                                                    : QString();
     };
     context.onFloating = [this, trace](bool floating) {
         if (*trace != nullptr) views_.SetFloating(*trace, floating);
@@ -520,12 +525,19 @@ void CMainFrame::OpenView(PanelKind kind) {
     // The cycle asks for redraws from its own thread: the grids repaint on ours.
     QPointer<COscBar> guarded(bar);
     panel.redrawGrids = [guarded] {
-        QMetaObject::invokeMethod(guarded, [guarded] { if (guarded) guarded->RedrawGrids(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded] {
+                if (guarded) guarded->RedrawGrids();
+            },
+            Qt::QueuedConnection);
     };
     panel.setChannelCounts = [guarded](int pins, int extras) {
         QMetaObject::invokeMethod(
-            guarded, [guarded, pins, extras] { if (guarded) guarded->SetChannelCounts(pins, extras); },
+            guarded,
+            [guarded, pins, extras] {
+                if (guarded) guarded->SetChannelCounts(pins, extras);
+            },
             Qt::QueuedConnection);
     };
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
@@ -635,7 +647,12 @@ void CMainFrame::OnTile(bool cascade) {
 void CMainFrame::OnDockAndCascadeAll() {
     for (Mailbox* trace : views_.FloatingViews()) {
         const ViewBookkeeping::View* view = views_.Find(trace);
-        if (view != nullptr && view->traceWindow != nullptr) {
+        auto* window = view != nullptr
+                           ? qobject_cast<CTraceWnd*>(static_cast<QWidget*>(view->traceWindow))
+                           : nullptr;
+        if (window != nullptr) {
+            window->DockInViewArea();
+        } else if (view != nullptr && view->traceWindow != nullptr) {
             viewArea_->addSubWindow(static_cast<QWidget*>(view->traceWindow))->show();
         }
         views_.SetFloating(trace, false);

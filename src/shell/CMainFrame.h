@@ -64,6 +64,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
     // Runs a command as the menu would; false when it is disabled.
     bool RunCommand(int id);
+    // Save Configuration As once its dialog has chosen the path.
+    void SaveConfigurationTo(const std::string& path);
     void UpdateCommandStates();
     CommandState StateOf(int id) const;
     QAction* Action(int id) const;

@@ -73,7 +73,7 @@ COscBar::~COscBar() {
     PostTrace(kMsgStopRefresh);
     if (settings_.saveOnClose) Save();
     if (traceWindow_) {
-        traceWindow_->DockForClose();
+        traceWindow_->DockInViewArea();
         // With the view-area frame around it, so no empty frame is left behind.
         delete traceWindow_->Host();
     }

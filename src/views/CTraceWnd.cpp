@@ -267,7 +267,7 @@ void CTraceWnd::Place(bool docked, const ViewRect& dockedRect, const ViewRect& f
     update();
 }
 
-void CTraceWnd::DockForClose() {
+void CTraceWnd::DockInViewArea() {
     if (docked_) return;
     floatingRect_ = FloatingRect();
     Dock(dockedRect_);

@@ -48,8 +48,9 @@ class CTraceWnd : public QWidget {
     // The rectangles as they are now, the current state's taken from the window.
     ViewRect DockedRect() const;
     ViewRect FloatingRect() const;
-    // Back into the view area before the view goes away.
-    void DockForClose();
+    // Back into the view area (before the view goes away, or for Dock and
+    // Cascade All), remembering where it floated, as its dock button does.
+    void DockInViewArea();
     // The window that moves and sizes: the view-area frame or this window.
     QWidget* Host();
 

@@ -68,6 +68,17 @@ TEST_F(Running, BatchesEndingInPartialFramesDeliverEveryFrameOnce) {
     EXPECT_TRUE(e->engine.State().running);
 }
 
+// Mode 0 has the status bits the engine starts from, so nothing "changes" at
+// the first cycle: its rates and channels must still come from it.
+TEST_F(Running, AnAmplifierAlreadyInModeZeroDeliversEverySample) {
+    Start(0);
+    EXPECT_EQ(e->host.shownModes, std::vector<int>{0});
+    EXPECT_EQ(Deliver(100), 100);
+    EXPECT_EQ(Deliver(37, 100), 37 - 1);
+    EXPECT_TRUE(e->prompt.Shown().empty());
+    EXPECT_TRUE(e->engine.State().running);
+}
+
 TEST_F(Running, PointerWrapCountsTheWordsOnBothSides) {
     constexpr uint32_t kRingEnd = SampleRing::kWords;
     const int64_t fw = e->engine.State().frameWords;
@@ -242,6 +253,21 @@ TEST(AcquisitionCycle, ALostAmplifierOrDriverShowsAsDisconnected) {
         e.engine.Cycle();
         EXPECT_EQ(e.host.shownModes.back(), 4);
         EXPECT_EQ(e.engine.State().modeBits, 4);
+    }
+}
+
+TEST(AcquisitionCycle, TheFirstCycleShowsTheAmplifiersModeWhateverItIs) {
+    for (const int mode : {0, 1, 3, 4, 8, 16, 20, 24}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        for (const bool battery : {false, true}) {
+            SimEngine e(mode);
+            e.sim.Set("Battery", battery ? 1 : 0);
+            e.Settle();
+            EXPECT_EQ(e.host.shownModes, std::vector<int>{mode});
+            EXPECT_EQ(e.engine.State().speedMode.mode, mode);
+            ASSERT_FALSE(e.host.shownFlags.empty());
+            EXPECT_EQ(e.host.shownFlags.back(), battery ? kFlagBattery : 0);
+        }
     }
 }
 

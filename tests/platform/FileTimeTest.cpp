@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <time.h>
+
+#include <string>
 
 #include "platform/FileTime.h"
 
@@ -43,22 +46,49 @@ TEST(FileTimeTest, RoundTripKeepsMillisecondsAndDropsFinerTicks) {
     }
 }
 
-TEST(FileTimeTest, NowIsTheLocalWallClock) {
-    const time_t before = time(nullptr);
-    const LocalTime now = FileTimeToLocalTime(LocalFileTimeNow());
-    const time_t after = time(nullptr);
-    // Compare with localtime_r at a second either side; a tick of the clock
-    // between the calls may leave us at either.
-    bool matched = false;
-    for (time_t t : {before, after}) {
-        tm local{};
-        localtime_r(&t, &local);
-        matched |= now.year == local.tm_year + 1900 && now.month == local.tm_mon + 1 &&
-                   now.day == local.tm_mday && now.hour == local.tm_hour &&
-                   now.minute == local.tm_min && now.second == local.tm_sec &&
-                   now.dayOfWeek == local.tm_wday;
+// Fixed instants, each against the C library's own local time of the same
+// second: no second reading of a clock that may have ticked meanwhile.
+TEST(FileTimeTest, AnInstantIsItsLocalTimeWithTheClocksFullResolution) {
+    const struct {
+        int64_t seconds, nanoseconds;
+    } instants[] = {
+        {0, 0},
+        {1704450030, 456789123},  // 2024-01-05 10:20:30 UTC
+        {1711846799, 999999999},  // around a spring clock change in Europe
+        {1729990800, 1},          // and an autumn one
+        {4102444799, 500000000},  // 2099-12-31 23:59:59 UTC
+    };
+    // The machine's zone, and one with an offset and clock changes of its own
+    // (a rule, so no time-zone data is needed).
+    const char* saved = getenv("TZ");
+    const std::string machineZone = saved != nullptr ? saved : "";
+    for (const char* zone : {"", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+        for (const auto& at : instants) {
+            SCOPED_TRACE(std::string(zone) + " " + std::to_string(at.seconds));
+            if (*zone != 0) setenv("TZ", zone, 1);
+            tzset();
+            const time_t t = static_cast<time_t>(at.seconds);
+            tm local{};
+            ASSERT_NE(localtime_r(&t, &local), nullptr);
+            const int64_t fileTime = LocalFileTimeOf(at.seconds, at.nanoseconds);
+            EXPECT_EQ(fileTime % kFileTimeTicksPerSecond, at.nanoseconds / 100);
+            const LocalTime got = FileTimeToLocalTime(fileTime);
+            EXPECT_EQ(got.year, local.tm_year + 1900);
+            EXPECT_EQ(got.month, local.tm_mon + 1);
+            EXPECT_EQ(got.day, local.tm_mday);
+            EXPECT_EQ(got.hour, local.tm_hour);
+            EXPECT_EQ(got.minute, local.tm_min);
+            EXPECT_EQ(got.second, local.tm_sec);
+            EXPECT_EQ(got.millisecond, static_cast<int>(at.nanoseconds / 1000000));
+            EXPECT_EQ(got.dayOfWeek, local.tm_wday);
+        }
     }
-    EXPECT_TRUE(matched);
+    if (saved != nullptr) {
+        setenv("TZ", machineZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 }  // namespace

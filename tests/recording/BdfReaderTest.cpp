@@ -187,6 +187,22 @@ std::vector<IndexCase> IndexCases() {
                      {{2, "Fp1"}, {3, ""}},
                      4,
                      0});
+    // Eight characters are a whole label field of another program's file.
+    cases.push_back({"EightCharacterLabelsStayApart",
+                     false,
+                     {{"Channel1", "Active"}, {"Channel2", "Active"}, {"LongName9", "Active"}},
+                     {0, 1, 2},
+                     {{0, "Channel1"}, {1, "Channel2"}, {2, "LongName"}},
+                     3,
+                     0});
+    cases.push_back(
+        {"BdfPlusLabelKeepsEightCharactersAfterItsPrefix",
+         true,
+         {{"EEG Channel1", "Active Electrode #A1#"}, {"EEG Channel2", "Active Electrode #A2#"}},
+         {0, 1},
+         {{0, "Channel1"}, {1, "Channel2"}},
+         2,
+         0});
     // A position outside the 640 slots would write outside the channel map.
     cases.push_back({"BdfPlusPositionOutsideTheTablesCountsUp",
                      true,
@@ -280,6 +296,33 @@ TEST_F(BdfReaderTest, DurationGivesTheIntegerPartOfItsMilliseconds) {
     EXPECT_EQ(file.RecordMs(), 289);
     EXPECT_FLOAT_EQ(static_cast<float>(file.RecordSeconds()), 0.290f);
     EXPECT_EQ(file.DataRate(), 13);  // 4 / 0.29
+}
+
+// Rates are the integer part of samples / duration in single precision, as
+// other readers of these files compute them: a double division falls just
+// short of the whole number for these lengths.
+TEST_F(BdfReaderTest, RatesComeFromTheDurationInSinglePrecision) {
+    struct Case {
+        const char* duration;
+        int samples;
+        int rate;
+    };
+    const Case cases[] = {
+        {"0.100", 204, 2040}, {"0.100", 100, 1000}, {"0.200", 409, 2045},   {"0.290", 4, 13},
+        {"1", 2048, 2048},    {"0.125", 256, 2048}, {"0.500", 8192, 16384}, {"2.000", 4096, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.duration) + " s, " + std::to_string(c.samples) + " samples");
+        ForeignBdf foreign;
+        foreign.duration = c.duration;
+        const std::string spr = std::to_string(c.samples);
+        foreign.signals = {{"A1"}, StatusSignal(spr)};
+        foreign.signals[0].samplesPerRecord = spr;
+        ASSERT_TRUE(OpenBytes(foreign.Bytes()).Ok());
+        EXPECT_EQ(file.DataRate(), c.rate);
+        EXPECT_EQ(file.StatusRate(), c.rate);
+        file.Close();
+    }
 }
 
 TEST_F(BdfReaderTest, TrailingPartialRecordIsNotCounted) {

@@ -213,6 +213,20 @@ TEST_F(MatlabExportTest, ValuesFollowEachChannelsDisplayScale) {
     }
 }
 
+// Labels that fill the 8-character field of another program's file.
+TEST_F(MatlabExportTest, ChannelNamesKeepAllEightCharacters) {
+    ForeignBdf foreign;
+    foreign.signals = {{"Channel1"}, {"Channel2"}, StatusSignal()};
+    bdfPath = dir / "foreign.bdf";
+    WriteBytes(bdfPath, foreign.Bytes());
+    ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
+    ASSERT_TRUE(Export().ok);
+    std::map<std::string, MatVariable> byName;
+    for (const MatVariable& v : ReadMatFile(matPath)) byName[v.name] = v;
+    EXPECT_EQ(byName["ChanNames"].Row(0), "Channel1");
+    EXPECT_EQ(byName["ChanNames"].Row(1), "Channel2");
+}
+
 TEST_F(MatlabExportTest, TriggeredRecordsPutTheTriggerAtTimeZero) {
     // 200 ms of pre-trigger data at 2048 Hz, triggers at status samples 5000 and 9001.
     const int rate = 2048;

@@ -328,8 +328,10 @@ TEST_F(ProgramSettingsTest, ProgLoadAndProgSaveGateTheProgramState) {
 TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
     UseFile("[Colors]\nBGcolor=5\n");
     settings.BGcolor = 9;
-    EXPECT_EQ(settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt),
-              ProgramSettings::SaveAsResult::SameFile);
+    const HardwarePanelSettings panel{1, 4, 0, 2};
+    EXPECT_EQ(
+        settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt, &panel),
+        ProgramSettings::SaveAsResult::SameFile);
     ASSERT_EQ(prompt.Shown().size(), 1u);
     EXPECT_EQ(prompt.Shown()[0].text, "Can't rewrite file onto itself");
     EXPECT_EQ(prompt.Shown()[0].caption, "Error");
@@ -345,7 +347,8 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
     const std::string copy = home.Path("copy.cfg");
     WriteText(copy, "[Old]\nGone=1\n");
 
-    EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt),
+    const HardwarePanelSettings panel{1, 4, 0, 2};
+    EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt, &panel),
               ProgramSettings::SaveAsResult::Saved);
     EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(settings.ConfigPath, copy);
@@ -354,6 +357,9 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
     EXPECT_EQ(file.ReadInt("View1", "Scale", 0), 50);
     EXPECT_EQ(file.ReadInt("Colors", "BGcolor", 0), 9);
     EXPECT_EQ(file.ReadInt("AcqAndTrig", "KeyStart", 0), 4);
+    HardwarePanelSettings back;
+    back.Load(file);
+    EXPECT_EQ(back, panel);
     EXPECT_FALSE(file.Find("Old", "Gone"));
     EXPECT_EQ(ReadText(original), "[View1]\nScale=50\n[Colors]\nBGcolor=5\n");
 }

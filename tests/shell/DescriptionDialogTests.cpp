@@ -92,6 +92,39 @@ TEST_F(Description, BuildsTheHeaderTexts) {
     EXPECT_EQ(d.Description().investigationCode, "VEP 1");
 }
 
+// The arrows of the birth day run 1 ... 31 and those of the year 1900 ...
+// 2200; a blank field (0) starts at the first value of its range.
+TEST_F(Description, BirthdateArrowsKeepToTheirRanges) {
+    CDescriptionDialog& d = Open();
+    struct Case {
+        const char* what;
+        QSpinBox& box;
+        int from, steps, to;
+    };
+    const Case cases[] = {
+        {"blank day up", d.DayBox(), 0, 1, 1},
+        {"blank day down", d.DayBox(), 0, -1, 1},
+        {"day 1 down", d.DayBox(), 1, -1, 1},
+        {"day 30 up 5", d.DayBox(), 30, 5, 31},
+        {"blank year up", d.YearBox(), 0, 1, 1900},
+        {"blank year down", d.YearBox(), 0, -1, 1900},
+        {"year 1900 down", d.YearBox(), 1900, -1, 1900},
+        {"year 1951 up", d.YearBox(), 1951, 1, 1952},
+        {"year 2200 up", d.YearBox(), 2200, 1, 2200},
+        {"typed year 1750 up", d.YearBox(), 1750, 1, 1900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.box.setValue(c.from);
+        ASSERT_EQ(c.box.value(), c.from);
+        c.box.stepBy(c.steps);
+        EXPECT_EQ(c.box.value(), c.to);
+    }
+    // Blank still reads as "not given".
+    d.YearBox().setValue(0);
+    EXPECT_EQ(d.YearBox().text(), " ");
+}
+
 TEST_F(Description, RefusesToCloseWithoutTheCodes) {
     struct Case {
         const char* code;

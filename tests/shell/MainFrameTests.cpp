@@ -33,6 +33,7 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
+#include "support/FileText.h"
 #include "support/SimLibrary.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
@@ -44,7 +45,9 @@
 namespace ondrix {
 namespace {
 
+using test::ReadText;
 using test::SimLibrary;
+using test::WriteText;
 
 // ---- command states ------------------------------------------------------------
 
@@ -130,8 +133,8 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
     in.fileForReview = false;
     auto states = ComputeCommandStates(in);
     DisablePendingCommands(states);
-    for (const int id : {kCmdOpen, kCmdNewSnapshot, kCmdSettings,
-                         kCmdLoadElectrodeNames, kCmdMatlabExport}) {
+    for (const int id :
+         {kCmdOpen, kCmdNewSnapshot, kCmdSettings, kCmdLoadElectrodeNames, kCmdMatlabExport}) {
         EXPECT_FALSE(states.at(id).enabled) << id;
     }
     EXPECT_TRUE(states.at(kCmdHelp).enabled);
@@ -199,6 +202,7 @@ class Frame : public testing::Test {
         QDir(home.path()).mkpath("data");
 
         sim.Reset(true);
+        sim.Set("Mode", startMode);
         ASSERT_EQ(driver.Bind(SimLibrary::Path(), true), "");
         driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
         CMainFrame::Options options;
@@ -258,6 +262,11 @@ class Frame : public testing::Test {
         return frame->Closed();
     }
 
+    // New, Go, Manual Write, ten seconds of signal, Go again, Close: the file
+    // opens again, and every sample of every record is the simulator's.
+    void RecordAndCompare();
+
+    int startMode = 4;  // the simulated amplifier's mode when the window opens
     QTemporaryDir home;
     std::vector<std::pair<const char*, QByteArray>> saved;
     SimLibrary& sim = SimLibrary::Instance();
@@ -333,6 +342,24 @@ TEST_F(Frame, WritesThePanelKeysAtExit) {
     EXPECT_EQ(config.ReadInt("Main", "TrigDec", -1), 0);  // read as 0 from a file without it
 }
 
+// Refused onto the current file, Save Configuration As leaves that file as it
+// is; a copy elsewhere gets the panel's keys.
+TEST_F(Frame, SaveConfigurationAsWritesThePanelKeysIntoTheCopyOnly) {
+    const std::string current = ProgramSettings::Instance().ConfigPath;
+    const std::string before = "[Main]\nModules=2\n";
+    WriteText(current, before);
+    frame->HardwarePanel()->ModulesBox().setValue(5);
+
+    frame->SaveConfigurationTo(current);
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"Can't rewrite file onto itself"});
+    EXPECT_EQ(ReadText(current), before);
+
+    const std::string copy = (home.path() + "/copy.cfg").toStdString();
+    frame->SaveConfigurationTo(copy);
+    EXPECT_EQ(ProfileFile(copy).ReadInt("Main", "Modules", -1), 5);
+    EXPECT_EQ(ReadText(current), before);
+}
+
 TEST_F(Frame, DockAndCascadeAllDocksFloatingViewsThenCascadesThem) {
     // Room for the windows' smallest size.
     frame->resize(1600, 1000);
@@ -342,7 +369,10 @@ TEST_F(Frame, DockAndCascadeAllDocksFloatingViewsThenCascadesThem) {
     floating->ToggleDock();
     ASSERT_TRUE(floating->isWindow());
     ASSERT_EQ(frame->Views().FloatingViews().size(), 1u);
+    // Where the operator moved it while it floated.
+    floating->setGeometry(300, 200, 500, 400);
     QCoreApplication::processEvents();  // the view area's final size
+    const ViewRect floatedAt = floating->FloatingRect();
 
     ASSERT_TRUE(frame->RunCommand(kCmdDockAndCascadeAll));
     QCoreApplication::processEvents();
@@ -366,6 +396,11 @@ TEST_F(Frame, DockAndCascadeAllDocksFloatingViewsThenCascadesThem) {
         EXPECT_TRUE(sub->isVisible()) << i;
         EXPECT_EQ(sub->geometry(), expected[i]) << i;
     }
+    // It remembers where it floated, as its own dock button makes it do.
+    EXPECT_EQ(floating->FloatingRect(), floatedAt);
+    floating->ToggleDock();
+    ASSERT_TRUE(floating->isWindow());
+    EXPECT_EQ(floating->FloatingRect(), floatedAt);
 }
 
 // What the oscilloscope shows of its traces: the plot without the labels,
@@ -439,9 +474,7 @@ int32_t Get24(const uint8_t* at) {
     return (v << 8) >> 8;
 }
 
-// New, Go, Manual Write, ten seconds of signal, Go again, Close: the file
-// opens again, and every sample of every record is the simulator's.
-TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
+void Frame::RecordAndCompare() {
     ASSERT_TRUE(frame->RunCommand(kCmdNew));
     // New tells the panel the mode again; its channel counts arrive first.
     QCoreApplication::processEvents();
@@ -456,6 +489,12 @@ TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file;
+    // Opening it for review marks the program's file state; the next test's
+    // window must start without a file.
+    struct CloseAtEnd {
+        BdfFile& file;
+        ~CloseAtEnd() { file.Close(); }
+    } closeAtEnd{file};
     const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
@@ -509,6 +548,31 @@ TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
         }
         f0 += channels[0].samplesPerRecord;
     }
+}
+
+TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
+    RecordAndCompare();
+}
+
+// An amplifier already in mode 0 when the window opens: its status bits are
+// those the engine starts from, yet the window must show it and record it.
+class FrameAtModeZero : public Frame {
+  protected:
+    void SetUp() override {
+        startMode = 0;
+        Frame::SetUp();
+    }
+};
+
+TEST_F(FrameAtModeZero, ShowsTheModeAtOnce) {
+    EXPECT_EQ(frame->StatusPanes().Power().text().toStdString(), "Power ON");
+    EXPECT_TRUE(frame->HardwarePanel()->ModeText().startsWith("Mode \n0\nFrequency 2048 Hz"))
+        << frame->HardwarePanel()->ModeText().toStdString();
+    EXPECT_EQ(frame->PanelTabs().tabText(0).toStdString(), "Hardware");
+}
+
+TEST_F(FrameAtModeZero, RecordsEverySample) {
+    RecordAndCompare();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/UserPrompt.h"
 #include "recording/DescriptionTexts.h"
 #include "recording/PatientDetails.h"
+#include "recording/ui/ArrowRangeSpinBox.h"
 
 namespace ondrix {
 
@@ -52,15 +53,11 @@ CDescriptionDialog::CDescriptionDialog(const std::string& configPath, bool expSu
     form->addRow("Sex", sex_);
 
     auto* birth = new QHBoxLayout;
-    day_ = new QSpinBox(this);
-    day_->setRange(0, 31);
-    day_->setSpecialValueText(" ");
+    day_ = new ArrowRangeSpinBox(1, 31, 31, this);
     month_ = new QComboBox(this);
     for (const char* m : DescriptionTexts::kMonthList) month_->addItem(m);
     month_->setCurrentIndex(-1);
-    year_ = new QSpinBox(this);
-    year_->setRange(0, 2200);
-    year_->setSpecialValueText(" ");
+    year_ = new ArrowRangeSpinBox(1900, 2200, 2200, this);
     birth->addWidget(day_);
     birth->addWidget(month_);
     birth->addWidget(year_);
