@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/ConsolePrompt.h"
+#include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
@@ -93,8 +95,9 @@ int Verify(const std::string& path) {
                       sizeField.c_str(), header.size);
         problems.push_back(text);
     }
-    std::printf("layout: %s, record of %.3f s (%d ms), %d samples, %d bytes\n",
-                file.BdfPlus() ? "BDF+" : "BDF", file.RecordSeconds(), file.RecordMs(),
+    std::printf("layout: %s, record of %s s (%d ms), %d samples, %d bytes\n",
+                file.BdfPlus() ? "BDF+" : "BDF",
+                DecimalText::Fixed(file.RecordSeconds(), 3).c_str(), file.RecordMs(),
                 file.TotalSamples(), file.TotalSamples() * 3);
     std::printf("channels: %zu data channels at %d Hz (%d samples a record), status at %d Hz\n",
                 file.Channels().size(), file.DataRate(), file.DataSamplesPerRecord(),
@@ -215,6 +218,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace ondrix
 
 int main(int argc, char** argv) {
+    // The environment's locale, as the window has it: numbers in files and in
+    // what is printed here keep their '.' all the same.
+    std::setlocale(LC_ALL, "");
     try {
         return ondrix::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {
