@@ -1,6 +1,7 @@
 #include "recording/BdfNumber.h"
 
 #include <limits>
+#include <string>
 
 #include "platform/DecimalText.h"
 
@@ -51,6 +52,16 @@ std::optional<int64_t> ReadCount(std::string_view text) {
 
 std::optional<double> ReadLeadingDecimal(std::string_view text) {
     return DecimalText::ReadLeading(text.substr(SkipBlanks(text, 0)));
+}
+
+std::optional<double> ReadRecordDuration(std::string_view field) {
+    std::string text(field);
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find('.') == std::string::npos && comma > 0 &&
+        IsDigit(text[comma - 1]) && comma + 1 < text.size() && IsDigit(text[comma + 1])) {
+        text[comma] = '.';
+    }
+    return ReadLeadingDecimal(text);
 }
 
 }  // namespace ondrix

@@ -145,6 +145,40 @@ TEST_F(OndrixBdfTest, PrintedNumbersKeepTheirPointInACommaLocale) {
     EXPECT_NE(verify.out.find("record of 0.500 s (500 ms)"), std::string::npos) << verify.out;
 }
 
+// A file written with "0,500" as its record duration (by a writer that
+// followed a comma-decimal locale) opens with 500-ms records; verify names the
+// field and repair puts the point in, changing nothing else.
+TEST_F(OndrixBdfTest, ADurationWithADecimalCommaIsReadReportedAndRepaired) {
+    OwnBdf half = Continuous(true, true);
+    half.layout.recordMs = 500;
+    const std::vector<uint8_t> good = half.Bytes();
+    ASSERT_EQ(std::string(good.begin() + 244, good.begin() + 252), "0.500   ");
+    std::vector<uint8_t> bytes = good;
+    bytes[245] = ',';
+    const std::string path = Write("comma.bdf", bytes);
+
+    const ToolRun info = Run({"info", path});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find(" 3 records\nof 0.500 s each\n"), std::string::npos) << info.out;
+
+    const ToolRun verify = Run({"verify", path});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.out.find("record of 0.500 s (500 ms)"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("problem: record duration field \"0,500   \" is not a number with "
+                              "a decimal point"),
+              std::string::npos)
+        << verify.out;
+
+    const ToolRun repair = Run({"repair", path});
+    EXPECT_EQ(repair.exitCode, 0) << repair.err;
+    EXPECT_NE(repair.out.find("changing the record duration at byte 244 from \"0,500   \" to "
+                              "\"0.500   \""),
+              std::string::npos)
+        << repair.out;
+    EXPECT_EQ(ReadBytes(path), good);
+    EXPECT_EQ(Run({"verify", path}).exitCode, 0);
+}
+
 TEST_F(OndrixBdfTest, ExportMatWritesTheFileAndCountsTheRecords) {
     const std::string mat = dir / "out.mat";
     const ToolRun run = Run({"export-mat", Write("rec.bdf", Continuous(true, false).Bytes()), mat});
