@@ -1,10 +1,11 @@
 #include "recording/AnnotationDecoder.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
+#include "platform/DecimalText.h"
 #include "recording/AnnotationText.h"
 #include "recording/DecimalRounding.h"
 
@@ -52,17 +53,9 @@ std::string FirstToken(std::string_view text) {
 bool ReadDecimal(std::string_view text, double& value) {
     std::size_t pos = 0;
     while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    if (pos >= text.size() || text[pos] == '+' || text[pos] == '-') return false;
-    double parsed = 0;
-    const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), parsed,
-                                        std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
-    value = negative ? -parsed : parsed;
+    const std::optional<double> parsed = DecimalText::ReadLeading(text.substr(pos));
+    if (!parsed) return false;
+    value = *parsed;
     return true;
 }
 

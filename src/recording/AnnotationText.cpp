@@ -1,10 +1,11 @@
 #include "recording/AnnotationText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/DecimalText.h"
 
 namespace ondrix {
 
@@ -12,12 +13,8 @@ namespace {
 
 constexpr char kTalSeparator = '\x14';
 
-// Three decimals with a '.', whatever the process locale is.
 std::string Fixed3(double value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    if (result.ec != std::errc()) return "0.000";
-    return std::string(text, result.ptr);
+    return DecimalText::Fixed(value, 3);
 }
 
 // A TAL onset always carries its sign.

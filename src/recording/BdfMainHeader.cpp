@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/DecimalText.h"
 #include "recording/BdfPrintable.h"
 
 namespace ondrix {
@@ -71,8 +72,7 @@ void BdfMainHeader::SetLayout(int ns, int recordMs, bool bdfPlus) {
     char text[64];
     std::snprintf(text, sizeof text, "%d", (ns + 1) * 256);
     Put(BdfMainField::HeaderSize, text);
-    std::snprintf(text, sizeof text, "%.3f", recordMs / 1000.0);
-    Put(BdfMainField::Duration, text);
+    Put(BdfMainField::Duration, DecimalText::Fixed(recordMs / 1000.0, 3));
     Put(BdfMainField::Reserved, bdfPlus ? "24BIT BDF+D" : "24BIT");
     std::snprintf(text, sizeof text, "%d", ns);
     Put(BdfMainField::SignalCount, text);

@@ -1,8 +1,9 @@
 #include "recording/BdfNumber.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
+#include <string>
+
+#include "platform/DecimalText.h"
 
 namespace ondrix {
 
@@ -50,19 +51,17 @@ std::optional<int64_t> ReadCount(std::string_view text) {
 }
 
 std::optional<double> ReadLeadingDecimal(std::string_view text) {
-    std::size_t pos = SkipBlanks(text, 0);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
+    return DecimalText::ReadLeading(text.substr(SkipBlanks(text, 0)));
+}
+
+std::optional<double> ReadRecordDuration(std::string_view field) {
+    std::string text(field);
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find('.') == std::string::npos && comma > 0 &&
+        IsDigit(text[comma - 1]) && comma + 1 < text.size() && IsDigit(text[comma + 1])) {
+        text[comma] = '.';
     }
-    // from_chars takes no sign of its own after ours, nor "inf" or "nan" here.
-    if (pos >= text.size() || !(IsDigit(text[pos]) || text[pos] == '.')) return std::nullopt;
-    double value = 0;
-    const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), value,
-                                        std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
+    return ReadLeadingDecimal(text);
 }
 
 }  // namespace ondrix

@@ -19,4 +19,9 @@ std::optional<int64_t> ReadCount(std::string_view text);
 // Like "%lf": leading blanks, then a finite decimal number; the rest is ignored.
 std::optional<double> ReadLeadingDecimal(std::string_view text);
 
+// The record duration field, read like ReadLeadingDecimal. Writers that
+// followed a comma-decimal locale left "0,500" there: that comma is taken as
+// the decimal point, so the records get their true length and not 0 or 1 s.
+std::optional<double> ReadRecordDuration(std::string_view field);
+
 }  // namespace ondrix

@@ -106,7 +106,7 @@ BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string
         if (gotWhole < headerSize) throw ErrorText(ReaderTexts::kWholeHeaderSize);
 
         const std::optional<double> parsed =
-            ReadLeadingDecimal(MainField(main, BdfMainField::Duration));
+            ReadRecordDuration(MainField(main, BdfMainField::Duration));
         if (!parsed || *parsed <= 0.0 ||
             *parsed * 1000.0 >= static_cast<double>(std::numeric_limits<int>::max())) {
             throw ErrorText(ReaderTexts::kBadDuration);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/DecimalText.h"
 #include "recording/BdfFile.h"
 
 namespace ondrix {
@@ -25,8 +26,7 @@ std::string OneWordALine(std::string text) {
 std::string FileSummary::Text(const BdfFile& file) {
     const BdfMainHeader& main = file.MainHeader();
     const int signals = file.Header() ? file.Header()->ns : 0;
-    char duration[64];
-    std::snprintf(duration, sizeof duration, "of %.3f s each\n", file.RecordSeconds());
+    const std::string duration = "of " + DecimalText::Fixed(file.RecordSeconds(), 3) + " s each\n";
 
     std::string text = "\n " + file.Title() + "\n\n";
     text += "Start Date and Time\n" + main.Text(BdfMainField::StartDate) + "  " +
@@ -51,9 +51,7 @@ std::string FileSummary::NumberText(int64_t k) {
 }
 
 std::string FileSummary::PlainTimeText(int64_t k, double recordSeconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(k) * recordSeconds);
-    return text;
+    return DecimalText::Fixed(static_cast<double>(k) * recordSeconds, 3);
 }
 
 }  // namespace ondrix

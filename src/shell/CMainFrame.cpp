@@ -134,7 +134,11 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::Create() {
-    QLocale::setDefault(QLocale(QLocale::English));
+    // Numbers are read and shown one way whatever the environment's locale:
+    // a point, no grouping, Latin digits, as the files hold them. The frame
+    // was made before, so it takes the locale itself and hands it down.
+    QLocale::setDefault(QLocale::c());
+    setLocale(QLocale::c());
     settings_.ButtonFaceColor = [] {
         const QColor face = QApplication::palette().color(QPalette::Button);
         return static_cast<uint32_t>(face.red() | (face.green() << 8) | (face.blue() << 16));

@@ -2,9 +2,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "platform/DecimalText.h"
 #include "recording/DecimalRounding.h"
 
 namespace ondrix {
@@ -14,11 +13,7 @@ std::optional<double> ScaleRules::Parse(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
-    const std::string copy(text);
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return DecimalText::Read(text);
 }
 
 int ScaleRules::Counts(double value, int unit) {
@@ -57,9 +52,7 @@ bool ScaleRules::Spin(int step, ScaleValue& scale) {
 }
 
 std::string ScaleRules::Format(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*g", 15, value);
-    return text;
+    return DecimalText::General(value, 15);
 }
 
 }  // namespace ondrix

@@ -325,6 +325,27 @@ TEST_F(BdfReaderTest, RatesComeFromTheDurationInSinglePrecision) {
     }
 }
 
+// Writers that followed a comma-decimal locale left "0,500": that comma is the
+// decimal point, not the end of the number (0 s, refused; or 1 s for "1,500").
+TEST_F(BdfReaderTest, DurationWithADecimalCommaKeepsItsFraction) {
+    const struct {
+        const char* field;
+        int recordMs;
+    } cases[] = {
+        {"0,500", 500}, {"1,500", 1500}, {" 2,25", 2250}, {"0.500", 500}, {"2", 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ForeignBdf foreign;
+        foreign.duration = c.field;
+        foreign.signals = {{"A1"}, StatusSignal()};
+        const BdfOpenResult result = OpenBytes(foreign.Bytes());
+        ASSERT_TRUE(result.Ok()) << result.message;
+        EXPECT_EQ(file.RecordMs(), c.recordMs);
+        file.Close();
+    }
+}
+
 TEST_F(BdfReaderTest, TrailingPartialRecordIsNotCounted) {
     OwnBdf own;
     own.layout = OwnLayout({{0, "A1"}}, 256, 1000, false);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -16,13 +17,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "platform/UserPrompt.h"
+#include "recording/AcqAndTrigSettings.h"
 #include "recording/BdfFile.h"
+#include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
@@ -33,6 +37,7 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
+#include "support/CommaLocale.h"
 #include "support/FileText.h"
 #include "support/SimLibrary.h"
 #include "views/COscBar.h"
@@ -472,6 +477,77 @@ TEST_F(Frame, TracesMoveAfterGo) {
 int32_t Get24(const uint8_t* at) {
     const int32_t v = at[0] | (at[1] << 8) | (at[2] << 16);
     return (v << 8) >> 8;
+}
+
+// The number entries follow one locale, not the environment's: a frame made
+// while the default locale writes other digits still shows Latin ones.
+TEST_F(Frame, EntriesShowNumbersOneWayWhateverTheLocale) {
+    frame.reset();
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    ASSERT_NE(QLocale().toString(2), "2");  // the stand-in writes other digits
+    CMainFrame::Options options;
+    options.prompt = &prompt;
+    options.fileDialogs = &dialogs;
+    options.manualTicks = true;
+    frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
+    frame->Create();
+    Tick(3);
+    QSpinBox& modules = frame->HardwarePanel()->ModulesBox();
+    modules.setValue(12);
+    EXPECT_EQ(modules.text().toStdString(), "12");
+    EXPECT_EQ(QLocale().toString(1234.5).toStdString(), "1234.5");
+}
+
+// Under a comma-decimal locale, as the toolkit sets it from a de_DE
+// environment: a file of 500-ms records says "0.500", opens, and verifies
+// with the file tool started in the same environment.
+TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
+    std::string why;
+    const std::optional<std::string> folder = test::CommaLocale::Folder(why);
+    if (!folder) GTEST_SKIP() << why;
+    test::ScopedCommaLocale comma(*folder);
+    ASSERT_TRUE(comma.Set());
+    ProgramSettings& settings = ProgramSettings::Instance();
+    const AcqAndTrigSettings before = settings.AcqAndTrig;
+    struct Restore {
+        ProgramSettings& settings;
+        AcqAndTrigSettings value;
+        ~Restore() { settings.AcqAndTrig = value; }
+    } restore{settings, before};
+    settings.AcqAndTrig.FrameLen = 500;
+    settings.AcqAndTrig.PostTrig = 500;
+    settings.AcqAndTrig.Normalise();
+
+    ASSERT_TRUE(frame->RunCommand(kCmdNew));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    Tick(2);
+    ASSERT_TRUE(frame->RunCommand(kCmdManualWrite));
+    for (int i = 0; i < 3 * 2048 / kFramesPerCycle; ++i) Tick();
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_FALSE(dialogs.chosen.empty());
+
+    BdfFile file;
+    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    ASSERT_TRUE(opened.Ok()) << opened.message;
+    EXPECT_EQ(file.MainHeader().Text(BdfMainField::Duration), "0.500   ");
+    EXPECT_EQ(file.RecordMs(), 500);
+    EXPECT_GE(opened.recordsFound, 4);
+    file.Close();
+
+    QProcess verify;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [key, value] : test::CommaLocale::Environment(*folder)) {
+        env.insert(QString::fromStdString(key), QString::fromStdString(value));
+    }
+    verify.setProcessEnvironment(env);
+    verify.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"verify", QString::fromStdString(dialogs.chosen)});
+    ASSERT_TRUE(verify.waitForFinished(60000)) << verify.errorString().toStdString();
+    const std::string out = verify.readAllStandardOutput().toStdString();
+    EXPECT_EQ(verify.exitCode(), 0) << out << verify.readAllStandardError().toStdString();
+    EXPECT_NE(out.find("record of 0.500 s (500 ms)"), std::string::npos) << out;
 }
 
 void Frame::RecordAndCompare() {

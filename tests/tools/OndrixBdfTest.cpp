@@ -2,11 +2,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "recording/MatFileReader.h"
 #include "recording/ReaderTestSupport.h"
+#include "support/CommaLocale.h"
 #include "support/FileText.h"
 
 namespace ondrix {
@@ -23,8 +26,12 @@ struct ToolRun {
 
 class OndrixBdfTest : public ::testing::Test {
   protected:
-    ToolRun Run(const std::vector<std::string>& args) {
-        std::string command = std::string("'") + ONDRIX_BIN_DIR + "/ondrix-bdf'";
+    // `env`: variables set for this run only.
+    ToolRun Run(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {}) {
+        std::string command;
+        for (const auto& [key, value] : env) command += key + "='" + value + "' ";
+        command += std::string("'") + ONDRIX_BIN_DIR + "/ondrix-bdf'";
         for (const std::string& arg : args) command += " '" + arg + "'";
         command += " >'" + (dir / "stdout") + "' 2>'" + (dir / "stderr") + "'";
         const int status = std::system(command.c_str());
@@ -115,6 +122,61 @@ TEST_F(OndrixBdfTest, RepairWritesOnlyTheFoundCount) {
     const ToolRun again = Run({"repair", path});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("nothing to change"), std::string::npos);
+}
+
+// Started in a comma-decimal environment (the tool takes the environment's
+// locale, as the window does), what it prints keeps the point.
+TEST_F(OndrixBdfTest, PrintedNumbersKeepTheirPointInACommaLocale) {
+    std::string why;
+    const std::optional<std::string> folder = test::CommaLocale::Folder(why);
+    if (!folder) GTEST_SKIP() << why;
+    const std::map<std::string, std::string> comma = test::CommaLocale::Environment(*folder);
+
+    OwnBdf half = Continuous(false, true);
+    half.layout.recordMs = 500;
+    const std::string path = Write("half.bdf", half.Bytes());
+    const ToolRun info = Run({"info", path}, comma);
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find(" 3 records\nof 0.500 s each\n"), std::string::npos) << info.out;
+    EXPECT_TRUE(info.out.ends_with("\n  1  0.000\n  2  0.500\n  3  1.000\n")) << info.out;
+
+    const ToolRun verify = Run({"verify", path}, comma);
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find("record of 0.500 s (500 ms)"), std::string::npos) << verify.out;
+}
+
+// A file written with "0,500" as its record duration (by a writer that
+// followed a comma-decimal locale) opens with 500-ms records; verify names the
+// field and repair puts the point in, changing nothing else.
+TEST_F(OndrixBdfTest, ADurationWithADecimalCommaIsReadReportedAndRepaired) {
+    OwnBdf half = Continuous(true, true);
+    half.layout.recordMs = 500;
+    const std::vector<uint8_t> good = half.Bytes();
+    ASSERT_EQ(std::string(good.begin() + 244, good.begin() + 252), "0.500   ");
+    std::vector<uint8_t> bytes = good;
+    bytes[245] = ',';
+    const std::string path = Write("comma.bdf", bytes);
+
+    const ToolRun info = Run({"info", path});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find(" 3 records\nof 0.500 s each\n"), std::string::npos) << info.out;
+
+    const ToolRun verify = Run({"verify", path});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.out.find("record of 0.500 s (500 ms)"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("problem: record duration field \"0,500   \" is not a number with "
+                              "a decimal point"),
+              std::string::npos)
+        << verify.out;
+
+    const ToolRun repair = Run({"repair", path});
+    EXPECT_EQ(repair.exitCode, 0) << repair.err;
+    EXPECT_NE(repair.out.find("changing the record duration at byte 244 from \"0,500   \" to "
+                              "\"0.500   \""),
+              std::string::npos)
+        << repair.out;
+    EXPECT_EQ(ReadBytes(path), good);
+    EXPECT_EQ(Run({"verify", path}).exitCode, 0);
 }
 
 TEST_F(OndrixBdfTest, ExportMatWritesTheFileAndCountsTheRecords) {

@@ -53,19 +53,22 @@ class ChildRun {
 
     static std::string Program(const std::string& name) { return ONDRIX_BIN_DIR "/" + name; }
 
-    // `watch` is called every 20 ms while the child runs (to signal it).
+    // `watch` is called every 20 ms while the child runs (to signal it);
+    // `moreEnv` adds or replaces environment variables.
     static ChildResult Run(const TempFolder& home, const std::string& program,
                            const std::vector<std::string>& args, const std::string& simIni = {},
                            const Watch& watch = {},
-                           std::chrono::seconds timeout = std::chrono::seconds(150)) {
+                           std::chrono::seconds timeout = std::chrono::seconds(150),
+                           const std::map<std::string, std::string>& moreEnv = {}) {
         std::vector<std::string> env;
-        const std::map<std::string, std::string> overrides = {
+        std::map<std::string, std::string> overrides = {
             {"HOME", home.Path().string()},
             {"XDG_CONFIG_HOME", home / "config"},
             {"XDG_DOCUMENTS_DIR", home / "Documents"},
             {"XDG_RUNTIME_DIR", home.Path().string()},
             {"ONDRIX_SIM_CONFIG", simIni.empty() ? home / "no-sim.ini" : simIni},
         };
+        for (const auto& [key, value] : moreEnv) overrides[key] = value;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const std::string key = entry.substr(0, entry.find('='));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/InstanceLock.h"
 #include "recording/BdfMainHeader.h"
 #include "settings/ProfileFile.h"
+#include "support/CommaLocale.h"
 
 namespace ondrix::test {
 namespace {
@@ -130,6 +135,48 @@ TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFil
     const std::string recording = file.MainHeader().Text(BdfMainField::Recording);
     EXPECT_EQ(recording.rfind("Startdate ", 0), 0u) << recording;
     EXPECT_NE(recording.find(" VEP_1 X X "), std::string::npos) << recording;
+}
+
+// Started from a de_DE environment (the recorder takes the environment's
+// locale, as the window does): the header says "0.500" for 500-ms records,
+// the printed seconds keep their point, and the file verifies.
+TEST_F(RecorderRunTest, ACommaLocaleLeavesEveryNumberWithItsPoint) {
+    std::string why;
+    const std::optional<std::string> folder = CommaLocale::Folder(why);
+    if (!folder) GTEST_SKIP() << why;
+    const std::map<std::string, std::string> comma = CommaLocale::Environment(*folder);
+    const std::string config = home / "station.cfg";
+    {
+        ProfileFile file(config);
+        file.WriteInt("Main", "Modules", 1);
+        ChannelStateMap map{};
+        for (int p = 0; p < 8; ++p) map[static_cast<size_t>(p)] = kChannelOnNoData;
+        file.WriteStruct("Main", "MapPresent", map.data(), map.size());
+        file.WriteInt("AcqAndTrig", "FrameLen", 500);
+        file.WriteInt("General", "BdfPLUS", 1);
+    }
+
+    const ChildResult run =
+        ChildRun::Run(home, ChildRun::Program("ondrix-rec"),
+                      {"--out", out, "--seconds", "1.5", "--config", config, "--manual-write"},
+                      SimSettings(home, {{"Mode", "4"}}), {}, std::chrono::seconds(150), comma);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nrecorded \d+\.\d{3} s \()"))) << run.out;
+
+    {
+        RecordedFile rec(out);
+        ASSERT_TRUE(rec.Ok());
+        EXPECT_EQ(rec.File().MainHeader().Text(BdfMainField::Duration), "0.500   ");
+        EXPECT_EQ(rec.File().RecordMs(), 500);
+        EXPECT_GE(rec.Records(), 3);
+        EXPECT_EQ(rec.Records(), ValuesRecorded(run) / 1024);
+    }
+
+    const ChildResult verify = ChildRun::Run(home, ChildRun::Program("ondrix-bdf"), {"verify", out},
+                                             {}, {}, std::chrono::seconds(150), comma);
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find("record of 0.500 s (500 ms)"), std::string::npos) << verify.out;
+    EXPECT_TRUE(verify.out.ends_with("OK\n")) << verify.out;
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/ChannelList.h"
@@ -20,6 +23,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ui/BipolarDialog.h"
 #include "settings/ui/ChannelGrid.h"
+#include "support/CommaLocale.h"
 #include "views/COscBar.h"
 #include "views/COscView.h"
 #include "views/CTraceWnd.h"
@@ -153,6 +157,39 @@ TEST_F(OscViewFixture, ScaleBoxesFollowTheEntryAndSpinRules) {
     EXPECT_EQ(Text(*bar, CViewBar::kLengthEdit), "8");
     EXPECT_TRUE(bar->ApplyEdit(CViewBar::kLengthEdit, "12"));
     EXPECT_EQ(bar->Settings().lengthSec, 12);
+}
+
+// Under a comma-decimal locale the operator types and reads the scale with a
+// point, as every other number of the program is written.
+TEST_F(OscViewFixture, ScaleEntryReadsAndShowsAPointUnderACommaLocale) {
+    std::string why;
+    const std::optional<std::string> folder = test::CommaLocale::Folder(why);
+    if (!folder) GTEST_SKIP() << why;
+    test::ScopedCommaLocale comma(*folder);
+    ASSERT_TRUE(comma.Set());
+
+    auto bar = NewView();
+    auto* edit = qobject_cast<QLineEdit*>(bar->Control(CViewBar::kScaleEdit));
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* unit;
+    } cases[] = {
+        {"12.5", "12.5", "uV"},  // strtod here would want "12,5"
+        {"0.5", "12.5", "uV"},   // below 1 uV: the last good value stays
+        {"2500.5", "3", "mV"},   // 2.5005 mV rounds up
+        {"12,5", "3", "mV"},     // not a number here
+        {"0.25", "250", "uV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->clear();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_EQ(Text(*bar, CViewBar::kScaleUnit).toStdString(), c.unit);
+    }
 }
 
 TEST_F(OscViewFixture, BipolarIsEnabledOnlyWhilePairsExist) {

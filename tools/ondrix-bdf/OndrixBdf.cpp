@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/ConsolePrompt.h"
+#include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
@@ -47,6 +49,29 @@ std::string RecordReadError(int64_t k) {
     char text[80];
     std::snprintf(text, sizeof text, ReaderTexts::kRecordReadFailed, static_cast<int>(k + 1));
     return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether a duration field is a number with a decimal point, as other
+// programs read it; writers that followed a comma-decimal locale left "0,500".
+bool PlainDuration(const std::string& field) {
+    return DecimalText::Read(Trimmed(field)).has_value();
+}
+
+// That field with its decimal comma made a point; empty when it needs none
+// or that does not make it a number.
+std::string PointedDuration(const std::string& field) {
+    if (PlainDuration(field)) return {};
+    std::string pointed = field;
+    const std::size_t comma = pointed.find(',');
+    if (comma == std::string::npos) return {};
+    pointed[comma] = '.';
+    return PlainDuration(pointed) ? pointed : std::string{};
 }
 
 int Info(const std::string& path) {
@@ -93,8 +118,14 @@ int Verify(const std::string& path) {
                       sizeField.c_str(), header.size);
         problems.push_back(text);
     }
-    std::printf("layout: %s, record of %.3f s (%d ms), %d samples, %d bytes\n",
-                file.BdfPlus() ? "BDF+" : "BDF", file.RecordSeconds(), file.RecordMs(),
+    const std::string durationField = file.MainHeader().Text(BdfMainField::Duration);
+    if (!PlainDuration(durationField)) {
+        problems.push_back("record duration field \"" + durationField +
+                           "\" is not a number with a decimal point");
+    }
+    std::printf("layout: %s, record of %s s (%d ms), %d samples, %d bytes\n",
+                file.BdfPlus() ? "BDF+" : "BDF",
+                DecimalText::Fixed(file.RecordSeconds(), 3).c_str(), file.RecordMs(),
                 file.TotalSamples(), file.TotalSamples() * 3);
     std::printf("channels: %zu data channels at %d Hz (%d samples a record), status at %d Hz\n",
                 file.Channels().size(), file.DataRate(), file.DataSamplesPerRecord(),
@@ -163,24 +194,38 @@ int Repair(const std::string& path) {
     BdfFile file;
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
-    BdfMainHeader repaired = file.MainHeader();
+    const BdfMainHeader main = file.MainHeader();
     file.Close();
 
-    if (opened.headerRecordCount == opened.recordsFound) {
+    struct Change {
+        BdfMainField field;
+        const char* what;
+        std::string text;
+    };
+    std::vector<Change> changes;
+    const std::string duration = PointedDuration(main.Text(BdfMainField::Duration));
+    if (!duration.empty()) changes.push_back({BdfMainField::Duration, "record duration", duration});
+    if (opened.headerRecordCount != opened.recordsFound) {
+        if (opened.recordsFound > BdfMainHeader::kMaxRecordCount) {
+            std::fprintf(stderr, "%lld records do not fit the record count field\n",
+                         static_cast<long long>(opened.recordsFound));
+            return 1;
+        }
+        BdfMainHeader repaired = main;
+        repaired.SetRecordCount(opened.recordsFound);
+        changes.push_back(
+            {BdfMainField::RecordCount, "record count", repaired.Text(BdfMainField::RecordCount)});
+    }
+    if (changes.empty()) {
         std::printf("record count %lld matches the data; nothing to change\n",
                     static_cast<long long>(opened.recordsFound));
         return 0;
     }
-    if (opened.recordsFound > BdfMainHeader::kMaxRecordCount) {
-        std::fprintf(stderr, "%lld records do not fit the record count field\n",
-                     static_cast<long long>(opened.recordsFound));
-        return 1;
+    for (const Change& change : changes) {
+        std::printf("changing the %s at byte %d from \"%s\" to \"%s\"\n", change.what,
+                    BdfMainHeader::Offset(change.field), main.Text(change.field).c_str(),
+                    change.text.c_str());
     }
-    repaired.SetRecordCount(opened.recordsFound);
-    const int offset = BdfMainHeader::Offset(BdfMainField::RecordCount);
-    const std::string field = repaired.Text(BdfMainField::RecordCount);
-    std::printf("changing the record count at byte %d from \"%s\" to \"%s\"\n", offset,
-                file.MainHeader().Text(BdfMainField::RecordCount).c_str(), field.c_str());
     if (opened.trailingBytes > 0) {
         std::printf("the %lld bytes of the cut-off record stay in the file\n",
                     static_cast<long long>(opened.trailingBytes));
@@ -191,13 +236,17 @@ int Repair(const std::string& path) {
         std::fprintf(stderr, "%s: %s\n", ReaderTexts::kOpenFailed, std::strerror(errno));
         return 1;
     }
-    const bool written = FileIo::WriteFullyAt(fd, field.data(), field.size(), offset);
+    bool written = true;
+    for (const Change& change : changes) {
+        written = written && FileIo::WriteFullyAt(fd, change.text.data(), change.text.size(),
+                                                  BdfMainHeader::Offset(change.field));
+    }
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         std::fprintf(stderr, "Error writing file header\n");
         return 1;
     }
-    std::printf("record count written\n");
+    for (const Change& change : changes) std::printf("%s written\n", change.what);
     return 0;
 }
 
@@ -215,6 +264,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace ondrix
 
 int main(int argc, char** argv) {
+    // The environment's locale, as the window has it: numbers in files and in
+    // what is printed here keep their '.' all the same.
+    std::setlocale(LC_ALL, "");
     try {
         return ondrix::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {

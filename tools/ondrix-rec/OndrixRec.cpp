@@ -1,6 +1,7 @@
 // ondrix-rec: records a BDF/BDF+ file from the amplifier without the windows,
 // with the program's engine, gate logic, decimation and recording thread.
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -54,6 +55,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The environment's locale, as the window has it: numbers in the file and
+    // in what is printed here keep their '.' all the same.
+    std::setlocale(LC_ALL, "");
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "platform/ConsolePrompt.h"
+#include "platform/DecimalText.h"
 #include "platform/FileTime.h"
 #include "platform/InstanceLock.h"
 #include "platform/Message.h"
@@ -263,9 +264,10 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         nextProgress += kProgressPeriod;
         const int flags = s.host.Flags();
         const double elapsed = std::chrono::duration<double>(now - started).count();
-        std::fprintf(out_, "%8.1f s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n", elapsed,
-                     static_cast<long long>(s.Frames()), static_cast<long long>(s.Records()),
-                     s.host.ModeNumber(), (flags & kFlagBattery) != 0 ? "low" : "ok",
+        std::fprintf(out_, "%s s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n",
+                     DecimalText::Fixed(elapsed, 1, 8).c_str(), static_cast<long long>(s.Frames()),
+                     static_cast<long long>(s.Records()), s.host.ModeNumber(),
+                     (flags & kFlagBattery) != 0 ? "low" : "ok",
                      (flags & kFlagCms) != 0 ? "out" : "ok");
         std::fflush(out_);
     };
@@ -307,9 +309,9 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         std::fprintf(out_, "ended by a file error: %s\n", text.c_str());
         failed = true;
     }
-    std::fprintf(out_,
-                 "recorded %.3f s (%lld values per channel): %lld frames, %lld records in %s\n",
-                 seconds, static_cast<long long>(summary_.dataSamples),
+    std::fprintf(out_, "recorded %s s (%lld values per channel): %lld frames, %lld records in %s\n",
+                 DecimalText::Fixed(seconds, 3).c_str(),
+                 static_cast<long long>(summary_.dataSamples),
                  static_cast<long long>(summary_.frames), static_cast<long long>(summary_.records),
                  options_.out.c_str());
     std::fflush(out_);
