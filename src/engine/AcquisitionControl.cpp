@@ -152,8 +152,14 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer, std::strin
     gate_.Start(ToGateSettings(settings_), static_cast<uint32_t>(state.speedMode.rate));
     ignoreViewActivation_ = true;
 
-    if (recording_ != nullptr && !FileHoldsRecords()) {
-        recording_->SetUp(engine_.Channels(), settings_, state.modeBits);
+    if (recording_ != nullptr && !FileHoldsRecords() &&
+        !recording_->SetUp(engine_.Channels(), settings_, state.modeBits)) {
+        // No room for the records: stopped, and the panel is given back as
+        // when the channel buffers fail.
+        ignoreViewActivation_ = false;
+        notice = kTextNoMemoryForBuffer;
+        engine_.Stop();
+        return GoResult::NoMemory;
     }
 
     const bool fileForWriting = recording_ != nullptr && recording_->IsOpenForWriting();

@@ -35,7 +35,7 @@ class AcquisitionControl {
         Stopped,       // acquisition stopped
         StopPending,   // a record is being written: the stop is retried later
         ModeMismatch,  // the open file was recorded in another mode; still stopped
-        NoMemory,      // the channel buffers could not be allocated; still stopped
+        NoMemory,      // no memory for the channel buffers or the records; still stopped
     };
 
     // A pending stop is retried this long after the last attempt.

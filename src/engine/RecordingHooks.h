@@ -29,10 +29,12 @@ class RecordingHooks {
     // recording-file object with no file and nothing in progress.
 
     // Go: set the recording up for the list, the settings copy and the
-    // amplifier's mode bits. Called under the cycle lock.
-    virtual void SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
+    // amplifier's mode bits. Called under the cycle lock. False when there
+    // is no memory for the records: Go then stops and says so.
+    virtual bool SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
                        int modeBits) {
         (void)channels, (void)settings, (void)modeBits;
+        return true;
     }
     // The mode bits stored with the open file at its set-up.
     virtual int FileModeBits() const { return 0; }

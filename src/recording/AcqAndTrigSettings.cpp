@@ -1,6 +1,8 @@
 #include "recording/AcqAndTrigSettings.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 #include "settings/ProfileText.h"
 
@@ -46,13 +48,127 @@ constexpr int32_t kMainTimerDefault = 250;
 
 }  // namespace
 
-void AcqAndTrigSettings::Load(const ProfileText& file, int32_t& mainTimer) {
-    mainTimer = file.ReadInt(kSection, kMainTimerKey, kMainTimerDefault);
-    for (const auto& entry : kIntKeys) {
-        this->*entry.field = file.ReadInt(kSection, entry.key, entry.defaultValue);
+namespace {
+
+constexpr const char* kSection = AcqAndTrigSettings::kSection;
+
+// The record length: the page's range, then whole samples.
+int32_t LoadRecordLength(const ProfileText& file, int32_t defaultValue, bool& changed,
+                         LoadNotices* notices) {
+    changed = false;
+    const KeyNumber read = ReadKeyNumber(file, kSection, "FrameLen");
+    if (!read.present) return defaultValue;
+    changed = true;
+    if (!read.number) {
+        AddLoadNotice(notices, kSection, "FrameLen", read.text, "not a number", defaultValue, "ms");
+        return defaultValue;
     }
+    const AcqFieldRange range = AcqFieldLimits(AcqField::RecordLength, 0);
+    const auto held = static_cast<int32_t>(std::clamp<int64_t>(*read.number, range.min, range.max));
+    const int32_t length = WholeSampleLength(held);
+    if (length == *read.number) {
+        changed = false;
+        return length;
+    }
+    std::string why;
+    if (held != *read.number) why = OutsideText(range.min, range.max);
+    if (length != held) {
+        why += why.empty() ? "records" : " and records";
+        why += " must hold whole samples at every rate";
+    }
+    AddLoadNotice(notices, kSection, "FrameLen", read.text, why, length, "ms");
+    return length;
+}
+
+// Pre- and post-trigger within the record length. When the length was
+// changed the pre-trigger is kept where it fits, as the page does for a new
+// length; otherwise values in range stay as written.
+void LoadTriggerWindow(const ProfileText& file, int32_t length, bool lengthChanged,
+                       AcqAndTrigSettings& s, LoadNotices* notices) {
+    const KeyNumber preKey = ReadKeyNumber(file, kSection, "PreTrig");
+    const KeyNumber postKey = ReadKeyNumber(file, kSection, "PostTrig");
+    const std::optional<int64_t> pre = preKey.ValueOr(0);
+    const std::optional<int64_t> post = postKey.ValueOr(1000);
+    const bool preFits = pre && *pre >= 0 && *pre <= length;
+    const bool postFits = post && *post >= 0 && *post <= length;
+    if (!preFits && !postFits) {
+        s.PreTrig = 0;
+        s.PostTrig = length;
+    } else if (!preFits) {
+        s.PostTrig = static_cast<int32_t>(*post);
+        s.PreTrig = length - s.PostTrig;
+    } else if (!postFits || lengthChanged) {
+        s.PreTrig = static_cast<int32_t>(*pre);
+        s.PostTrig = length - s.PreTrig;
+    } else {
+        s.PreTrig = static_cast<int32_t>(*pre);
+        s.PostTrig = static_cast<int32_t>(*post);
+    }
+    const auto note = [&](const KeyNumber& read, const char* key, int32_t used) {
+        if (!read.present || read.number == used) return;
+        std::string why;
+        if (!read.number) {
+            why = "not a number";
+        } else if (*read.number < 0 || *read.number > length) {
+            why = OutsideText(0, length);
+        } else {
+            why = "pre- and post-trigger must add up to the record length of " +
+                  std::to_string(length) + " ms";
+        }
+        AddLoadNotice(notices, kSection, key, read.text, why, used, "ms");
+    };
+    note(preKey, "PreTrig", s.PreTrig);
+    note(postKey, "PostTrig", s.PostTrig);
+}
+
+// A box: 0 or 1. Any other number counts as ticked, as the gate logic
+// always took it.
+int32_t LoadBox(const ProfileText& file, const char* key, LoadNotices* notices) {
+    const KeyNumber read = ReadKeyNumber(file, kSection, key);
+    if (!read.present) return 0;
+    if (!read.number) {
+        AddLoadNotice(notices, kSection, key, read.text, "not a number", 0);
+        return 0;
+    }
+    if (*read.number == 0 || *read.number == 1) return static_cast<int32_t>(*read.number);
+    AddLoadNotice(notices, kSection, key, read.text, "not 0 or 1", 1);
+    return 1;
+}
+
+}  // namespace
+
+int WholeSampleLength(int recordMs) {
+    const int multiples = (recordMs + kWholeSampleMs / 2) / kWholeSampleMs;
+    return std::max(multiples, 1) * kWholeSampleMs;
+}
+
+void AcqAndTrigSettings::Load(const ProfileText& file, int32_t& mainTimer, LoadNotices* notices) {
+    // Kept as written, as the page keeps it; the acquisition timer itself
+    // runs at 250 ms outside 50 ... 1000.
+    mainTimer = file.ReadInt(kSection, kMainTimerKey, kMainTimerDefault);
+    const KeyNumber timer = ReadKeyNumber(file, kSection, kMainTimerKey);
+    const int usedTimer = ShownMainTimer(mainTimer);
+    if (timer.present && timer.number != usedTimer) {
+        AddLoadNotice(notices, kSection, kMainTimerKey, timer.text,
+                      timer.number ? OutsideText(50, 1000) : "not a number", usedTimer, "ms");
+    }
+
+    bool lengthChanged = false;
+    FrameLen = LoadRecordLength(file, 1000, lengthChanged, notices);
+    LoadTriggerWindow(file, FrameLen, lengthChanged, *this, notices);
+    const AcqFieldRange idle = AcqFieldLimits(AcqField::TrigIdleTime, FrameLen);
+    TrigIdleTime = ReadHeldInt(file, kSection, "TrigIdleTime", 300, idle.min, idle.max,
+                               OutOfRange::Clamp, notices, "ms");
+    AcqMode = ReadHeldInt(file, kSection, "AcqMode", 0, 0, 1, OutOfRange::UseDefault, notices);
+    And0 = LoadBox(file, "And0", notices);
+    And1 = LoadBox(file, "And1", notices);
+    And2 = LoadBox(file, "And2", notices);
+    // Nothing uses them; they go back to the file unchanged.
+    KeyStart = file.ReadInt(kSection, "KeyStart", 0);
+    KeyStop = file.ReadInt(kSection, "KeyStop", 0);
     for (const auto& entry : kMaskKeys) {
-        this->*entry.field = static_cast<uint16_t>(file.ReadInt(kSection, entry.key, 0));
+        this->*entry.field = static_cast<uint16_t>(
+            ReadHeldInt(file, kSection, entry.key, 0, 0, 0xFFFF, OutOfRange::UseDefault, notices));
     }
 }
 

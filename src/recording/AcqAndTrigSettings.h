@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "settings/HeldValue.h"
+
 namespace ondrix {
 
 class ProfileText;
@@ -33,8 +35,12 @@ struct AcqAndTrigSettings {
     int32_t TrigIdleTime = 250;  // ms after a trigger in which others are ignored
 
     // The section AcqAndTrig, with the acquisition timer period that is
-    // stored beside the record.
-    void Load(const ProfileText& file, int32_t& mainTimer);
+    // stored beside the record. Each value is held to what the settings page
+    // accepts, the record length also to whole samples (WholeSampleLength),
+    // with pre + post = record length when the length had to change; what
+    // changed is added to `notices`. The timer period and the start and stop
+    // keys are kept as written.
+    void Load(const ProfileText& file, int32_t& mainTimer, LoadNotices* notices = nullptr);
     bool Save(ProfileText& file, int32_t mainTimer) const;
 
     // An input bit serves in one role only. Roles rank START rising, START
@@ -50,6 +56,14 @@ struct AcqAndTrigSettings {
 
     bool operator==(const AcqAndTrigSettings&) const = default;
 };
+
+// Records hold whole samples at every rate the amplifier and the decimation
+// deliver (128 ... 16384 Hz) only when they last a multiple of this.
+inline constexpr int kWholeSampleMs = 125;
+
+// The multiple of kWholeSampleMs nearest to a record length of 100 ... 10000
+// ms (100 gives 125).
+int WholeSampleLength(int recordMs);
 
 // The number fields of the settings page.
 enum class AcqField { RecordLength, PreTrigger, PostTrigger, TrigIdleTime, MainTimer };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "engine/ChannelList.h"
 #include "platform/FileIo.h"
@@ -109,13 +110,27 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
     reopenNeeded_ = false;
     nextStartsStretch_ = false;
     lastNewOnset_ = 0.0;
+    try {
+        LayOut(channels, settings, modeBits);
+    } catch (const std::bad_alloc&) {
+        // Not set up: batches are ignored and Go reports the failure.
+        FreeLayout();
+        listCount_ = 0;
+        totalSamples_ = 0;
+    }
+    return channelMap_;
+}
 
+void BdfFile::LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings,
+                     int modeBits) {
     FreeLayout();
     listCount_ = channels.Count();
     listCopy_.assign(channels.Data(), channels.Data() + listCount_);
     modeBits_ = modeBits;
 
-    recordMs_ = settings.FrameLen;
+    // Never a record without samples, whatever the caller was given.
+    const AcqFieldRange lengths = AcqFieldLimits(AcqField::RecordLength, 0);
+    recordMs_ = std::clamp(settings.FrameLen, lengths.min, lengths.max);
     preTriggerMs_ = settings.PreTrig;
     recordSeconds_ = recordMs_ / 1000.0;
     bdfPlus_ = Settings().BdfPLUS != 0;
@@ -206,11 +221,11 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
     }
     setUp_ = true;
     restartReading_ = true;
-    return channelMap_;
 }
 
-void BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits) {
+bool BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits) {
     SetUpRecording(channels, settings, modeBits);
+    return IsSetUp();
 }
 
 void BdfFile::SetUpAgain(const ChannelList& channels) {

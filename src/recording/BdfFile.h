@@ -70,6 +70,8 @@ class BdfFile : public RecordingHooks, public Mailbox {
 
     // Set-up for the channel list and settings; rebuilds the header and, with
     // a file open for writing, writes it at offset 0. Returns the channel map.
+    // When the record slots cannot be allocated the file is left not set up
+    // (IsSetUp() false) and takes no batch.
     const ChannelStateMap& SetUpRecording(const ChannelList& channels,
                                           const AcqAndTrigSettings& settings, int modeBits);
 
@@ -97,7 +99,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     void SetUpAgain(const ChannelList& channels) override;
     int FilePinCount() const override;
     int FileExtraCount() const override;
-    void SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
+    bool SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings,
                int modeBits) override;
     int FileModeBits() const override { return modeBits_; }
     bool RecordInProgress() const override { return recording_.load() || pendingBatches_ > 0; }
@@ -150,6 +152,9 @@ class BdfFile : public RecordingHooks, public Mailbox {
     ProgramSettings& Settings() const;
     void OnThreadMessage(const Message& message);
     void FreeLayout();
+    // The allocating part of SetUpRecording, under the lock; may throw
+    // std::bad_alloc.
+    void LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits);
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
     void ReopenPoint();
     void AbandonFilling();

@@ -4,20 +4,13 @@
 
 namespace ondrix {
 
-namespace {
-
-int32_t ZeroOutside(int32_t value, int32_t low, int32_t high) {
-    return (value < low || value > high) ? 0 : value;
-}
-
-}  // namespace
-
-void HardwarePanelSettings::Load(const ProfileText& file) {
-    touchproofs = ZeroOutside(file.ReadInt(kSection, "Touch", 0), 0, 2);
-    modules = file.ReadInt(kSection, "Modules", 2);
-    trigDec = ZeroOutside(file.ReadInt(kSection, "TrigDec", 0), 0, 2);
+void HardwarePanelSettings::Load(const ProfileText& file, LoadNotices* notices) {
+    touchproofs = ReadHeldInt(file, kSection, "Touch", 0, 0, 2, OutOfRange::UseDefault, notices);
+    modules = ReadHeldInt(file, kSection, "Modules", 2, 0, kMaxModules, OutOfRange::Clamp, notices);
+    trigDec = ReadHeldInt(file, kSection, "TrigDec", 0, 0, 2, OutOfRange::UseDefault, notices);
     // The index picks a row of the panel's rate table.
-    decIdx = ZeroOutside(file.ReadInt(kSection, "DecIdx", 0), 0, kDecimationChoices - 1);
+    decIdx = ReadHeldInt(file, kSection, "DecIdx", 0, 0, kDecimationChoices - 1,
+                         OutOfRange::UseDefault, notices);
 }
 
 bool HardwarePanelSettings::Save(ProfileText& file) const {

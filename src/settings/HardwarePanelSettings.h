@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "settings/HeldValue.h"
+
 namespace ondrix {
 
 class ProfileText;
@@ -14,6 +16,8 @@ struct HardwarePanelSettings {
     static constexpr int kDecimationChoices = 6;
     static constexpr int kChannelsPerModule = 8;
     static constexpr int kExtraInputs = 8;
+    // The panel's spin range.
+    static constexpr int kMaxModules = 76;
 
     int32_t touchproofs = 0;
     int32_t modules = 2;
@@ -27,7 +31,8 @@ struct HardwarePanelSettings {
     int UsedPins(int delivered) const { return std::max(std::min(delivered, PinLimit()), 0); }
     int UsedExtras(int delivered) const { return std::min(delivered, ExtraLimit()); }
 
-    void Load(const ProfileText& file);
+    // Each key held to what the panel accepts; what changed goes to `notices`.
+    void Load(const ProfileText& file, LoadNotices* notices = nullptr);
     bool Save(ProfileText& file) const;
 
     bool operator==(const HardwarePanelSettings&) const = default;

@@ -313,7 +313,7 @@ void ProgramSettings::LoadProgramState(ChannelStateMap& map, std::unique_ptr<Lab
     } else {
         map.fill(kChannelOff);
     }
-    AcqAndTrig.Load(file, MainTimer);
+    AcqAndTrig.Load(file, MainTimer, &loadNotices_);
     for (auto& cell : map) {
         if (cell != kChannelOff) cell = kChannelOnNoData;
     }
@@ -355,8 +355,14 @@ bool ProgramSettings::SaveProgramState(const ChannelStateMap& map, const LabelTa
     return target.Store(file) && written;
 }
 
-void ProgramSettings::LoadHardwarePanel(HardwarePanelSettings& panel) const {
-    if (ProgLoad) panel.Load(File().Load());
+void ProgramSettings::LoadHardwarePanel(HardwarePanelSettings& panel) {
+    if (ProgLoad) panel.Load(File().Load(), &loadNotices_);
+}
+
+LoadNotices ProgramSettings::TakeLoadNotices() {
+    LoadNotices notices;
+    notices.swap(loadNotices_);
+    return notices;
 }
 
 bool ProgramSettings::SaveHardwarePanel(const HardwarePanelSettings& panel) const {

@@ -10,6 +10,7 @@
 
 #include "recording/AcqAndTrigSettings.h"
 #include "settings/ChannelStateMap.h"
+#include "settings/HeldValue.h"
 #include "settings/ProfileFile.h"
 #include "settings/Relaxed.h"
 
@@ -127,7 +128,8 @@ class ProgramSettings {
     uint32_t OffsetColor(int state) const;
 
     // Only when ProgLoad is set: channel map, acquisition block, labels, and
-    // the window placement when a hook is given.
+    // the window placement when a hook is given. Values held to their range
+    // on the way in are noted (TakeLoadNotices).
     void LoadProgramState(ChannelStateMap& map, std::unique_ptr<LabelTable>& labels, LabelLoad when,
                           WindowPlacementHook* placement = nullptr);
     // The placement step on its own, for the end of start-up.
@@ -137,7 +139,7 @@ class ProgramSettings {
                           const WindowPlacementHook* placement = nullptr) const;
 
     // The hardware panel's "Main" keys, subject to ProgLoad and ProgSave.
-    void LoadHardwarePanel(HardwarePanelSettings& panel) const;
+    void LoadHardwarePanel(HardwarePanelSettings& panel);
     bool SaveHardwarePanel(const HardwarePanelSettings& panel) const;
 
     // At exit: the settings, then the program state; a failure to write is
@@ -156,12 +158,18 @@ class ProgramSettings {
                                      UserPrompt& prompt,
                                      const HardwarePanelSettings* panel = nullptr);
 
+    // What the loads since the last call changed in values read from the
+    // file, one line each, for the operator; emptied by the call.
+    LoadNotices TakeLoadNotices();
+
   private:
     static std::array<uint32_t, 16> DefaultTrigColors();
     void FillTrigColors();
     static bool HasChanNamesIn(const ProfileText& file);
     void ReadColorList(const ProfileText& file);
     void ReportSaveFailure(UserPrompt& prompt, const std::string& path) const;
+
+    LoadNotices loadNotices_;
 };
 
 }  // namespace ondrix

@@ -24,6 +24,7 @@
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
+#include "engine/EngineTexts.h"
 #include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
@@ -186,6 +187,9 @@ void CMainFrame::Create() {
     UpdateTitle();
     UpdateCommandStates();
     created_ = true;
+    // Once the window is up.
+    QMetaObject::invokeMethod(
+        this, [this] { ShowLoadNotices(); }, Qt::QueuedConnection);
 }
 
 // ---- layout ---------------------------------------------------------------
@@ -424,6 +428,8 @@ void CMainFrame::OnNew() {
         std::lock_guard lock(engine_.DataLock());
         file_->SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
     }
+    // Go tries again and stops with the same words if it fails too.
+    if (!file_->IsSetUp()) Prompt().Show(kTextNoMemoryForBuffer);
     views_.commonRecord = 0;
     if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
     UpdateTitle();
@@ -457,6 +463,15 @@ void CMainFrame::OnOpenConfiguration() {
     }
     settings_.OpenConfiguration(path.toStdString(), engine_.ChannelStateMap(), labels_, this);
     ReinitHardwarePanel();
+    ShowLoadNotices();
+}
+
+void CMainFrame::ShowLoadNotices() {
+    const LoadNotices notices = settings_.TakeLoadNotices();
+    if (notices.empty()) return;
+    std::string text = ShellTexts::kLoadNoticesIntro;
+    for (const std::string& notice : notices) text += "\n" + notice;
+    Prompt().Show(text, ShellTexts::kLoadNoticesCaption, PromptIcon::Information);
 }
 
 void CMainFrame::ReinitHardwarePanel() {

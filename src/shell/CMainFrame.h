@@ -127,6 +127,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnCloseView(Mailbox* trace);
     void OnActivateView(intptr_t fromPanel, Mailbox* trace);
     void ReinitHardwarePanel();
+    // One box listing what the last loads changed in the configuration.
+    void ShowLoadNotices();
     void ResetSplitter();
     void UpdateTitle();
     CommandInputs GatherInputs() const;

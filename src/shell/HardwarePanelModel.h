@@ -12,7 +12,7 @@ namespace ondrix {
 // the engine uses, the decimation factors and rates, and the mode text.
 class HardwarePanelModel {
   public:
-    static constexpr int kMaxModules = 76;
+    static constexpr int kMaxModules = HardwarePanelSettings::kMaxModules;
     static constexpr int kChannelsPerModule = HardwarePanelSettings::kChannelsPerModule;
     static constexpr int kExtraInputs = HardwarePanelSettings::kExtraInputs;
 

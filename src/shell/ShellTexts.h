@@ -51,6 +51,10 @@ struct ShellTexts {
     static constexpr const char* kOpenConfigTitle = "Open configuration. (Current %1)";
     static constexpr const char* kSaveConfigTitle = "Save configuration. (Current %1)";
     static constexpr const char* kConfigFilters = "Configuration files (*.cfg);;All Files (*.*)";
+    // Above the values a load had to change, one line each.
+    static constexpr const char* kLoadNoticesIntro =
+        "These values of the configuration file cannot be used as written:";
+    static constexpr const char* kLoadNoticesCaption = "Ondrix";
 
     static constexpr const char* kAboutTitle = "About Ondrix";
     static constexpr const char* kAboutText =

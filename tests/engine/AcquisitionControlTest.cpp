@@ -53,10 +53,11 @@ class ControlHost : public test::FakeHost {
 class FileHooks : public test::FakeRecording {
   public:
     FileHooks() { open = setUp = records = false; }
-    void SetUp(const ChannelList& channels, const AcqAndTrigSettings&, int modeBits) override {
+    bool SetUp(const ChannelList& channels, const AcqAndTrigSettings&, int modeBits) override {
         ++setUps;
         setUpChannels = channels.Count();
         setUpModeBits = modeBits;
+        return true;
     }
     int FileModeBits() const override { return fileModeBits; }
     bool RecordInProgress() const override { return inProgress; }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "recording/AcqAndTrigSettings.h"
 #include "settings/ProfileText.h"
 
@@ -46,6 +51,153 @@ TEST(AcqAndTrigSettingsTest, SectionIsWrittenInItsOrderAndReadsBack) {
     back.Load(file, mainTimer);
     EXPECT_EQ(back, settings);
     EXPECT_EQ(mainTimer, 100);
+}
+
+// A hand-edited section: every value is held to what the page accepts, the
+// record length also to whole samples, and each change is told in one line.
+TEST(AcqAndTrigSettingsTest, HandEditedValuesAreHeldToTheirRangesAndEachChangeIsNoted) {
+    struct Case {
+        const char* keys;
+        std::function<void(AcqAndTrigSettings&)> expected;  // applied to the defaults
+        std::vector<std::string> notices;
+        int32_t mainTimer = 250;
+    };
+    const auto length = [](int frame, int pre, int post) {
+        return [=](AcqAndTrigSettings& s) {
+            s.FrameLen = frame;
+            s.PreTrig = pre;
+            s.PostTrig = post;
+        };
+    };
+    const Case cases[] = {
+        {"FrameLen=1000\nPreTrig=0\nPostTrig=1000\n", length(1000, 0, 1000), {}},
+        {"FrameLen=2000\nPreTrig=500\nPostTrig=1500\n", length(2000, 500, 1500), {}},
+        {"FrameLen=375\nPreTrig=125\nPostTrig=250\n", length(375, 125, 250), {}},
+        {"FrameLen=10000\nPostTrig=10000\n", length(10000, 0, 10000), {}},
+        // Written by an older program: the page derives pre from post when shown.
+        {"FrameLen=500\nPostTrig=300\n", length(500, 0, 300), {}},
+        {"FrameLen=100\nPreTrig=0\nPostTrig=100\n",
+         length(125, 0, 125),
+         {"AcqAndTrig FrameLen=100: records must hold whole samples at every rate; using 125 ms",
+          "AcqAndTrig PostTrig=100: pre- and post-trigger must add up to the record length of "
+          "125 ms; using 125 ms"}},
+        {"FrameLen=300\nPreTrig=100\nPostTrig=200\n",
+         length(250, 100, 150),
+         {"AcqAndTrig FrameLen=300: records must hold whole samples at every rate; using 250 ms",
+          "AcqAndTrig PostTrig=200: pre- and post-trigger must add up to the record length of "
+          "250 ms; using 150 ms"}},
+        {"FrameLen=0\nPostTrig=0\n",
+         length(125, 0, 125),
+         {"AcqAndTrig FrameLen=0: outside 100 ... 10000 and records must hold whole samples at "
+          "every rate; using 125 ms",
+          "AcqAndTrig PostTrig=0: pre- and post-trigger must add up to the record length of 125 "
+          "ms; using 125 ms"}},
+        {"FrameLen=-1000\n",
+         length(125, 0, 125),
+         {"AcqAndTrig FrameLen=-1000: outside 100 ... 10000 and records must hold whole samples "
+          "at every rate; using 125 ms"}},
+        {"FrameLen=99999999999\nPreTrig=200\n",
+         length(10000, 200, 9800),
+         {"AcqAndTrig FrameLen=99999999999: outside 100 ... 10000; using 10000 ms"}},
+        {"FrameLen=abc\nPreTrig=100\nPostTrig=400\n",
+         length(1000, 100, 900),
+         {"AcqAndTrig FrameLen=abc: not a number; using 1000 ms",
+          "AcqAndTrig PostTrig=400: pre- and post-trigger must add up to the record length of "
+          "1000 ms; using 900 ms"}},
+        // The pre-trigger no longer fits the shorter record: the post-trigger decides.
+        {"FrameLen=100\nPreTrig=200\nPostTrig=80\n",
+         length(125, 45, 80),
+         {"AcqAndTrig FrameLen=100: records must hold whole samples at every rate; using 125 ms",
+          "AcqAndTrig PreTrig=200: outside 0 ... 125; using 45 ms"}},
+        {"FrameLen=500\nPreTrig=-1\nPostTrig=abc\n",
+         length(500, 0, 500),
+         {"AcqAndTrig PreTrig=-1: outside 0 ... 500; using 0 ms",
+          "AcqAndTrig PostTrig=abc: not a number; using 500 ms"}},
+        {"FrameLen=500\nPreTrig=99999999999\nPostTrig=300\n",
+         length(500, 200, 300),
+         {"AcqAndTrig PreTrig=99999999999: outside 0 ... 500; using 200 ms"}},
+        {"TrigIdleTime=-1\n",
+         [](AcqAndTrigSettings& s) { s.TrigIdleTime = 0; },
+         {"AcqAndTrig TrigIdleTime=-1: outside 0 ... 10000; using 0 ms"}},
+        {"TrigIdleTime=99999999999\n",
+         [](AcqAndTrigSettings& s) { s.TrigIdleTime = 10000; },
+         {"AcqAndTrig TrigIdleTime=99999999999: outside 0 ... 10000; using 10000 ms"}},
+        {"TrigIdleTime=soon\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig TrigIdleTime=soon: not a number; using 300 ms"}},
+        {"AcqMode=1\n", [](AcqAndTrigSettings& s) { s.AcqMode = 1; }, {}},
+        {"AcqMode=5\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig AcqMode=5: outside 0 ... 1; using 0"}},
+        // The gate logic always took any other number as a ticked box.
+        {"And0=1\nAnd1=5\nAnd2=-1\n",
+         [](AcqAndTrigSettings& s) { s.And0 = s.And1 = s.And2 = 1; },
+         {"AcqAndTrig And1=5: not 0 or 1; using 1", "AcqAndTrig And2=-1: not 0 or 1; using 1"}},
+        {"And0=x\n", [](AcqAndTrigSettings&) {}, {"AcqAndTrig And0=x: not a number; using 0"}},
+        {"TrigLoHi=65535\nTrigHiLo=65536\nGate0Hi=-1\nGate2Lo=99999999999\n",
+         [](AcqAndTrigSettings& s) { s.TrigLoHi = 0xFFFF; },
+         {"AcqAndTrig TrigHiLo=65536: outside 0 ... 65535; using 0",
+          "AcqAndTrig Gate0Hi=-1: outside 0 ... 65535; using 0",
+          "AcqAndTrig Gate2Lo=99999999999: outside 0 ... 65535; using 0"}},
+        // Kept as written; the timer runs at 250 ms outside 50 ... 1000.
+        {"MainTimer=40\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig MainTimer=40: outside 50 ... 1000; using 250 ms"},
+         40},
+        {"MainTimer=1000\n", [](AcqAndTrigSettings&) {}, {}, 1000},
+        {"MainTimer=fast\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig MainTimer=fast: not a number; using 250 ms"},
+         0},
+        {"KeyStart=99999999999\nKeyStop=x\n",
+         [](AcqAndTrigSettings& s) { s.KeyStart = 1215752191; },
+         {}},
+        // Digits up to the first other character, as the platform reads them.
+        {"FrameLen=4e3\n",
+         length(125, 0, 125),
+         {"AcqAndTrig FrameLen=4e3: outside 100 ... 10000 and records must hold whole samples at "
+          "every rate; using 125 ms"}},
+        {"FrameLen=123456789012345678901234567890\nPreTrig=0\nPostTrig=0\n",
+         length(10000, 0, 10000),
+         {"AcqAndTrig FrameLen=123456789012345678901234...: outside 100 ... 10000; using 10000 ms",
+          "AcqAndTrig PostTrig=0: pre- and post-trigger must add up to the record length of "
+          "10000 ms; using 10000 ms"}},
+    };
+    for (const auto& c : cases) {
+        AcqAndTrigSettings settings;
+        int32_t mainTimer = 0;
+        LoadNotices notices;
+        settings.Load(ProfileText(std::string("[AcqAndTrig]\n") + c.keys), mainTimer, &notices);
+        AcqAndTrigSettings expected;
+        int32_t defaultTimer = 0;
+        expected.Load(ProfileText(""), defaultTimer);
+        c.expected(expected);
+        EXPECT_EQ(settings, expected) << c.keys;
+        EXPECT_EQ(mainTimer, c.mainTimer) << c.keys;
+        EXPECT_EQ(notices, c.notices) << c.keys;
+    }
+}
+
+// Records of a multiple of 125 ms hold whole samples at every rate the
+// amplifier and the decimation deliver; every length that already does is
+// kept, every other one goes to the nearest that does.
+TEST(AcqAndTrigSettingsTest, RecordLengthsBecomeTheNearestWholeSampleLength) {
+    const int rates[] = {128, 256, 512, 1024, 2048, 4096, 8192, 16384};
+    for (int ms = 100; ms <= 10000; ++ms) {
+        const int length = WholeSampleLength(ms);
+        ASSERT_LE(std::abs(length - ms), kWholeSampleMs / 2) << ms;
+        ASSERT_GE(length, 125) << ms;
+        ASSERT_LE(length, 10000) << ms;
+        for (const int rate : rates) ASSERT_EQ(rate * length % 1000, 0) << ms << " at " << rate;
+        if (ms % kWholeSampleMs == 0) {
+            ASSERT_EQ(length, ms);
+        }
+    }
+    EXPECT_EQ(WholeSampleLength(100), 125);
+    EXPECT_EQ(WholeSampleLength(1000), 1000);
+    EXPECT_EQ(WholeSampleLength(2000), 2000);
+    EXPECT_EQ(WholeSampleLength(187), 125);
+    EXPECT_EQ(WholeSampleLength(188), 250);
 }
 
 TEST(AcqAndTrigSettingsTest, HigherRolesTakeTheirBitsFromLowerOnes) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SettingsTestSupport.h"
 #include "platform/ErrorText.h"
@@ -444,6 +446,49 @@ TEST_F(ProgramSettingsTest, HardwarePanelKeysReadWithTheirLimits) {
     HardwarePanelSettings back;
     settings.LoadHardwarePanel(back);
     EXPECT_EQ(back, (HardwarePanelSettings{1, 4, 0, 2}));
+}
+
+// The panel's keys hold to what the panel accepts; both loads note what they
+// changed until the notices are taken.
+TEST_F(ProgramSettingsTest, HandEditedPanelKeysAreHeldToThePanelsRangesAndNoted) {
+    struct Case {
+        const char* keys;
+        HardwarePanelSettings expected;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"Modules=0\nTouch=0\nTrigDec=0\nDecIdx=0\n", {0, 0, 0, 0}, {}},
+        {"Modules=76\n", {0, 76, 0, 0}, {}},
+        {"Modules=-1\n", {0, 0, 0, 0}, {"Main Modules=-1: outside 0 ... 76; using 0"}},
+        {"Modules=99999999999\n",
+         {0, 76, 0, 0},
+         {"Main Modules=99999999999: outside 0 ... 76; using 76"}},
+        {"Modules=many\n", {0, 2, 0, 0}, {"Main Modules=many: not a number; using 2"}},
+        {"Touch=-1\nTrigDec=99999999999\nDecIdx=abc\n",
+         {0, 2, 0, 0},
+         {"Main Touch=-1: outside 0 ... 2; using 0",
+          "Main TrigDec=99999999999: outside 0 ... 2; using 0",
+          "Main DecIdx=abc: not a number; using 0"}},
+        {"DecIdx=6\n", {0, 2, 0, 0}, {"Main DecIdx=6: outside 0 ... 5; using 0"}},
+    };
+    for (const auto& c : cases) {
+        UseFile(std::string("[Main]\n") + c.keys);
+        HardwarePanelSettings panel;
+        settings.LoadHardwarePanel(panel);
+        EXPECT_EQ(panel, c.expected) << c.keys;
+        EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.keys;
+    }
+
+    UseFile("[Main]\nModules=-1\n[AcqAndTrig]\nFrameLen=100\n");
+    HardwarePanelSettings panel;
+    settings.LoadHardwarePanel(panel);
+    settings.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+    EXPECT_EQ(settings.AcqAndTrig.FrameLen, 125);
+    EXPECT_EQ(settings.TakeLoadNotices(),
+              (LoadNotices{"Main Modules=-1: outside 0 ... 76; using 0",
+                           "AcqAndTrig FrameLen=100: records must hold whole samples at every "
+                           "rate; using 125 ms"}));
+    EXPECT_TRUE(settings.TakeLoadNotices().empty());
 }
 
 TEST_F(ProgramSettingsTest, StructReadsRaiseAnErrorTheCallerHandles) {

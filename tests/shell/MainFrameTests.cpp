@@ -149,8 +149,10 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
 
 class ScriptedPrompt : public UserPrompt {
   public:
-    void Show(const std::string& text, const std::string&, PromptIcon) override {
+    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
         shown.push_back(text);
+        captions.push_back(caption);
+        icons.push_back(icon);
     }
     PromptAnswer Ask(const std::string& text, const std::string&, PromptButtons buttons,
                      PromptIcon) override {
@@ -162,7 +164,8 @@ class ScriptedPrompt : public UserPrompt {
         }
         return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
     }
-    std::vector<std::string> shown, asked;
+    std::vector<std::string> shown, asked, captions;
+    std::vector<PromptIcon> icons;
     std::deque<PromptAnswer> answers;
 };
 
@@ -289,6 +292,40 @@ TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
     EXPECT_EQ(frame->Engine().ChannelStateMap()[0], 1);  // channel c has class c % 5
     EXPECT_EQ(frame->Engine().ChannelStateMap()[4], 5);
     EXPECT_EQ(frame->Engine().ChannelStateMap()[kChannelsOn], 0);
+}
+
+// A hand-edited configuration: once the window is up, one box lists every
+// value the start had to change, and the values used are the changed ones.
+TEST_F(Frame, TellsOnceWhatTheStartChangedInTheConfiguration) {
+    frame.reset();
+    const QString config = home.path() + "/documents/Ondx/Ondrix.cfg";
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/documents/Ondx"));
+    test::WriteText(config.toStdString(),
+                    "[Main]\nModules=99999999999\n[AcqAndTrig]\nFrameLen=100\nPreTrig=0\n"
+                    "PostTrig=100\nTrigIdleTime=-5\n");
+    CMainFrame::Options options;
+    options.prompt = &prompt;
+    options.fileDialogs = &dialogs;
+    options.manualTicks = true;
+    frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
+    frame->Create();
+    EXPECT_TRUE(prompt.shown.empty()) << "told only once the window is up";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.shown,
+              std::vector<std::string>{
+                  "These values of the configuration file cannot be used as written:\n"
+                  "Main Modules=99999999999: outside 0 ... 76; using 76\n"
+                  "AcqAndTrig FrameLen=100: records must hold whole samples at every rate; "
+                  "using 125 ms\n"
+                  "AcqAndTrig PostTrig=100: pre- and post-trigger must add up to the record "
+                  "length of 125 ms; using 125 ms\n"
+                  "AcqAndTrig TrigIdleTime=-5: outside 0 ... 10000; using 0 ms"});
+    EXPECT_EQ(prompt.captions, std::vector<std::string>{"Ondrix"});
+    EXPECT_EQ(prompt.icons, std::vector<PromptIcon>{PromptIcon::Information});
+    EXPECT_EQ(frame->HardwarePanel()->Model().Modules(), 76);
+    EXPECT_EQ(ProgramSettings::Instance().AcqAndTrig.FrameLen, 125);
+    Tick(3);
+    EXPECT_EQ(prompt.shown.size(), 1u);
 }
 
 TEST_F(Frame, RefusesToCloseWhileRunning) {

@@ -134,6 +134,11 @@ TEST(RecorderOptions, RefusedCommandLinesSayWhy) {
         {WithRequired({"--decimate", "500"}), "--decimate"},
         {WithRequired({"--record-ms", "99"}), "--record-ms"},
         {WithRequired({"--record-ms", "10001"}), "--record-ms"},
+        {WithRequired({"--record-ms", "100"}),
+         "--record-ms 100: records must hold whole samples at every rate: use a multiple of 125 "
+         "ms, such as 125"},
+        {WithRequired({"--record-ms", "1100"}), "use a multiple of 125 ms, such as 1000 or 1125"},
+        {WithRequired({"--record-ms", "9990"}), "use a multiple of 125 ms, such as 9875 or 10000"},
         {WithRequired({"--pretrigger-ms", "-1"}), "--pretrigger-ms"},
         {WithRequired({"--idle-ms", "10001"}), "--idle-ms"},
         {WithRequired({"--trigger-rising", "0x10000"}), "--trigger-rising"},

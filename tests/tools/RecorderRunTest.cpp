@@ -179,5 +179,44 @@ TEST_F(RecorderRunTest, ACommaLocaleLeavesEveryNumberWithItsPoint) {
     EXPECT_TRUE(verify.out.ends_with("OK\n")) << verify.out;
 }
 
+// A configured record length whose records would not hold whole samples is
+// replaced by the nearest one that does, and the recorder says so at start.
+TEST_F(RecorderRunTest, ARecordLengthOfPartSamplesIsRoundedAndTold) {
+    const std::string config = home / "station.cfg";
+    {
+        ProfileFile file(config);
+        file.WriteInt("AcqAndTrig", "FrameLen", 100);
+        file.WriteInt("AcqAndTrig", "PreTrig", 0);
+        file.WriteInt("AcqAndTrig", "PostTrig", 100);
+    }
+    const ChildResult run = Rec({"--out", out, "--seconds", "1", "--config", config, "--channels",
+                                 "A1-A8", "--manual-write"},
+                                SimSettings(home, {{"Mode", "4"}}));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("ondrix-rec: AcqAndTrig FrameLen=100: records must hold whole samples "
+                            "at every rate; using 125 ms\n",
+                            0),
+              0u)
+        << run.err;
+
+    const ChildResult verify = BdfTool(home, {"verify", out});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find("record of 0.125 s (125 ms)"), std::string::npos) << verify.out;
+    RecordedFile rec(out);
+    ASSERT_TRUE(rec.Ok());
+    EXPECT_EQ(rec.File().RecordMs(), 125);
+    EXPECT_EQ(rec.File().DataSamplesPerRecord(), 256);
+    // Manual Write starts the records at the cycle after Go.
+    EXPECT_LE(rec.Records(), ValuesRecorded(run) / 256);
+    ASSERT_GE(rec.Records(), 4);
+    std::vector<int> words;
+    for (const RecordChannel& c : rec.File().Channels())
+        words.push_back(WordOf(c.channelIndex, 232));
+    const auto first = FindFrame(words[0], FirstValues(rec, 0, 8), 20 * 2048);
+    ASSERT_TRUE(first.has_value()) << "the first record is none of the simulator's frames";
+    ExpectContinuous(rec, {[&](size_t c, int64_t k) { return SimData(words[c], *first + k); },
+                           [&](int64_t k) { return SimInputs(*first + k); }});
+}
+
 }  // namespace
 }  // namespace ondrix::test

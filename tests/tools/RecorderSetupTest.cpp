@@ -123,7 +123,7 @@ TEST_F(RecorderSetupTest, OptionsThatDoNotFitAreRefused) {
         const char* reason;
     } cases[] = {
         {{"--config", config, "--pretrigger-ms", "600"}, "record length of 500 ms"},
-        {{"--config", config, "--record-ms", "100", "--pretrigger-ms", "101"}, "--pretrigger-ms"},
+        {{"--config", config, "--record-ms", "125", "--pretrigger-ms", "126"}, "--pretrigger-ms"},
         {{"--config", home / "missing.cfg"}, "cannot read the configuration file"},
         {{"--config", config, "--channels", "A1-Z9"}, "unknown channel name"},
     };

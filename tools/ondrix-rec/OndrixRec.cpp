@@ -47,6 +47,9 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "ondrix-rec: %s\n", error.c_str());
         return HeadlessRecorder::kRefused;
     }
+    for (const std::string& notice : setup->notices) {
+        std::fprintf(stderr, "ondrix-rec: %s\n", notice.c_str());
+    }
     InstallStopHandlers();
     HeadlessRecorder recorder(*options, *setup);
     return recorder.Run(stopRequested);

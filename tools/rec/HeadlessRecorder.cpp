@@ -247,9 +247,13 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     const int shownBefore = s.enginePrompt.Count();
     const AcquisitionControl::GoResult go = s.control.Go();
     if (go != AcquisitionControl::GoResult::Started) {
-        // The engine has said why (no memory, no valid mode).
+        // The engine has said why (no memory, no valid mode). The file holds
+        // no record and is not left behind as if something was recorded.
         summary_.error = s.engine.LastError();
-        std::fprintf(err_, "ondrix-rec: acquisition did not start\n");
+        s.file.Close();
+        std::filesystem::remove(options_.out, error);
+        std::fprintf(err_, "ondrix-rec: acquisition did not start; %s is not kept\n",
+                     options_.out.c_str());
         return kFailed;
     }
     if (options_.manualWrite) s.control.ManualWrite();

@@ -14,7 +14,7 @@ namespace ondrix {
 
 namespace {
 
-constexpr int kMaxModules = 76;
+constexpr int kMaxModules = HardwarePanelSettings::kMaxModules;
 constexpr int kGates = 3;
 // About four months: far beyond any session, and the frame count stays exact.
 constexpr double kMaxSeconds = 1e7;
@@ -51,6 +51,19 @@ std::optional<double> ParseSeconds(const std::string& text) {
     if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
     if (!std::isfinite(value) || value <= 0.0 || value > kMaxSeconds) return std::nullopt;
     return value;
+}
+
+// A record length that would leave records with parts of samples, and the
+// whole-sample lengths around it.
+std::string WholeSampleRefusal(int recordMs) {
+    const AcqFieldRange range = AcqFieldLimits(AcqField::RecordLength, 0);
+    const int below = recordMs / kWholeSampleMs * kWholeSampleMs;
+    const int above = below + kWholeSampleMs;
+    std::string nearest;
+    if (below >= range.min) nearest = std::to_string(below);
+    if (above <= range.max) nearest += (nearest.empty() ? "" : " or ") + std::to_string(above);
+    return "records must hold whole samples at every rate: use a multiple of " +
+           std::to_string(kWholeSampleMs) + " ms, such as " + nearest;
 }
 
 // The header's texts follow the description dialog's rule.
@@ -101,6 +114,7 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
     bool haveOut = false;
     bool haveSeconds = false;
     bool textRule = true;
+    std::string refusal;  // why a value was refused, when more than "bad value"
 
     // Options taking a value: each handler returns false when the value is bad.
     using ValueHandler = std::function<bool(const std::string&)>;
@@ -146,6 +160,10 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
         {"--record-ms",
          [&](const std::string& v) {
              o.recordMs = ParseAcqField(AcqField::RecordLength, v, 0);
+             if (o.recordMs && *o.recordMs % kWholeSampleMs != 0) {
+                 refusal = WholeSampleRefusal(*o.recordMs);
+                 return false;
+             }
              return o.recordMs.has_value();
          }},
         {"--pretrigger-ms",
@@ -228,8 +246,13 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
         }
         const std::string& value = args[++i];
         if (!option->second(value)) {
-            error = textRule ? "bad value for " + arg + ": \"" + value + "\""
-                             : arg + ": only US-ASCII printable characters (0x20-0x7E) are allowed";
+            if (!refusal.empty()) {
+                error = arg + " " + value + ": " + refusal;
+            } else if (textRule) {
+                error = "bad value for " + arg + ": \"" + value + "\"";
+            } else {
+                error = arg + ": only US-ASCII printable characters (0x20-0x7E) are allowed";
+            }
             return std::nullopt;
         }
     }

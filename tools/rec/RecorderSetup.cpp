@@ -91,6 +91,7 @@ std::optional<RecorderSetup> RecorderSetup::Resolve(const RecorderOptions& optio
     s.LoadSettings();
     s.LoadProgramState(setup.channelMap, setup.labels, ProgramSettings::LabelLoad::AtStart);
     s.LoadHardwarePanel(setup.panel);
+    setup.notices = s.TakeLoadNotices();
 
     if (options.modules) setup.panel.modules = *options.modules;
     if (options.touchproofs) setup.panel.touchproofs = 1;

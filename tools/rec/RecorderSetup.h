@@ -24,6 +24,8 @@ struct RecorderSetup {
     ChannelStateMap channelMap{};
     std::unique_ptr<LabelTable> labels;
     std::string libraryPath;
+    // Values of the configuration file that had to be changed to be used.
+    LoadNotices notices;
 
     // Loads the configuration as the program does at start (the per-user
     // record, else the default file; or --config) and applies the options.

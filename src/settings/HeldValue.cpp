@@ -1,0 +1,79 @@
+#include "settings/HeldValue.h"
+
+#include <algorithm>
+
+#include "settings/ProfileText.h"
+
+namespace ondrix {
+
+namespace {
+
+// Far past every range, and no overflow while digits are added.
+constexpr int64_t kSaturated = 1'000'000'000'000'000;
+// A value shown in a notice is cut to this many characters.
+constexpr std::size_t kShownText = 24;
+
+std::optional<int64_t> ParseNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), kSaturated);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+KeyNumber ReadKeyNumber(const ProfileText& file, std::string_view section, std::string_view key) {
+    KeyNumber read;
+    const std::optional<std::string> value = file.Find(section, key);
+    // An empty value reads as a missing key, as with the platform's read.
+    if (!value || value->empty()) return read;
+    read.present = true;
+    read.text = *value;
+    read.number = ParseNumber(*value);
+    return read;
+}
+
+std::string OutsideText(int64_t low, int64_t high) {
+    return "outside " + std::to_string(low) + " ... " + std::to_string(high);
+}
+
+void AddLoadNotice(LoadNotices* notices, std::string_view section, std::string_view key,
+                   std::string_view text, std::string_view why, int64_t used,
+                   std::string_view unit) {
+    if (notices == nullptr) return;
+    std::string shown(text.substr(0, kShownText));
+    if (text.size() > kShownText) shown += "...";
+    std::string notice = std::string(section) + " " + std::string(key) + "=" + shown + ": " +
+                         std::string(why) + "; using " + std::to_string(used);
+    if (!unit.empty()) notice += " " + std::string(unit);
+    notices->push_back(std::move(notice));
+}
+
+int32_t ReadHeldInt(const ProfileText& file, std::string_view section, std::string_view key,
+                    int32_t defaultValue, int32_t low, int32_t high, OutOfRange rule,
+                    LoadNotices* notices, std::string_view unit) {
+    const KeyNumber read = ReadKeyNumber(file, section, key);
+    if (!read.present) return defaultValue;
+    if (!read.number) {
+        AddLoadNotice(notices, section, key, read.text, "not a number", defaultValue, unit);
+        return defaultValue;
+    }
+    const int64_t value = *read.number;
+    if (value >= low && value <= high) return static_cast<int32_t>(value);
+    const int32_t used = rule == OutOfRange::Clamp
+                             ? static_cast<int32_t>(std::clamp<int64_t>(value, low, high))
+                             : defaultValue;
+    AddLoadNotice(notices, section, key, read.text, OutsideText(low, high), used, unit);
+    return used;
+}
+
+}  // namespace ondrix
