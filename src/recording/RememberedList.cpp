@@ -81,7 +81,11 @@ std::string RememberedList::EntryKey(int id) const {
 }
 
 void RememberedList::Load(const ProfileText& config) {
-    numberOf = std::max(0, config.ReadInt(section, "NumberOf", 0));
+    // Each entry has a key of its own in the section, so a hand-edited count
+    // beyond the section's keys names entries that are not there (and a huge
+    // one would make the list too large to hold).
+    const int keys = static_cast<int>(config.ReadSection(section).size());
+    numberOf = std::clamp(config.ReadInt(section, "NumberOf", 0), 0, keys);
     std::vector<int> ids = ParseOrder(config.ReadString(section, "Order", "", kOrderBuffer));
     if (!IsPermutation(ids, numberOf)) {
         ids.resize(static_cast<size_t>(numberOf));

@@ -69,6 +69,17 @@ TEST_F(DescriptionList, UnusableOrderFallsBackToIdOrder) {
     }
 }
 
+// A hand-edited count far beyond the entries would size the list by it.
+TEST_F(DescriptionList, CountBeyondTheSectionsKeysIsHeldToThem) {
+    for (const char* count : {"2147483647", "99999999999", "4"}) {
+        Write(std::string("[Equipment]\nNumberOf=") + count + "\nequ001=AMP1\nequ002=AMP2\n");
+        const RememberedList list = Loaded(RememberedList::Equipment());
+        ASSERT_LE(list.Items().size(), 3u) << count;
+        EXPECT_EQ(list.Items()[0].text, "AMP1") << count;
+        EXPECT_EQ(list.Items()[1].text, "AMP2") << count;
+    }
+}
+
 TEST_F(DescriptionList, TypedExistingCodeMovesToTopAndKeepsItsId) {
     ProfileFile config(path);
     RememberedList list = Loaded(RememberedList::Patients());
