@@ -97,6 +97,32 @@ TEST_F(RecorderRunTest, RefusalsExitWith2AndAOneLineReasonAndLeaveNoFile) {
     EXPECT_EQ(ReadText(earlier), "an earlier recording");
 }
 
+// A run that writes no record leaves no header-only file reported as a
+// recording: it says why nothing was written and exits with 1.
+TEST_F(RecorderRunTest, ARunWithoutARecordSaysWhyAndLeavesNoFile) {
+    const struct {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* reason;
+    } cases[] = {
+        {"gated without conditions or Manual Write", {}, "recording starts with --manual-write"},
+        {"triggered without a trigger",
+         {"--triggered", "--trigger-rising", "0x8000"},
+         "no START trigger came"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--out", out, "--seconds", "1", "--channels", "A1-A8"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ChildResult run = Rec(args, SimSettings(home, {{"TriggerBits", "1"}}));
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("ondrix-rec: no record was written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("\nrecorded "), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFileAlone) {
     const std::string config = home / "station.cfg";
     {

@@ -313,6 +313,23 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         std::fprintf(out_, "ended by a file error: %s\n", text.c_str());
         failed = true;
     }
+    if (summary_.records == 0) {
+        // A header without a single record is no recording: say why nothing
+        // was written and leave no file that looks like one.
+        std::filesystem::remove(options_.out, error);
+        if (!failed) summary_.error = "no record was written";
+        const char* why = failed ? "the run ended before the first record"
+                          : setup_.settings.AcqAndTrig.AcqMode == 1
+                              ? "no START trigger came (see --trigger-rising, --trigger-falling)"
+                              : "recording starts with --manual-write or when a --gate condition "
+                                "is met";
+        std::fprintf(err_,
+                     "ondrix-rec: no record was written in %s s of signal, so %s is not kept: "
+                     "%s\n",
+                     DecimalText::Fixed(seconds, 3).c_str(), options_.out.c_str(), why);
+        std::fflush(err_);
+        return kFailed;
+    }
     std::fprintf(out_, "recorded %s s (%lld values per channel): %lld frames, %lld records in %s\n",
                  DecimalText::Fixed(seconds, 3).c_str(),
                  static_cast<long long>(summary_.dataSamples),
