@@ -18,12 +18,24 @@
 // is not affected.
 static std::atomic<std::size_t> gFailArrayFrom{0};
 
+// The array forms are replaced as a pair over malloc and free, so what one
+// allocates the other releases (a sanitizer checks that they match).
 void* operator new[](std::size_t size) {
     std::size_t limit = gFailArrayFrom.load();
     if (limit != 0 && size >= limit && gFailArrayFrom.compare_exchange_strong(limit, 0)) {
         throw std::bad_alloc();
     }
-    return ::operator new(size);
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
 }
 
 namespace ondrix::test {
