@@ -18,8 +18,8 @@
 // is not affected.
 static std::atomic<std::size_t> gFailArrayFrom{0};
 
-// The array forms are replaced as a pair over malloc and free, so what one
-// allocates the other releases (a sanitizer checks that they match).
+// Every array form is replaced over malloc and free, so what one allocates
+// another releases (a sanitizer checks that they match).
 void* operator new[](std::size_t size) {
     std::size_t limit = gFailArrayFrom.load();
     if (limit != 0 && size >= limit && gFailArrayFrom.compare_exchange_strong(limit, 0)) {
@@ -30,11 +30,19 @@ void* operator new[](std::size_t size) {
     return block;
 }
 
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size != 0 ? size : 1);
+}
+
 void operator delete[](void* block) noexcept {
     std::free(block);
 }
 
 void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 
