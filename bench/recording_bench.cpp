@@ -22,11 +22,11 @@
 #include "engine/ChannelList.h"
 #include "engine/HeadlessEngineHost.h"
 #include "engine/MarkingStep.h"
+#include "engine/StatusWord.h"
 #include "platform/Message.h"
-#include "recording/AcqAndTrigSettings.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
-#include "recording/StatusWord.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"
 

@@ -1,27 +1,30 @@
-# The windows: a static library of everything Qt, and the program itself.
+# The windows: the Qt layers above the core, and the program itself.
 # Global, so every test folder can link the Qt test library.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test GLOBAL)
 find_package(Qt6 QUIET COMPONENTS DBus GLOBAL)
 
-file(GLOB_RECURSE ONDRIX_GUI_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/settings/ui/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/recording/ui/*.cpp)
-list(FILTER ONDRIX_GUI_SOURCES EXCLUDE REGEX "/shell/main\\.cpp$")
-
-add_library(ondrix_gui STATIC ${ONDRIX_GUI_SOURCES})
-set_target_properties(ondrix_gui PROPERTIES AUTOMOC ON)
-target_include_directories(ondrix_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(ondrix_gui PUBLIC ondrix_core Qt6::Widgets)
+ondrix_layer(qt DEPENDS core)
+target_link_libraries(ondrix_qt PUBLIC Qt6::Widgets)
 if(TARGET Qt6::DBus)
-  target_link_libraries(ondrix_gui PUBLIC Qt6::DBus)
-  target_compile_definitions(ondrix_gui PRIVATE ONDRIX_HAVE_DBUS=1)
+  target_link_libraries(ondrix_qt PRIVATE Qt6::DBus)
+  target_compile_definitions(ondrix_qt PRIVATE ONDRIX_HAVE_DBUS=1)
 endif()
+ondrix_layer(widgets DEPENDS qt)
+ondrix_layer(views DEPENDS widgets)
+# The entry point is the program's, not the shell library's.
+ondrix_layer(shell DEPENDS views EXCLUDE main.cpp)
+foreach(layer qt widgets views shell)
+  set_target_properties(ondrix_${layer} PROPERTIES AUTOMOC ON)
+endforeach()
+
+# Everything with a window: what the window's tests link.
+add_library(ondrix_gui INTERFACE)
+target_link_libraries(ondrix_gui INTERFACE ondrix_shell)
 
 add_executable(ondrix ${CMAKE_CURRENT_SOURCE_DIR}/shell/main.cpp)
 set_target_properties(ondrix PROPERTIES AUTOMOC ON)
-target_link_libraries(ondrix PRIVATE ondrix_gui)
+target_link_libraries(ondrix PRIVATE ondrix_shell)
+
 # The program loads the simulated amplifier from its own folder.
 add_dependencies(ondrix ondrix_sim)
 # The help pages live beside the program, as the help file did.

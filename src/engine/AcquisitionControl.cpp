@@ -10,10 +10,10 @@
 #include "engine/ControlTexts.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
+#include "engine/GateSettingsFromAcq.h"
 #include "engine/RecordingHooks.h"
 #include "platform/Message.h"
 #include "platform/UserPrompt.h"
-#include "recording/GateSettingsFromAcq.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

@@ -8,8 +8,8 @@
 #include "dsp/DecimationFilter.h"
 #include "engine/FilterDecimationStep.h"
 #include "engine/GateMarkingStep.h"
-#include "recording/AcqAndTrigSettings.h"
-#include "recording/GateState.h"
+#include "engine/GateState.h"
+#include "settings/AcqAndTrigSettings.h"
 
 namespace ondrix {
 

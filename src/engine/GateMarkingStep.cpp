@@ -1,6 +1,6 @@
 #include "engine/GateMarkingStep.h"
 
-#include "recording/GateState.h"
+#include "engine/GateState.h"
 
 namespace ondrix {
 

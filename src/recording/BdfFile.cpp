@@ -12,12 +12,12 @@
 #include "platform/FileIo.h"
 #include "platform/Message.h"
 #include "platform/UserPrompt.h"
-#include "recording/AcqAndTrigSettings.h"
 #include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfHeaderWriter.h"
 #include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

@@ -9,6 +9,7 @@
 
 #include "engine/AcqChannel.h"
 #include "engine/RecordingHooks.h"
+#include "engine/StatusEvents.h"
 #include "platform/CriticalSection.h"
 #include "platform/MessageThread.h"
 #include "recording/BdfHeader.h"
@@ -16,7 +17,6 @@
 #include "recording/RecordChannel.h"
 #include "recording/RecordSlot.h"
 #include "recording/RecordingTimeBase.h"
-#include "recording/StatusEvents.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"
 

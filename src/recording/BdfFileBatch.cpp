@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/ChannelList.h"
+#include "engine/StatusWord.h"
 #include "platform/FileTime.h"
 #include "platform/Message.h"
 #include "recording/AnnotationText.h"
@@ -10,7 +11,6 @@
 #include "recording/BdfHeaderWriter.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
-#include "recording/StatusWord.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

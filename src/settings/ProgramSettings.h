@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recording/AcqAndTrigSettings.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/HeldValue.h"
 #include "settings/ProfileFile.h"

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "settings/ui/ChannelGrid.h"
 #include "shell/PaneColors.h"
 #include "shell/ShellTexts.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 

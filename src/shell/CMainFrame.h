@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/AcquisitionEngine.h"
+#include "qt/QtMailbox.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
 #include "shell/FrameEngineHost.h"
-#include "shell/QtMailbox.h"
 #include "shell/ViewBookkeeping.h"
 #include "views/OrphanedViewThreads.h"
 

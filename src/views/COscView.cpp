@@ -6,7 +6,7 @@
 
 #include "engine/ChannelList.h"
 #include "platform/CriticalSection.h"
-#include "shell/MessageEvent.h"
+#include "qt/MessageEvent.h"
 #include "views/LiveViewState.h"
 #include "views/TraceScreen.h"
 #include "views/ViewMessages.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "dsp/DisplayFilter.h"
-#include "shell/QtMailbox.h"
+#include "qt/QtMailbox.h"
 #include "views/TraceDeriver.h"
 
 class QTimer;

@@ -12,11 +12,10 @@
 #include <QTreeWidget>
 
 #include "dsp/DisplayFilterTable.h"
+#include "qt/MessageEvent.h"
 #include "settings/ProfileText.h"
 #include "settings/ProgramSettings.h"
-#include "settings/ui/BipolarDialog.h"
-#include "settings/ui/ChannelGrid.h"
-#include "shell/MessageEvent.h"
+#include "views/BipolarDialog.h"
 #include "views/CTraceWnd.h"
 #include "views/LiveViewState.h"
 #include "views/OscSettingsDialog.h"
@@ -24,6 +23,7 @@
 #include "views/TraceLayout.h"
 #include "views/ViewColors.h"
 #include "views/ViewTexts.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/QtMailbox.h"
+#include "qt/QtMailbox.h"
 #include "views/ChannelSet.h"
 #include "views/ScaleRules.h"
 #include "views/ViewContext.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "SimControl.h"
-#include "recording/GateState.h"
-#include "recording/StatusWord.h"
+#include "engine/GateState.h"
+#include "engine/StatusWord.h"
 
 namespace ondrix {
 namespace {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/StatusWord.h"
 #include "platform/FileTime.h"
 #include "recording/FileLifecycle.h"
 #include "recording/NewFileDialogs.h"
@@ -15,7 +16,6 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
 #include "recording/RecordingTexts.h"
-#include "recording/StatusWord.h"
 
 namespace ondrix::test {
 namespace {

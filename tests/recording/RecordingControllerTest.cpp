@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/StatusWord.h"
 #include "platform/FileTime.h"
 #include "recording/AnnotationDecoder.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
-#include "recording/StatusWord.h"
 
 namespace ondrix::test {
 namespace {
@@ -76,8 +76,8 @@ TEST_F(RecordingController, CntOffsetStaysExactHoursIntoTheFile) {
     Start(hand, 1000, 0);
     // 20000.03 s lies between two single-precision values.
     constexpr int64_t kLateResume = 2'000'003;
-    const auto status = StatusWith(
-        {{0, kResumeMarker}, {10, kPauseMarker}, {kLateResume, kResumeMarker}});
+    const auto status =
+        StatusWith({{0, kResumeMarker}, {10, kPauseMarker}, {kLateResume, kResumeMarker}});
     Feed(hand, kLateResume + 250, 2000, status);
 
     ASSERT_EQ(file.RecordCount(), 3);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "recording/AcqAndTrigSettings.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/RecordingTestSupport.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix::test {

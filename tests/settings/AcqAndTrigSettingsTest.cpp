@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/AcqAndTrigSettings.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileText.h"
 
 namespace ondrix {

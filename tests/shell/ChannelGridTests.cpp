@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "settings/LabelTable.h"
-#include "settings/ui/ChannelGrid.h"
 #include "settings/ChannelLabel.h"
+#include "settings/LabelTable.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 namespace {

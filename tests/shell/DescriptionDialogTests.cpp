@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/UserPrompt.h"
-#include "recording/ui/CDescriptionDialog.h"
 #include "settings/ProfileFile.h"
+#include "shell/CDescriptionDialog.h"
 
 namespace ondrix {
 namespace {

@@ -10,11 +10,11 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-#include "settings/ui/ChannelGrid.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CStatusPanes.h"
 #include "shell/PaneColors.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 namespace {

@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "settings/ui/BipolarDialog.h"
-#include "settings/ui/ChannelGrid.h"
+#include "views/BipolarDialog.h"
 #include "views/ViewTestSupport.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 namespace {

@@ -21,9 +21,8 @@
 #include "settings/LabelTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
-#include "settings/ui/BipolarDialog.h"
-#include "settings/ui/ChannelGrid.h"
 #include "support/CommaLocale.h"
+#include "views/BipolarDialog.h"
 #include "views/COscBar.h"
 #include "views/COscView.h"
 #include "views/CTraceWnd.h"
@@ -31,6 +30,7 @@
 #include "views/SpinButtons.h"
 #include "views/TraceScreen.h"
 #include "views/ViewTestSupport.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "dsp/DecimationRates.h"
-#include "recording/AcqAndTrigSettings.h"
 #include "recording/RecordingDescription.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/HardwarePanelSettings.h"
 
 namespace ondrix {

@@ -5,10 +5,10 @@
 
 #include "dsp/DecimationRates.h"
 #include "engine/AmplifierDriver.h"
+#include "engine/GateState.h"
 #include "rec/ChannelSelection.h"
 #include "rec/RecorderOptions.h"
-#include "recording/AcqAndTrigSettings.h"
-#include "recording/GateState.h"
+#include "settings/AcqAndTrigSettings.h"
 #include "settings/SettingsRegistry.h"
 #include "settings/UserFolders.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "settings/ui/ChannelGridLayout.h"
+#include "widgets/ChannelGridLayout.h"
 
 namespace ondrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recording/AcqAndTrigSettings.h"
-#include "recording/GateSettings.h"
+#include "engine/GateSettings.h"
+#include "settings/AcqAndTrigSettings.h"
 
 namespace ondrix {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "recording/GateSettings.h"
+#include "engine/GateSettings.h"
 
 namespace ondrix {
 

@@ -1,4 +1,4 @@
-#include "recording/ui/CDescriptionDialog.h"
+#include "shell/CDescriptionDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +13,7 @@
 #include "platform/UserPrompt.h"
 #include "recording/DescriptionTexts.h"
 #include "recording/PatientDetails.h"
-#include "recording/ui/ArrowRangeSpinBox.h"
+#include "widgets/ArrowRangeSpinBox.h"
 
 namespace ondrix {
 

@@ -1,4 +1,4 @@
-#include "recording/GateSettingsFromAcq.h"
+#include "engine/GateSettingsFromAcq.h"
 
 namespace ondrix {
 

@@ -1,4 +1,4 @@
-#include "settings/ui/BipolarDialog.h"
+#include "views/BipolarDialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QSizeGrip>
 #include <QVBoxLayout>
 
-#include "settings/ui/ChannelGrid.h"
 #include "settings/ChannelLabel.h"
+#include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 

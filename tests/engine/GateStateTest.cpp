@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "recording/GateSettingsFromAcq.h"
-#include "recording/GateState.h"
+#include "engine/GateSettingsFromAcq.h"
+#include "engine/GateState.h"
 
 namespace ondrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/DesktopScreenSaverGuard.h"
+#include "qt/DesktopScreenSaverGuard.h"
 
 #ifdef ONDRIX_HAVE_DBUS
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "shell/QtMailbox.h"
+#include "qt/QtMailbox.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "shell/QtUserPrompt.h"
+#include "qt/QtUserPrompt.h"
 
 #include <QMessageBox>
 #include <QThread>

@@ -1,11 +1,11 @@
-#include "settings/ui/ChannelGrid.h"
+#include "widgets/ChannelGrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
-#include "settings/ProgramSettings.h"
 #include "settings/ChannelLabel.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 

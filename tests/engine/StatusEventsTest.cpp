@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/StatusEvents.h"
 #include "platform/FileTime.h"
 #include "recording/RecordingTimeBase.h"
-#include "recording/StatusEvents.h"
 
 namespace ondrix {
 namespace {

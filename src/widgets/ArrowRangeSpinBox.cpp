@@ -1,4 +1,4 @@
-#include "recording/ui/ArrowRangeSpinBox.h"
+#include "widgets/ArrowRangeSpinBox.h"
 
 #include <algorithm>
 

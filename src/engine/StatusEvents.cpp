@@ -1,6 +1,6 @@
-#include "recording/StatusEvents.h"
+#include "engine/StatusEvents.h"
 
-#include "recording/StatusWord.h"
+#include "engine/StatusWord.h"
 
 namespace ondrix {
 

@@ -1,12 +1,12 @@
-#include "recording/ui/QtFileDialogs.h"
+#include "shell/QtFileDialogs.h"
 
 #include <QFileDialog>
 
 #include "platform/FileTime.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingTexts.h"
-#include "recording/ui/CDescriptionDialog.h"
 #include "settings/ProgramSettings.h"
+#include "shell/CDescriptionDialog.h"
 
 namespace ondrix {
 

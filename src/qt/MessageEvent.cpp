@@ -1,4 +1,4 @@
-#include "shell/MessageEvent.h"
+#include "qt/MessageEvent.h"
 
 namespace ondrix {
 

@@ -1,9 +1,9 @@
-#include "recording/GateState.h"
+#include "engine/GateState.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "recording/StatusWord.h"
+#include "engine/StatusWord.h"
 
 namespace ondrix {
 

@@ -1,4 +1,4 @@
-#include "settings/ui/ChannelGridLayout.h"
+#include "widgets/ChannelGridLayout.h"
 
 #include <algorithm>
 

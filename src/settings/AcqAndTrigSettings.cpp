@@ -1,4 +1,4 @@
-#include "recording/AcqAndTrigSettings.h"
+#include "settings/AcqAndTrigSettings.h"
 
 #include <algorithm>
 #include <charconv>
