@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "shell/MessageEvent.h"
+#include "qt/MessageEvent.h"
 
 namespace ondrix {
 
