@@ -10,6 +10,14 @@ ondrix_install_deps
 
 jobs=$(nproc)
 
+# Every C++ file the tree holds keeps the layout of .clang-format.
+echo "== format"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+  find src tests tools sim bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+fi
+
 echo "== build (release with debug info, warnings as errors)"
 cmake -S . -B build -G Ninja -DONDRIX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

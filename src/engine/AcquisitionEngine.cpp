@@ -39,7 +39,6 @@ AcquisitionEngine::AcquisitionEngine() {
 
 AcquisitionEngine::~AcquisitionEngine() {
     StopTimer();
-    delete[] sampleBlock_;
 }
 
 void AcquisitionEngine::SetClocks(SteadyClock steady, FileClock fileTime) {
@@ -95,31 +94,32 @@ void AcquisitionEngine::RunCycle(uint64_t timerGeneration) {
     if (state_.timerId == 0) return;
     if (beforeCycleLock_) beforeCycleLock_();
     if (!TakeCycleLock(timerGeneration)) return;
+    const std::lock_guard cycle(cycleLock_, std::adopt_lock);
     // The timer may have been stopped (or replaced) between the check above
     // and taking the lock; that tick must not run a cycle after the stop.
     if (state_.timerId == 0 ||
         (timerGeneration != kAnyTimer && timerGeneration != timerGeneration_)) {
-        cycleLock_.Unlock();
         return;
     }
 
     bool deliver = state_.running;
     int status = -1;
     int flags = 0;
-    bool dataLockHeld = false;
+    // Taken by the body once the batch is accepted; released before the tail.
+    std::unique_lock dataLock(dataLock_, std::defer_lock);
     bool failed = false;
     try {
-        CycleBody(deliver, status, flags, dataLockHeld);
+        CycleBody(deliver, status, flags, dataLock);
     } catch (const ErrorText& error) {
         failed = true;
         Fail(error.what());
     }
-    if (dataLockHeld) dataLock_.Unlock();
+    if (dataLock.owns_lock()) dataLock.unlock();
     CycleTail(status, flags, failed);
-    cycleLock_.Unlock();
 }
 
-void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags, bool& dataLockHeld) {
+void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
+                                  std::unique_lock<CriticalSection>& dataLock) {
     if (driver_ == nullptr || !driver_->CanOpen()) throw ErrorText(kTextNoDrivers);
     if (!driver_->IsOpen()) {
         driver_->Open(ring_.Data());
@@ -173,8 +173,7 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags, bool& 
 
     state_.lastPointer = p;
     lastGoodPoll_ = pollTime;
-    dataLock_.Lock();
-    dataLockHeld = true;
+    dataLock.lock();
 
     int32_t count = 0;
     const bool redraw = ChannelPass(start, frameWords, frames, deliver, count);
@@ -376,10 +375,10 @@ void AcquisitionEngine::Stop() {
     // Bounded: stop may run on the timer thread. The list is only walked
     // while held, since the window thread may be changing it.
     if (viewListLock_.TryLockFor(std::chrono::milliseconds(1000))) {
+        const std::lock_guard views(viewListLock_, std::adopt_lock);
         for (const TraceEntry& trace : views_.traces) {
             if (trace.mailbox != nullptr) trace.mailbox->Post(Message{kMsgNewData, 0, 0});
         }
-        viewListLock_.Unlock();
     }
     if (screenSaved_) {
         if (screenSaver_ != nullptr) screenSaver_->Release();
@@ -467,18 +466,18 @@ void AcquisitionEngine::RebuildList(intptr_t notifier) {
 
 bool AcquisitionEngine::AllocateBuffers() {
     std::lock_guard lock(dataLock_);
-    delete[] sampleBlock_;
-    sampleBlock_ = nullptr;
+    sampleBlock_.reset();
     if (state_.totalSamples > 0) {
-        sampleBlock_ = new (std::nothrow) int32_t[state_.totalSamples];
-        if (sampleBlock_ == nullptr) {
+        // Without exceptions: Go reports "No memory for channel buffer".
+        sampleBlock_.reset(new (std::nothrow) int32_t[state_.totalSamples]);
+        if (!sampleBlock_) {
             channels_.Clear();
             return false;
         }
-        std::memset(sampleBlock_, 0, sizeof(int32_t) * state_.totalSamples);
+        std::memset(sampleBlock_.get(), 0, sizeof(int32_t) * state_.totalSamples);
     }
     for (int i = 0; i < channels_.Count(); ++i) {
-        if (sampleBlock_ != nullptr) channels_[i].Attach(sampleBlock_);
+        if (sampleBlock_) channels_[i].Attach(sampleBlock_.get());
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -90,7 +91,7 @@ class AcquisitionEngine {
     ChannelList& Channels() { return channels_; }
     std::array<uint8_t, kChannelPositions>& ChannelStateMap() { return channelStateMap_; }
     ViewLists& Views() { return views_; }
-    int32_t* SampleBlock() { return sampleBlock_; }
+    int32_t* SampleBlock() { return sampleBlock_.get(); }
     SampleRing& Ring() { return ring_; }
     CriticalSection& CycleLock() { return cycleLock_; }
     CriticalSection& DataLock() { return dataLock_; }
@@ -106,7 +107,8 @@ class AcquisitionEngine {
 
     void RunCycle(uint64_t timerGeneration);
     bool TakeCycleLock(uint64_t timerGeneration);
-    void CycleBody(bool& deliver, int& status, int& flags, bool& dataLockHeld);
+    void CycleBody(bool& deliver, int& status, int& flags,
+                   std::unique_lock<CriticalSection>& dataLock);
     void CheckOverrun(std::chrono::steady_clock::time_point pollTime) const;
     // The channel pass; returns whether an offset cell changed and sets count
     // to the values appended to the last channel.
@@ -121,7 +123,7 @@ class AcquisitionEngine {
     ChannelList channels_;
     std::array<uint8_t, kChannelPositions> channelStateMap_{};
     ViewLists views_;
-    int32_t* sampleBlock_ = nullptr;
+    std::unique_ptr<int32_t[]> sampleBlock_;
     bool screenSaved_ = false;
 
     CriticalSection cycleLock_;

@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace ondrix {
-
-ChannelList::~ChannelList() {
-    Clear();
-}
 
 bool ChannelList::Append(const AcqChannel& channel) {
     if (count_ == capacity_) {
         const int grown = capacity_ == 0 ? 1 : capacity_ * 2;
         if (grown > capacityLimit_) return false;
-        auto* bigger = new (std::nothrow) AcqChannel[grown];
-        if (bigger == nullptr) return false;
-        std::copy(entries_, entries_ + count_, bigger);
-        delete[] entries_;
-        entries_ = bigger;
+        // Without exceptions: running out of memory leaves the entry out.
+        std::unique_ptr<AcqChannel[]> bigger(new (std::nothrow) AcqChannel[grown]);
+        if (!bigger) return false;
+        std::copy(entries_.get(), entries_.get() + count_, bigger.get());
+        entries_ = std::move(bigger);
         capacity_ = grown;
     }
     entries_[count_++] = channel;
@@ -25,8 +22,7 @@ bool ChannelList::Append(const AcqChannel& channel) {
 }
 
 void ChannelList::Clear() {
-    delete[] entries_;
-    entries_ = nullptr;
+    entries_.reset();
     count_ = 0;
     capacity_ = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 
 #include "engine/AcqChannel.h"
 
@@ -14,14 +15,13 @@ namespace ondrix {
 class ChannelList {
   public:
     ChannelList() = default;
-    ~ChannelList();
     ChannelList(const ChannelList&) = delete;
     ChannelList& operator=(const ChannelList&) = delete;
 
     int Count() const { return count_; }
     int Capacity() const { return capacity_; }
-    AcqChannel* Data() { return entries_; }
-    const AcqChannel* Data() const { return entries_; }
+    AcqChannel* Data() { return entries_.get(); }
+    const AcqChannel* Data() const { return entries_.get(); }
     AcqChannel& operator[](int i) { return entries_[i]; }
     const AcqChannel& operator[](int i) const { return entries_[i]; }
 
@@ -34,7 +34,7 @@ class ChannelList {
     void SetCapacityLimit(int limit) { capacityLimit_ = limit; }
 
   private:
-    AcqChannel* entries_ = nullptr;
+    std::unique_ptr<AcqChannel[]> entries_;
     int count_ = 0;
     int capacity_ = 0;
     int capacityLimit_ = INT_MAX / 2;

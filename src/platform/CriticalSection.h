@@ -10,7 +10,7 @@ namespace ondrix {
 // acquisition while it already holds the cycle lock).
 // Lock order: CycleLock -> DataLock -> ViewListLock -> the BdfFile lock -> a view lock.
 class CriticalSection {
-public:
+  public:
     static constexpr int kSpinCount = 1024;
 
     void Lock();     // try up to kSpinCount times, then wait
@@ -24,7 +24,7 @@ public:
     bool try_lock() { return TryLock(); }
     void unlock() { Unlock(); }
 
-private:
+  private:
     std::recursive_timed_mutex mutex_;
 };
 

@@ -7,7 +7,7 @@ namespace ondrix {
 // A shared library loaded at run time. It stays loaded until this object is
 // destroyed (the program keeps its driver library for the whole process).
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
@@ -22,7 +22,7 @@ public:
     // The folder of the running executable, with a trailing '/'.
     static std::string ExecutableFolder();
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string error_;
 };

@@ -14,7 +14,7 @@ namespace ondrix {
 // in order, on the thread. A kMsgQuit message ends the loop after the
 // messages posted before it.
 class MessageThread : public Mailbox {
-public:
+  public:
     using Handler = std::function<void(const Message&)>;
 
     MessageThread() = default;
@@ -29,7 +29,7 @@ public:
     bool Running() const;
     std::thread::id ThreadId() const;
 
-private:
+  private:
     void Loop();
 
     Handler handler_;

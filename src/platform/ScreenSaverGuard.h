@@ -4,7 +4,7 @@ namespace ondrix {
 
 // Keeps the screen awake while acquisition runs: engaged at Go, released at stop.
 class ScreenSaverGuard {
-public:
+  public:
     virtual ~ScreenSaverGuard() = default;
     virtual void Engage() = 0;
     virtual void Release() = 0;
@@ -12,7 +12,7 @@ public:
 
 // For the headless programs, which have no screen to keep awake.
 class NullScreenSaverGuard : public ScreenSaverGuard {
-public:
+  public:
     void Engage() override {}
     void Release() override {}
 };

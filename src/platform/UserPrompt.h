@@ -12,7 +12,7 @@ enum class PromptIcon { None, Information, Warning, Error, Question };
 // any thread and never waits for the user; Ask() is called only on the thread
 // that may wait for an answer (the user-interface thread, or a headless tool).
 class UserPrompt {
-public:
+  public:
     virtual ~UserPrompt() = default;
     virtual void Show(const std::string& text, const std::string& caption = {},
                       PromptIcon icon = PromptIcon::None) = 0;

@@ -91,13 +91,13 @@ std::vector<Mailbox*> ViewBookkeeping::TracesToClose() {
 
 bool ViewBookkeeping::Activate(Mailbox* trace) {
     // Never waits: activation must not queue behind a cycle's posting.
-    if (!lock_.TryLock()) return false;
+    const std::unique_lock lock(lock_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
     const int index = IndexOf(trace);
     if (index >= 0) {
         current_ = trace;
         for (View& view : views_) view.active = view.trace == trace;
     }
-    lock_.Unlock();
     return index >= 0;
 }
 

@@ -35,37 +35,39 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go)
     auto ticks = std::make_shared<int>(0);
     auto settledAt = std::make_shared<int>(-1);
     auto wentAt = std::make_shared<int>(-1);
-    QObject::connect(poll, &QTimer::timeout, &frame, [&frame, path, poll, ticks, settledAt, go,
-                                                      wentAt] {
-        constexpr int kSettleTicks = 15;  // offsets need a few cycles of data
-        constexpr int kRunTicks = 50;     // 5 s: most of the 8-s view's first sweep
-        constexpr int kGiveUpTicks = 200;
-        ++*ticks;
-        const bool shown = frame.NoHardwarePanel() != nullptr ||
-                           frame.StatusPanes().Power().text() != ondrix::ShellTexts::kPowerInitial;
-        if (shown && *settledAt < 0) *settledAt = *ticks;
-        if ((*settledAt < 0 || *ticks - *settledAt < kSettleTicks) && *ticks < kGiveUpTicks) return;
-        if (go && *wentAt < 0 && *ticks < kGiveUpTicks) {
-            if (frame.RunCommand(ondrix::kCmdGo)) *wentAt = *ticks;
-            return;
-        }
-        // Once the view area has its final size, the new view fills it.
-        if (go && *wentAt >= 0 && *ticks - *wentAt == 2) frame.RunCommand(ondrix::kCmdTile);
-        if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
-        poll->stop();
-        frame.grab().save(path);
-        if (go && *wentAt >= 0) frame.RunCommand(ondrix::kCmdGo);  // stop, so it may close
-        std::printf("panel: %s\n", qPrintable(frame.PanelTabs().tabText(0)));
-        std::printf("power: %s\n", qPrintable(frame.StatusPanes().Power().text()));
-        if (frame.HardwarePanel() != nullptr) {
-            std::printf("mode: %s\n", qPrintable(OneLine(frame.HardwarePanel()->ModeText())));
-        }
-        if (frame.NoHardwarePanel() != nullptr) {
-            std::printf("text: %s\n", qPrintable(OneLine(frame.NoHardwarePanel()->Text())));
-        }
-        std::fflush(stdout);
-        frame.close();
-    });
+    QObject::connect(
+        poll, &QTimer::timeout, &frame, [&frame, path, poll, ticks, settledAt, go, wentAt] {
+            constexpr int kSettleTicks = 15;  // offsets need a few cycles of data
+            constexpr int kRunTicks = 50;     // 5 s: most of the 8-s view's first sweep
+            constexpr int kGiveUpTicks = 200;
+            ++*ticks;
+            const bool shown =
+                frame.NoHardwarePanel() != nullptr ||
+                frame.StatusPanes().Power().text() != ondrix::ShellTexts::kPowerInitial;
+            if (shown && *settledAt < 0) *settledAt = *ticks;
+            if ((*settledAt < 0 || *ticks - *settledAt < kSettleTicks) && *ticks < kGiveUpTicks)
+                return;
+            if (go && *wentAt < 0 && *ticks < kGiveUpTicks) {
+                if (frame.RunCommand(ondrix::kCmdGo)) *wentAt = *ticks;
+                return;
+            }
+            // Once the view area has its final size, the new view fills it.
+            if (go && *wentAt >= 0 && *ticks - *wentAt == 2) frame.RunCommand(ondrix::kCmdTile);
+            if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
+            poll->stop();
+            frame.grab().save(path);
+            if (go && *wentAt >= 0) frame.RunCommand(ondrix::kCmdGo);  // stop, so it may close
+            std::printf("panel: %s\n", qPrintable(frame.PanelTabs().tabText(0)));
+            std::printf("power: %s\n", qPrintable(frame.StatusPanes().Power().text()));
+            if (frame.HardwarePanel() != nullptr) {
+                std::printf("mode: %s\n", qPrintable(OneLine(frame.HardwarePanel()->ModeText())));
+            }
+            if (frame.NoHardwarePanel() != nullptr) {
+                std::printf("text: %s\n", qPrintable(OneLine(frame.NoHardwarePanel()->Text())));
+            }
+            std::fflush(stdout);
+            frame.close();
+        });
     poll->start(100);
 }
 
