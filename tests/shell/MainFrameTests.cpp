@@ -12,10 +12,13 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <deque>
 #include <optional>
 #include <string>
@@ -283,6 +286,70 @@ class Frame : public testing::Test {
     AnsweringDialogs dialogs{""};
     std::unique_ptr<CMainFrame> frame;
 };
+
+// What the operator reads in the menus and on the toolbar: every text, tip,
+// key, tick box, icon and separator, in order.
+TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
+    auto describe = [](const QAction* action) {
+        if (action->isSeparator()) return QString("---");
+        QString line = action->text();
+        for (const QKeySequence& key : action->shortcuts()) line += " [" + key.toString() + "]";
+        if (action->isCheckable()) line += " (tick)";
+        if (!action->icon().isNull()) line += " (icon)";
+        return line;
+    };
+    QStringList menus;
+    for (const QAction* top : frame->menuBar()->actions()) {
+        menus << top->text();
+        for (const QAction* action : top->menu()->actions()) menus << "  " + describe(action);
+    }
+    EXPECT_EQ(menus.join("\n").toStdString(),
+              "&File\n"
+              "  &New\tCtrl+N [Ctrl+N] (icon)\n"
+              "  &Open...\tCtrl+O [Ctrl+O] (icon)\n"
+              "  Close (icon)\n"
+              "  ---\n"
+              "  Open Configuration\n"
+              "  Save Configuration As...\n"
+              "  ---\n"
+              "  E&xit\n"
+              "&View\n"
+              "  &Toolbar (tick)\n"
+              "  &Status Bar (tick)\n"
+              "&Window\n"
+              "  New Oscilloscope (icon)\n"
+              "  New Shapshot (icon)\n"
+              "  ---\n"
+              "  Tile\n"
+              "  Cascade\n"
+              "  Dock and Cascade All\n"
+              "&Run\n"
+              "  Go (tick) (icon)\n"
+              "  Test\n"
+              "  Pause (tick) (icon)\n"
+              "  Write disabe (tick) (icon)\n"
+              "  Manual Write (tick) (icon)\n"
+              "&Options\n"
+              "  Settins (icon)\n"
+              "  Load Electrode Names\n"
+              "  MatlabExport (icon)\n"
+              "&Help\n"
+              "  Ondrix Help [F1] (icon)\n"
+              "  &About Ondrix...");
+    QStringList tips;
+    for (const QAction* action : frame->ToolBar().actions()) tips << action->toolTip();
+    EXPECT_EQ(tips.join("|").toStdString(),
+              "New\tCtrl+N|Open\tCtrl+O|Close|New Oscilloscope|New Shapshot|Go|Pause|"
+              "disable writing to the file|Record|Settins|MatlabExport|Ondrix Help");
+    // Keys that reach a command without a menu entry.
+    QStringList elsewhere;
+    for (const QAction* action : frame->actions()) {
+        if (action->associatedObjects().size() == 1 && !action->shortcuts().isEmpty()) {
+            elsewhere << describe(action);
+        }
+    }
+    EXPECT_EQ(elsewhere.join("|").toStdString(), " [Ctrl+C] [Ctrl+Ins]");
+}
 
 TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
     EXPECT_EQ(frame->StatusPanes().Power().text().toStdString(), "Power ON");
