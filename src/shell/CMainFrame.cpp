@@ -81,6 +81,9 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
         ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
         dialogs_ = ownDialogs_.get();
     }
+    if (!options_.openUrl) {
+        options_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    }
     screenSaver_ = new DesktopScreenSaverGuard(this);
     control_ = std::make_unique<AcquisitionControl>(engine_, settings_);
 }
@@ -439,7 +442,7 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
 
 void CMainFrame::OnHelp() {
     if (!isEnabled()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath_));
+    options_.openUrl(QUrl::fromLocalFile(helpPath_));
 }
 
 void CMainFrame::OnAbout() {

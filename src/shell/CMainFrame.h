@@ -22,6 +22,7 @@ class QMdiArea;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
+class QUrl;
 
 namespace ondrix {
 
@@ -55,6 +56,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         NewFileDialogs* fileDialogs = nullptr;
         // Cycles are ticked by hand (tests): no acquisition timer is started.
         bool manualTicks = false;
+        // Hands a page or folder to the desktop's program for it; null: the
+        // desktop services. Tests look at what would open instead.
+        std::function<bool(const QUrl&)> openUrl;
     };
 
     CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <deque>
 #include <optional>
 #include <string>
@@ -220,6 +221,10 @@ class Frame : public testing::Test {
         options.prompt = &prompt;
         options.fileDialogs = &dialogs;
         options.manualTicks = true;
+        options.openUrl = [this](const QUrl& url) {
+            handedToDesktop.push_back(url);
+            return desktopOpens;
+        };
         frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
         frame->Create();
         ProgramSettings& settings = ProgramSettings::Instance();
@@ -284,6 +289,9 @@ class Frame : public testing::Test {
     AmplifierDriver driver;
     ScriptedPrompt prompt;
     AnsweringDialogs dialogs{""};
+    // What the frame handed to the desktop to open, and whether that worked.
+    std::vector<QUrl> handedToDesktop;
+    bool desktopOpens = true;
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -349,6 +357,17 @@ TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
         }
     }
     EXPECT_EQ(elsewhere.join("|").toStdString(), " [Ctrl+C] [Ctrl+Ins]");
+}
+
+// F1 opens the help pages beside the program, only while the window takes input.
+TEST_F(Frame, HelpOpensThePagesBesideTheProgram) {
+    const QUrl pages =
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help/index.html");
+    ASSERT_TRUE(frame->RunCommand(kCmdHelp));
+    EXPECT_EQ(handedToDesktop, std::vector<QUrl>{pages});
+    frame->setEnabled(false);
+    frame->RunCommand(kCmdHelp);
+    EXPECT_EQ(handedToDesktop, std::vector<QUrl>{pages});
 }
 
 TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
