@@ -277,6 +277,8 @@ CommandInputs CMainFrame::GatherInputs() const {
     in.freeGateOpen = gate.FreeGateOpen();
     in.gateOpenRequested = gate.GateOpenRequested();
     in.viewOpen = !views_.Empty();
+    in.dataFolderExists =
+        !settings_.Folder.empty() && QFileInfo(QString::fromStdString(settings_.Folder)).isDir();
     in.toolbarVisible = toolBar_->isVisibleTo(const_cast<CMainFrame*>(this));
     in.statusBarVisible = statusBar()->isVisibleTo(const_cast<CMainFrame*>(this));
     return in;
@@ -438,6 +440,14 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
     // The settings tell the operator themselves when the copy is refused or fails.
     settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this, Prompt(),
                                   hardwarePanel_ != nullptr ? &panel : nullptr);
+}
+
+void CMainFrame::OnShowRecordingFolder() {
+    const QString folder = QFileInfo(QString::fromStdString(settings_.Folder)).absoluteFilePath();
+    if (!options_.openUrl(QUrl::fromLocalFile(folder))) {
+        Prompt().Show(QString(ShellTexts::kCantShowFolder).arg(folder).toStdString(),
+                      ShellTexts::kAppTitle, PromptIcon::Warning);
+    }
 }
 
 void CMainFrame::OnHelp() {

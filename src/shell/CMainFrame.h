@@ -129,6 +129,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnClose();
     void OnOpenConfiguration();
     void OnSaveConfigurationAs();
+    void OnShowRecordingFolder();
     void OnExit();
     void OnToggleToolbar();
     void OnToggleStatusBar();

@@ -89,6 +89,15 @@ std::span<const CommandSpec> Commands() {
             .enabledWhen = [](const CommandInputs& in) { return !in.viewOpen; },
         },
         {
+            .id = kCmdShowRecordingFolder,
+            .menu = kFile,
+            .text = "Show Recording Folder",
+            .icon = QStyle::SP_DirOpenIcon,
+            .separatorBefore = true,
+            .handler = &CMainFrame::OnShowRecordingFolder,
+            .enabledWhen = [](const CommandInputs& in) { return in.dataFolderExists; },
+        },
+        {
             .id = kCmdExit,
             .menu = kFile,
             .text = "E&xit",

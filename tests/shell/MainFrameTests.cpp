@@ -129,6 +129,9 @@ TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
          false},
         {"toolbar hidden", With(Idle(), &CommandInputs::toolbarVisible, false), kCmdToolbar, true,
          false},
+        {"no data folder", Idle(), kCmdShowRecordingFolder, false, false},
+        {"data folder", With(Idle(), &CommandInputs::dataFolderExists), kCmdShowRecordingFolder,
+         true, false},
     };
     for (const StateCase& c : cases) {
         const CommandState state = ComputeCommandStates(c.in).at(c.id);
@@ -320,6 +323,8 @@ TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
               "  Open Configuration\n"
               "  Save Configuration As...\n"
               "  ---\n"
+              "  Show Recording Folder (icon)\n"
+              "  ---\n"
               "  E&xit\n"
               "&View\n"
               "  &Toolbar (tick)\n"
@@ -368,6 +373,40 @@ TEST_F(Frame, HelpOpensThePagesBesideTheProgram) {
     frame->setEnabled(false);
     frame->RunCommand(kCmdHelp);
     EXPECT_EQ(handedToDesktop, std::vector<QUrl>{pages});
+}
+
+// Show Recording Folder hands the data folder to the desktop's file manager,
+// and only a folder that is there.
+TEST_F(Frame, ShowRecordingFolderOpensTheDataFolder) {
+    const QString data = home.path() + "/data";
+    WriteText((home.path() + "/a file").toStdString(), "");
+    const struct {
+        const char* situation;
+        QString folder;
+        bool enabled;
+    } cases[] = {
+        {"the data folder", data, true},
+        {"no data folder set", "", false},
+        {"a folder that is gone", home.path() + "/gone", false},
+        {"a file instead of a folder", home.path() + "/a file", false},
+    };
+    for (const auto& c : cases) {
+        ProgramSettings::Instance().Folder = c.folder.toStdString();
+        handedToDesktop.clear();
+        EXPECT_EQ(frame->RunCommand(kCmdShowRecordingFolder), c.enabled) << c.situation;
+        EXPECT_EQ(frame->Action(kCmdShowRecordingFolder)->isEnabled(), c.enabled) << c.situation;
+        EXPECT_EQ(handedToDesktop, c.enabled ? std::vector<QUrl>{QUrl::fromLocalFile(c.folder)}
+                                             : std::vector<QUrl>{})
+            << c.situation;
+    }
+    EXPECT_TRUE(prompt.shown.empty());
+
+    // A desktop without a file manager: the operator is told.
+    ProgramSettings::Instance().Folder = data.toStdString();
+    desktopOpens = false;
+    ASSERT_TRUE(frame->RunCommand(kCmdShowRecordingFolder));
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"The recording folder\n" + data.toStdString() +
+                                                     "\ncannot be shown."});
 }
 
 TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
