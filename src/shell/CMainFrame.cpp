@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <string_view>
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
@@ -59,37 +60,6 @@ constexpr uint32_t kShowMinimized = 2;
 constexpr uint32_t kShowMaximized = 3;
 constexpr uint32_t kShowNormal = 1;
 
-QIcon IconFor(int id, QStyle* style) {
-    switch (id) {
-        case kCmdNew:
-            return style->standardIcon(QStyle::SP_FileIcon);
-        case kCmdOpen:
-            return style->standardIcon(QStyle::SP_DialogOpenButton);
-        case kCmdClose:
-            return style->standardIcon(QStyle::SP_DialogCloseButton);
-        case kCmdNewOscilloscope:
-            return style->standardIcon(QStyle::SP_ComputerIcon);
-        case kCmdNewSnapshot:
-            return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-        case kCmdGo:
-            return style->standardIcon(QStyle::SP_MediaPlay);
-        case kCmdPause:
-            return style->standardIcon(QStyle::SP_MediaPause);
-        case kCmdWriteDisable:
-            return style->standardIcon(QStyle::SP_DialogNoButton);
-        case kCmdManualWrite:
-            return style->standardIcon(QStyle::SP_DialogSaveButton);
-        case kCmdSettings:
-            return style->standardIcon(QStyle::SP_FileDialogContentsView);
-        case kCmdMatlabExport:
-            return style->standardIcon(QStyle::SP_ArrowRight);
-        case kCmdHelp:
-            return style->standardIcon(QStyle::SP_DialogHelpButton);
-        default:
-            return {};
-    }
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options)
@@ -110,6 +80,9 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
     } else {
         ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
         dialogs_ = ownDialogs_.get();
+    }
+    if (!options_.openUrl) {
+        options_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     }
     screenSaver_ = new DesktopScreenSaverGuard(this);
     control_ = std::make_unique<AcquisitionControl>(engine_, settings_);
@@ -195,7 +168,7 @@ void CMainFrame::Create() {
 // ---- layout ---------------------------------------------------------------
 
 void CMainFrame::BuildCommands() {
-    std::map<QString, QMenu*> menus;
+    std::map<std::string_view, QMenu*> menus;
     toolBar_ = addToolBar("Toolbar");
     toolBar_->setObjectName("toolBar");
     toolBar_->setMovable(false);
@@ -203,7 +176,7 @@ void CMainFrame::BuildCommands() {
         auto* action = new QAction(this);
         action->setObjectName(QString("command%1").arg(command.id));
         if (command.text != nullptr) action->setText(command.text);
-        action->setCheckable(command.checkable);
+        action->setCheckable(command.tickedWhen != nullptr);
         QList<QKeySequence> keys;
         for (const char* key : command.shortcuts) {
             if (key != nullptr) keys << QKeySequence(key);
@@ -211,17 +184,15 @@ void CMainFrame::BuildCommands() {
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         if (command.tip != nullptr) action->setToolTip(command.tip);
-        action->setIcon(IconFor(command.id, style()));
+        if (command.icon) action->setIcon(style()->standardIcon(*command.icon));
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         addAction(action);
         if (command.menu != nullptr) {
             QMenu*& menu = menus[command.menu];
             if (menu == nullptr) menu = menuBar()->addMenu(command.menu);
+            if (command.separatorBefore) menu->addSeparator();
             menu->addAction(action);
-            if (id == kCmdClose || id == kCmdSaveConfigurationAs || id == kCmdNewSnapshot) {
-                menu->addSeparator();
-            }
         }
         if (command.toolbar) toolBar_->addAction(action);
         actions_[id] = action;
@@ -306,6 +277,8 @@ CommandInputs CMainFrame::GatherInputs() const {
     in.freeGateOpen = gate.FreeGateOpen();
     in.gateOpenRequested = gate.GateOpenRequested();
     in.viewOpen = !views_.Empty();
+    in.dataFolderExists =
+        !settings_.Folder.empty() && QFileInfo(QString::fromStdString(settings_.Folder)).isDir();
     in.toolbarVisible = toolBar_->isVisibleTo(const_cast<CMainFrame*>(this));
     in.statusBarVisible = statusBar()->isVisibleTo(const_cast<CMainFrame*>(this));
     return in;
@@ -334,83 +307,48 @@ QAction* CMainFrame::Action(int id) const {
 }
 
 bool CMainFrame::RunCommand(int id) {
+    const CommandSpec* command = FindCommand(id);
     UpdateCommandStates();
-    if (!StateOf(id).enabled) {
+    if (command == nullptr || command->handler == nullptr || !StateOf(id).enabled) {
         UpdateCommandStates();
         return false;
     }
-    OnCommand(id);
+    (this->*command->handler)();
     UpdateCommandStates();
     return true;
 }
 
-void CMainFrame::OnCommand(int id) {
-    switch (id) {
-        case kCmdNew:
-            OnNew();
-            break;
-        case kCmdClose:
-            OnClose();
-            break;
-        case kCmdOpenConfiguration:
-            OnOpenConfiguration();
-            break;
-        case kCmdSaveConfigurationAs:
-            OnSaveConfigurationAs();
-            break;
-        case kCmdExit:
-            QMetaObject::invokeMethod(
-                this, [this] { close(); }, Qt::QueuedConnection);
-            break;
-        case kCmdToolbar:
-            toolBar_->setVisible(!toolBar_->isVisibleTo(this));
-            break;
-        case kCmdStatusBar:
-            statusBar()->setVisible(!statusBar()->isVisibleTo(this));
-            break;
-        case kCmdTile:
-            OnTile(false);
-            break;
-        case kCmdCascade:
-            OnTile(true);
-            break;
-        case kCmdDockAndCascadeAll:
-            OnDockAndCascadeAll();
-            break;
-        case kCmdGo:
-            OnGo();
-            break;
-        case kCmdTest:
-            control_->Test();
-            break;
-        case kCmdPause:
-            control_->Pause();
-            break;
-        case kCmdWriteDisable:
-            control_->ToggleWriteDisabled();
-            break;
-        case kCmdManualWrite:
-            control_->ManualWrite();
-            break;
-        case kCmdNewOscilloscope:
-            OpenView(PanelKind::Oscilloscope);
-            break;
-        case kCmdHelp:
-            OnHelp();
-            break;
-        case kCmdAbout:
-            OnAbout();
-            break;
-        case kCmdResetSplitter:
-            ResetSplitter();
-            break;
-        default:
-            break;  // windows of later issues
-    }
+void CMainFrame::OnExit() {
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnToggleToolbar() {
+    toolBar_->setVisible(!toolBar_->isVisibleTo(this));
+}
+
+void CMainFrame::OnToggleStatusBar() {
+    statusBar()->setVisible(!statusBar()->isVisibleTo(this));
 }
 
 void CMainFrame::OnGo() {
     control_->Go();
+}
+
+void CMainFrame::OnTest() {
+    control_->Test();
+}
+
+void CMainFrame::OnPause() {
+    control_->Pause();
+}
+
+void CMainFrame::OnWriteDisable() {
+    control_->ToggleWriteDisabled();
+}
+
+void CMainFrame::OnManualWrite() {
+    control_->ManualWrite();
 }
 
 void CMainFrame::RetryStop() {
@@ -504,9 +442,17 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
                                   hardwarePanel_ != nullptr ? &panel : nullptr);
 }
 
+void CMainFrame::OnShowRecordingFolder() {
+    const QString folder = QFileInfo(QString::fromStdString(settings_.Folder)).absoluteFilePath();
+    if (!options_.openUrl(QUrl::fromLocalFile(folder))) {
+        Prompt().Show(QString(ShellTexts::kCantShowFolder).arg(folder).toStdString(),
+                      ShellTexts::kAppTitle, PromptIcon::Warning);
+    }
+}
+
 void CMainFrame::OnHelp() {
     if (!isEnabled()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpPath_));
+    options_.openUrl(QUrl::fromLocalFile(helpPath_));
 }
 
 void CMainFrame::OnAbout() {
@@ -649,7 +595,19 @@ void CMainFrame::OnActivateView(intptr_t fromPanel, Mailbox* trace) {
     }
 }
 
-void CMainFrame::OnTile(bool cascade) {
+void CMainFrame::OnNewOscilloscope() {
+    OpenView(PanelKind::Oscilloscope);
+}
+
+void CMainFrame::OnTile() {
+    PlaceViews(false);
+}
+
+void CMainFrame::OnCascade() {
+    PlaceViews(true);
+}
+
+void CMainFrame::PlaceViews(bool cascade) {
     const QSize client = viewArea_->viewport()->size();
     const auto placed = cascade ? views_.Cascade(client.width(), client.height())
                                 : views_.Tile(client.width(), client.height());
@@ -676,7 +634,7 @@ void CMainFrame::OnDockAndCascadeAll() {
         }
         views_.SetFloating(trace, false);
     }
-    OnTile(true);
+    PlaceViews(true);
 }
 
 // ---- what the engine shows --------------------------------------------------

@@ -5,12 +5,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/AcquisitionEngine.h"
 #include "qt/QtMailbox.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
+#include "shell/CommandTable.h"
 #include "shell/FrameEngineHost.h"
 #include "shell/ViewBookkeeping.h"
 #include "views/OrphanedViewThreads.h"
@@ -20,6 +22,7 @@ class QMdiArea;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
+class QUrl;
 
 namespace ondrix {
 
@@ -53,6 +56,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         NewFileDialogs* fileDialogs = nullptr;
         // Cycles are ticked by hand (tests): no acquisition timer is started.
         bool manualTicks = false;
+        // Hands a page or folder to the desktop's program for it; null: the
+        // desktop services. Tests look at what would open instead.
+        std::function<bool(const QUrl&)> openUrl;
     };
 
     CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options);
@@ -112,24 +118,41 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     bool event(QEvent* event) override;
 
   private:
+    // The command table names the handlers below.
+    friend std::span<const CommandSpec> Commands();
+
     void BuildCommands();
     void BuildPanels();
-    void OnCommand(int id);
+
+    // Command handlers, run by RunCommand while their command is enabled.
     void OnNew();
     void OnClose();
-    void OnGo();
     void OnOpenConfiguration();
     void OnSaveConfigurationAs();
+    void OnShowRecordingFolder();
+    void OnExit();
+    void OnToggleToolbar();
+    void OnToggleStatusBar();
+    void OnNewOscilloscope();
+    void OnTile();
+    void OnCascade();
+    void OnDockAndCascadeAll();
+    void OnGo();
+    void OnTest();
+    void OnPause();
+    void OnWriteDisable();
+    void OnManualWrite();
     void OnHelp();
     void OnAbout();
-    void OnTile(bool cascade);
-    void OnDockAndCascadeAll();
+    void ResetSplitter();
+
+    // Tile or Cascade the views docked in the view area.
+    void PlaceViews(bool cascade);
     void OnCloseView(Mailbox* trace);
     void OnActivateView(intptr_t fromPanel, Mailbox* trace);
     void ReinitHardwarePanel();
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
-    void ResetSplitter();
     void UpdateTitle();
     CommandInputs GatherInputs() const;
     UserPrompt& Prompt() const { return *prompt_; }

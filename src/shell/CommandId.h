@@ -9,6 +9,7 @@ enum CommandId : int {
     kCmdClose = 57602,
     kCmdOpenConfiguration = 32804,
     kCmdSaveConfigurationAs = 32805,
+    kCmdShowRecordingFolder = 32809,
     kCmdExit = 57665,
     kCmdToolbar = 59392,
     kCmdStatusBar = 59393,

@@ -1,30 +1,16 @@
 #include "shell/CommandStates.h"
 
-#include "shell/CommandId.h"
 #include "shell/CommandTable.h"
 
 namespace ondrix {
 
 std::map<int, CommandState> ComputeCommandStates(const CommandInputs& in) {
     std::map<int, CommandState> states;
-    for (const CommandSpec& command : Commands()) states[command.id] = {};
-
-    states[kCmdGo] = {in.hardwareBound && in.firstCycleDone && !in.fileForReview, in.running};
-    states[kCmdWriteDisable] = {in.fileForWriting, !in.fileForWriting || in.writeDisabled};
-    states[kCmdPause] = {in.running, in.paused || in.pauseRequested};
-    const bool manualTicked = in.triggeredMode ? in.freeGateOpen || in.gateOpenRequested
-                                               : !in.paused || in.resumeRequested;
-    states[kCmdManualWrite] = {in.running, manualTicked};
-    states[kCmdNew] = {in.hardwareBound && !in.running && !in.fileOpen, false};
-    states[kCmdOpen] = {!in.running && !in.fileOpen, false};
-    states[kCmdClose] = {!in.running && in.fileOpen, false};
-    states[kCmdNewOscilloscope] = {in.hardwareBound && !in.fileForReview, false};
-    states[kCmdNewSnapshot] = {in.fileOpen || (in.running && in.triggeredMode), false};
-    states[kCmdMatlabExport] = {in.fileOpen && !in.running && in.fileHasRecords, false};
-    states[kCmdOpenConfiguration] = {!in.viewOpen, false};
-    states[kCmdSaveConfigurationAs] = {!in.viewOpen, false};
-    states[kCmdToolbar].checked = in.toolbarVisible;
-    states[kCmdStatusBar].checked = in.statusBarVisible;
+    for (const CommandSpec& command : Commands()) {
+        CommandState& state = states[command.id];
+        state.enabled = command.enabledWhen == nullptr || command.enabledWhen(in);
+        state.checked = command.tickedWhen != nullptr && command.tickedWhen(in);
+    }
     return states;
 }
 

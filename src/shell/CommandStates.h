@@ -22,6 +22,7 @@ struct CommandInputs {
     bool freeGateOpen = false;
     bool gateOpenRequested = false;
     bool viewOpen = false;
+    bool dataFolderExists = false;
     bool toolbarVisible = true;
     bool statusBarVisible = true;
 };

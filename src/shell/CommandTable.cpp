@@ -1,7 +1,8 @@
 #include "shell/CommandTable.h"
 
-#include <array>
+#include <string_view>
 
+#include "shell/CMainFrame.h"
 #include "shell/CommandId.h"
 
 namespace ondrix {
@@ -15,83 +16,259 @@ constexpr const char* kRun = "&Run";
 constexpr const char* kOptions = "&Options";
 constexpr const char* kHelp = "&Help";
 
-constexpr std::array<CommandSpec, 24> kCommands = {{
-    {kCmdNew, kFile, "&New\tCtrl+N", nullptr, true, {"Ctrl+N", nullptr}, false, false},
-    {kCmdOpen, kFile, "&Open...\tCtrl+O", nullptr, true, {"Ctrl+O", nullptr}, false, true},
-    {kCmdClose, kFile, "Close", nullptr, true, {nullptr, nullptr}, false, false},
-    {kCmdOpenConfiguration,
-     kFile,
-     "Open Configuration",
-     nullptr,
-     false,
-     {nullptr, nullptr},
-     false,
-     false},
-    {kCmdSaveConfigurationAs,
-     kFile,
-     "Save Configuration As...",
-     nullptr,
-     false,
-     {nullptr, nullptr},
-     false,
-     false},
-    {kCmdExit, kFile, "E&xit", nullptr, false, {nullptr, nullptr}, false, false},
-    {kCmdToolbar, kView, "&Toolbar", nullptr, false, {nullptr, nullptr}, true, false},
-    {kCmdStatusBar, kView, "&Status Bar", nullptr, false, {nullptr, nullptr}, true, false},
-    {kCmdNewOscilloscope,
-     kWindow,
-     "New Oscilloscope",
-     nullptr,
-     true,
-     {nullptr, nullptr},
-     false,
-     false},
-    {kCmdNewSnapshot, kWindow, "New Shapshot", nullptr, true, {nullptr, nullptr}, false, true},
-    {kCmdTile, kWindow, "Tile", nullptr, false, {nullptr, nullptr}, false, false},
-    {kCmdCascade, kWindow, "Cascade", nullptr, false, {nullptr, nullptr}, false, false},
-    {kCmdDockAndCascadeAll,
-     kWindow,
-     "Dock and Cascade All",
-     nullptr,
-     false,
-     {nullptr, nullptr},
-     false,
-     false},
-    {kCmdGo, kRun, "Go", nullptr, true, {nullptr, nullptr}, true, false},
-    {kCmdTest, kRun, "Test", nullptr, false, {nullptr, nullptr}, false, false},
-    {kCmdPause, kRun, "Pause", nullptr, true, {nullptr, nullptr}, true, false},
-    {kCmdWriteDisable,
-     kRun,
-     "Write disabe",
-     "disable writing to the file",
-     true,
-     {nullptr, nullptr},
-     true,
-     false},
-    {kCmdManualWrite, kRun, "Manual Write", "Record", true, {nullptr, nullptr}, true, false},
-    {kCmdSettings, kOptions, "Settins", nullptr, true, {nullptr, nullptr}, false, true},
-    {kCmdLoadElectrodeNames,
-     kOptions,
-     "Load Electrode Names",
-     nullptr,
-     false,
-     {nullptr, nullptr},
-     false,
-     true},
-    {kCmdMatlabExport, kOptions, "MatlabExport", nullptr, true, {nullptr, nullptr}, false, true},
-    {kCmdHelp, kHelp, "Ondrix Help", nullptr, true, {"F1", nullptr}, false, false},
-    {kCmdAbout, kHelp, "&About Ondrix...", nullptr, false, {nullptr, nullptr}, false, false},
-    {kCmdResetSplitter, nullptr, nullptr, nullptr, false, {"Ctrl+C", "Ctrl+Ins"}, false, false},
-}};
+// A row the frame could not build or run fails the build instead.
+constexpr bool RowsAreWhole(std::span<const CommandSpec> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CommandSpec& row = rows[i];
+        if (row.handler == nullptr && !row.pending) return false;
+        if (row.menu != nullptr && (row.text == nullptr || *row.text == '\0')) return false;
+        if (row.menu == nullptr && row.shortcuts[0] == nullptr) return false;
+        if (row.toolbar && !row.icon) return false;
+        // A separator parts two commands of one menu.
+        if (row.separatorBefore && (row.menu == nullptr || i == 0 || rows[i - 1].menu == nullptr ||
+                                    std::string_view(rows[i - 1].menu) != row.menu)) {
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (rows[j].id == row.id) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
+// A friend of the frame: the rows name its private handlers.
 std::span<const CommandSpec> Commands() {
+    static constexpr CommandSpec kCommands[] = {
+        {
+            .id = kCmdNew,
+            .menu = kFile,
+            .text = "&New\tCtrl+N",
+            .icon = QStyle::SP_FileIcon,
+            .shortcuts = {"Ctrl+N"},
+            .toolbar = true,
+            .handler = &CMainFrame::OnNew,
+            .enabledWhen =
+                [](const CommandInputs& in) {
+                    return in.hardwareBound && !in.running && !in.fileOpen;
+                },
+        },
+        {
+            .id = kCmdOpen,
+            .menu = kFile,
+            .text = "&Open...\tCtrl+O",
+            .icon = QStyle::SP_DialogOpenButton,
+            .shortcuts = {"Ctrl+O"},
+            .toolbar = true,
+            .enabledWhen = [](const CommandInputs& in) { return !in.running && !in.fileOpen; },
+            .pending = true,
+        },
+        {
+            .id = kCmdClose,
+            .menu = kFile,
+            .text = "Close",
+            .icon = QStyle::SP_DialogCloseButton,
+            .toolbar = true,
+            .handler = &CMainFrame::OnClose,
+            .enabledWhen = [](const CommandInputs& in) { return !in.running && in.fileOpen; },
+        },
+        {
+            .id = kCmdOpenConfiguration,
+            .menu = kFile,
+            .text = "Open Configuration",
+            .separatorBefore = true,
+            .handler = &CMainFrame::OnOpenConfiguration,
+            .enabledWhen = [](const CommandInputs& in) { return !in.viewOpen; },
+        },
+        {
+            .id = kCmdSaveConfigurationAs,
+            .menu = kFile,
+            .text = "Save Configuration As...",
+            .handler = &CMainFrame::OnSaveConfigurationAs,
+            .enabledWhen = [](const CommandInputs& in) { return !in.viewOpen; },
+        },
+        {
+            .id = kCmdShowRecordingFolder,
+            .menu = kFile,
+            .text = "Show Recording Folder",
+            .icon = QStyle::SP_DirOpenIcon,
+            .separatorBefore = true,
+            .handler = &CMainFrame::OnShowRecordingFolder,
+            .enabledWhen = [](const CommandInputs& in) { return in.dataFolderExists; },
+        },
+        {
+            .id = kCmdExit,
+            .menu = kFile,
+            .text = "E&xit",
+            .separatorBefore = true,
+            .handler = &CMainFrame::OnExit,
+        },
+        {
+            .id = kCmdToolbar,
+            .menu = kView,
+            .text = "&Toolbar",
+            .handler = &CMainFrame::OnToggleToolbar,
+            .tickedWhen = [](const CommandInputs& in) { return in.toolbarVisible; },
+        },
+        {
+            .id = kCmdStatusBar,
+            .menu = kView,
+            .text = "&Status Bar",
+            .handler = &CMainFrame::OnToggleStatusBar,
+            .tickedWhen = [](const CommandInputs& in) { return in.statusBarVisible; },
+        },
+        {
+            .id = kCmdNewOscilloscope,
+            .menu = kWindow,
+            .text = "New Oscilloscope",
+            .icon = QStyle::SP_ComputerIcon,
+            .toolbar = true,
+            .handler = &CMainFrame::OnNewOscilloscope,
+            .enabledWhen =
+                [](const CommandInputs& in) { return in.hardwareBound && !in.fileForReview; },
+        },
+        {
+            .id = kCmdNewSnapshot,
+            .menu = kWindow,
+            .text = "New Shapshot",
+            .icon = QStyle::SP_FileDialogDetailedView,
+            .toolbar = true,
+            .enabledWhen =
+                [](const CommandInputs& in) {
+                    return in.fileOpen || (in.running && in.triggeredMode);
+                },
+            .pending = true,
+        },
+        {
+            .id = kCmdTile,
+            .menu = kWindow,
+            .text = "Tile",
+            .separatorBefore = true,
+            .handler = &CMainFrame::OnTile,
+        },
+        {
+            .id = kCmdCascade,
+            .menu = kWindow,
+            .text = "Cascade",
+            .handler = &CMainFrame::OnCascade,
+        },
+        {
+            .id = kCmdDockAndCascadeAll,
+            .menu = kWindow,
+            .text = "Dock and Cascade All",
+            .handler = &CMainFrame::OnDockAndCascadeAll,
+        },
+        {
+            .id = kCmdGo,
+            .menu = kRun,
+            .text = "Go",
+            .icon = QStyle::SP_MediaPlay,
+            .toolbar = true,
+            .handler = &CMainFrame::OnGo,
+            .enabledWhen =
+                [](const CommandInputs& in) {
+                    return in.hardwareBound && in.firstCycleDone && !in.fileForReview;
+                },
+            .tickedWhen = [](const CommandInputs& in) { return in.running; },
+        },
+        {
+            .id = kCmdTest,
+            .menu = kRun,
+            .text = "Test",
+            .handler = &CMainFrame::OnTest,
+        },
+        {
+            .id = kCmdPause,
+            .menu = kRun,
+            .text = "Pause",
+            .icon = QStyle::SP_MediaPause,
+            .toolbar = true,
+            .handler = &CMainFrame::OnPause,
+            .enabledWhen = [](const CommandInputs& in) { return in.running; },
+            .tickedWhen = [](const CommandInputs& in) { return in.paused || in.pauseRequested; },
+        },
+        {
+            .id = kCmdWriteDisable,
+            .menu = kRun,
+            .text = "Write disabe",
+            .tip = "disable writing to the file",
+            .icon = QStyle::SP_DialogNoButton,
+            .toolbar = true,
+            .handler = &CMainFrame::OnWriteDisable,
+            .enabledWhen = [](const CommandInputs& in) { return in.fileForWriting; },
+            .tickedWhen =
+                [](const CommandInputs& in) { return !in.fileForWriting || in.writeDisabled; },
+        },
+        {
+            .id = kCmdManualWrite,
+            .menu = kRun,
+            .text = "Manual Write",
+            .tip = "Record",
+            .icon = QStyle::SP_DialogSaveButton,
+            .toolbar = true,
+            .handler = &CMainFrame::OnManualWrite,
+            .enabledWhen = [](const CommandInputs& in) { return in.running; },
+            // Gated: writing unless paused; triggered: the free gate is open.
+            .tickedWhen =
+                [](const CommandInputs& in) {
+                    return in.triggeredMode ? in.freeGateOpen || in.gateOpenRequested
+                                            : !in.paused || in.resumeRequested;
+                },
+        },
+        {
+            .id = kCmdSettings,
+            .menu = kOptions,
+            .text = "Settins",
+            .icon = QStyle::SP_FileDialogContentsView,
+            .toolbar = true,
+            .pending = true,
+        },
+        {
+            .id = kCmdLoadElectrodeNames,
+            .menu = kOptions,
+            .text = "Load Electrode Names",
+            .pending = true,
+        },
+        {
+            .id = kCmdMatlabExport,
+            .menu = kOptions,
+            .text = "MatlabExport",
+            .icon = QStyle::SP_ArrowRight,
+            .toolbar = true,
+            .enabledWhen =
+                [](const CommandInputs& in) {
+                    return in.fileOpen && !in.running && in.fileHasRecords;
+                },
+            .pending = true,
+        },
+        {
+            .id = kCmdHelp,
+            .menu = kHelp,
+            .text = "Ondrix Help",
+            .icon = QStyle::SP_DialogHelpButton,
+            .shortcuts = {"F1"},
+            .toolbar = true,
+            .handler = &CMainFrame::OnHelp,
+        },
+        {
+            .id = kCmdAbout,
+            .menu = kHelp,
+            .text = "&About Ondrix...",
+            .handler = &CMainFrame::OnAbout,
+        },
+        {
+            .id = kCmdResetSplitter,
+            .shortcuts = {"Ctrl+C", "Ctrl+Ins"},
+            .handler = &CMainFrame::ResetSplitter,
+        },
+    };
+    static_assert(RowsAreWhole(kCommands));
     return kCommands;
 }
 
 const CommandSpec* FindCommand(int id) {
-    for (const CommandSpec& command : kCommands) {
+    for (const CommandSpec& command : Commands()) {
         if (command.id == id) return &command;
     }
     return nullptr;

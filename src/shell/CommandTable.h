@@ -1,20 +1,38 @@
 #pragma once
 
+#include <QStyle>
+#include <array>
+#include <optional>
 #include <span>
+
+#include "shell/CommandStates.h"
 
 namespace ondrix {
 
-// One command of the frame: where it shows and how it is reached.
+class CMainFrame;
+
+// When a command is enabled or ticked, from what the idle handler gathers.
+using CommandRule = bool (*)(const CommandInputs&);
+// What a command does; the frame runs it only while the command is enabled.
+using CommandHandler = void (CMainFrame::*)();
+
+// One command of the frame: where it shows, how it is reached, what it does
+// and when it is enabled and ticked. The frame builds its menus, toolbar,
+// keys and dispatch from these rows alone.
 struct CommandSpec {
-    int id;
-    const char* menu;  // top-level menu, nullptr: accelerator only
-    const char* text;  // menu text; "\t" separates the shortcut shown
-    const char* tip;   // toolbar tip, nullptr: the menu text
-    bool toolbar;
-    const char* shortcuts[2];  // key sequences, nullptr when none
-    bool checkable;
+    int id = 0;
+    const char* menu = nullptr;  // top-level menu; nullptr: reached by its keys only
+    const char* text = nullptr;  // menu text; "\t" separates the shortcut shown
+    const char* tip = nullptr;   // toolbar tip; nullptr: the menu text
+    std::optional<QStyle::StandardPixmap> icon;
+    std::array<const char*, 2> shortcuts{};  // key sequences; nullptr when none
+    bool toolbar = false;                    // a button, in the order of the rows
+    bool separatorBefore = false;            // in its menu
+    CommandHandler handler = nullptr;
+    CommandRule enabledWhen = nullptr;  // nullptr: always enabled
+    CommandRule tickedWhen = nullptr;   // nullptr: no tick box
     // The window this command opens is not built yet: shown, never enabled.
-    bool pending;
+    bool pending = false;
 };
 
 // Every command, in menu order.

@@ -55,6 +55,8 @@ struct ShellTexts {
     static constexpr const char* kLoadNoticesIntro =
         "These values of the configuration file cannot be used as written:";
     static constexpr const char* kLoadNoticesCaption = "Ondrix";
+    // When the desktop has no program that shows folders.
+    static constexpr const char* kCantShowFolder = "The recording folder\n%1\ncannot be shown.";
 
     static constexpr const char* kAboutTitle = "About Ondrix";
     static constexpr const char* kAboutText =

@@ -12,10 +12,14 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QUrl>
 #include <deque>
 #include <optional>
 #include <string>
@@ -125,6 +129,9 @@ TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
          false},
         {"toolbar hidden", With(Idle(), &CommandInputs::toolbarVisible, false), kCmdToolbar, true,
          false},
+        {"no data folder", Idle(), kCmdShowRecordingFolder, false, false},
+        {"data folder", With(Idle(), &CommandInputs::dataFolderExists), kCmdShowRecordingFolder,
+         true, false},
     };
     for (const StateCase& c : cases) {
         const CommandState state = ComputeCommandStates(c.in).at(c.id);
@@ -217,6 +224,10 @@ class Frame : public testing::Test {
         options.prompt = &prompt;
         options.fileDialogs = &dialogs;
         options.manualTicks = true;
+        options.openUrl = [this](const QUrl& url) {
+            handedToDesktop.push_back(url);
+            return desktopOpens;
+        };
         frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
         frame->Create();
         ProgramSettings& settings = ProgramSettings::Instance();
@@ -281,8 +292,122 @@ class Frame : public testing::Test {
     AmplifierDriver driver;
     ScriptedPrompt prompt;
     AnsweringDialogs dialogs{""};
+    // What the frame handed to the desktop to open, and whether that worked.
+    std::vector<QUrl> handedToDesktop;
+    bool desktopOpens = true;
     std::unique_ptr<CMainFrame> frame;
 };
+
+// What the operator reads in the menus and on the toolbar: every text, tip,
+// key, tick box, icon and separator, in order.
+TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
+    auto describe = [](const QAction* action) {
+        if (action->isSeparator()) return QString("---");
+        QString line = action->text();
+        for (const QKeySequence& key : action->shortcuts()) line += " [" + key.toString() + "]";
+        if (action->isCheckable()) line += " (tick)";
+        if (!action->icon().isNull()) line += " (icon)";
+        return line;
+    };
+    QStringList menus;
+    for (const QAction* top : frame->menuBar()->actions()) {
+        menus << top->text();
+        for (const QAction* action : top->menu()->actions()) menus << "  " + describe(action);
+    }
+    EXPECT_EQ(menus.join("\n").toStdString(),
+              "&File\n"
+              "  &New\tCtrl+N [Ctrl+N] (icon)\n"
+              "  &Open...\tCtrl+O [Ctrl+O] (icon)\n"
+              "  Close (icon)\n"
+              "  ---\n"
+              "  Open Configuration\n"
+              "  Save Configuration As...\n"
+              "  ---\n"
+              "  Show Recording Folder (icon)\n"
+              "  ---\n"
+              "  E&xit\n"
+              "&View\n"
+              "  &Toolbar (tick)\n"
+              "  &Status Bar (tick)\n"
+              "&Window\n"
+              "  New Oscilloscope (icon)\n"
+              "  New Shapshot (icon)\n"
+              "  ---\n"
+              "  Tile\n"
+              "  Cascade\n"
+              "  Dock and Cascade All\n"
+              "&Run\n"
+              "  Go (tick) (icon)\n"
+              "  Test\n"
+              "  Pause (tick) (icon)\n"
+              "  Write disabe (tick) (icon)\n"
+              "  Manual Write (tick) (icon)\n"
+              "&Options\n"
+              "  Settins (icon)\n"
+              "  Load Electrode Names\n"
+              "  MatlabExport (icon)\n"
+              "&Help\n"
+              "  Ondrix Help [F1] (icon)\n"
+              "  &About Ondrix...");
+    QStringList tips;
+    for (const QAction* action : frame->ToolBar().actions()) tips << action->toolTip();
+    EXPECT_EQ(tips.join("|").toStdString(),
+              "New\tCtrl+N|Open\tCtrl+O|Close|New Oscilloscope|New Shapshot|Go|Pause|"
+              "disable writing to the file|Record|Settins|MatlabExport|Ondrix Help");
+    // Keys that reach a command without a menu entry.
+    QStringList elsewhere;
+    for (const QAction* action : frame->actions()) {
+        if (action->associatedObjects().size() == 1 && !action->shortcuts().isEmpty()) {
+            elsewhere << describe(action);
+        }
+    }
+    EXPECT_EQ(elsewhere.join("|").toStdString(), " [Ctrl+C] [Ctrl+Ins]");
+}
+
+// F1 opens the help pages beside the program, only while the window takes input.
+TEST_F(Frame, HelpOpensThePagesBesideTheProgram) {
+    const QUrl pages =
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help/index.html");
+    ASSERT_TRUE(frame->RunCommand(kCmdHelp));
+    EXPECT_EQ(handedToDesktop, std::vector<QUrl>{pages});
+    frame->setEnabled(false);
+    frame->RunCommand(kCmdHelp);
+    EXPECT_EQ(handedToDesktop, std::vector<QUrl>{pages});
+}
+
+// Show Recording Folder hands the data folder to the desktop's file manager,
+// and only a folder that is there.
+TEST_F(Frame, ShowRecordingFolderOpensTheDataFolder) {
+    const QString data = home.path() + "/data";
+    WriteText((home.path() + "/a file").toStdString(), "");
+    const struct {
+        const char* situation;
+        QString folder;
+        bool enabled;
+    } cases[] = {
+        {"the data folder", data, true},
+        {"no data folder set", "", false},
+        {"a folder that is gone", home.path() + "/gone", false},
+        {"a file instead of a folder", home.path() + "/a file", false},
+    };
+    for (const auto& c : cases) {
+        ProgramSettings::Instance().Folder = c.folder.toStdString();
+        handedToDesktop.clear();
+        EXPECT_EQ(frame->RunCommand(kCmdShowRecordingFolder), c.enabled) << c.situation;
+        EXPECT_EQ(frame->Action(kCmdShowRecordingFolder)->isEnabled(), c.enabled) << c.situation;
+        EXPECT_EQ(handedToDesktop, c.enabled ? std::vector<QUrl>{QUrl::fromLocalFile(c.folder)}
+                                             : std::vector<QUrl>{})
+            << c.situation;
+    }
+    EXPECT_TRUE(prompt.shown.empty());
+
+    // A desktop without a file manager: the operator is told.
+    ProgramSettings::Instance().Folder = data.toStdString();
+    desktopOpens = false;
+    ASSERT_TRUE(frame->RunCommand(kCmdShowRecordingFolder));
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"The recording folder\n" + data.toStdString() +
+                                                     "\ncannot be shown."});
+}
 
 TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
     EXPECT_EQ(frame->StatusPanes().Power().text().toStdString(), "Power ON");
