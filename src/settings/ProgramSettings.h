@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/HeldValue.h"
+#include "settings/KeyTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/Relaxed.h"
 
@@ -100,8 +102,17 @@ class ProgramSettings {
     void SetConfigPath(const std::string& path);
     ProfileFile File() const { return ProfileFile(ConfigPath); }
 
+    // Every key the record holds, in the file's order.
+    static std::span<const KeyRow<ProgramSettings>> Keys();
+    // The keys of one group read from, or written into, a file's text.
+    // Reading the settings brings the colour list back to 1 <= NumColors <=
+    // size; writing them first lowers NumColors to the size. Values held to
+    // their range on the way in are noted (TakeLoadNotices).
+    void Load(const ProfileText& file, KeyGroup group);
+    bool Save(ProfileText& file, KeyGroup group);
+
     // Colors and General. Never fails: missing or malformed keys take their
-    // defaults, and the colour list is brought back to 1 <= NumColors <= size.
+    // defaults.
     void LoadSettings();
     // False when the file could not be written.
     bool SaveSettings();
@@ -164,9 +175,8 @@ class ProgramSettings {
 
   private:
     static std::array<uint32_t, 16> DefaultTrigColors();
-    void FillTrigColors();
     static bool HasChanNamesIn(const ProfileText& file);
-    void ReadColorList(const ProfileText& file);
+    bool SaveGroup(ProfileText& file, KeyGroup group) const;
     void ReportSaveFailure(UserPrompt& prompt, const std::string& path) const;
 
     LoadNotices loadNotices_;

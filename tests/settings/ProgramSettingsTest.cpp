@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "SettingsTestSupport.h"
@@ -94,6 +99,110 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     EXPECT_EQ(again.AcqAndTrig, settings.AcqAndTrig);
     EXPECT_EQ(window.applied->right, 810);
     EXPECT_EQ(window.applied->length, WindowPlacement::kSize);
+}
+
+// A file written from the defaults holds every key of the table once, each
+// section in the table's order, and nothing else.
+TEST_F(ProgramSettingsTest, AFileWrittenFromDefaultsHoldsEveryKeyOnceInTheTablesOrder) {
+    ProfileText file;
+    ASSERT_TRUE(settings.Save(file, KeyGroup::Settings));
+    ASSERT_TRUE(settings.Save(file, KeyGroup::ProgramState));
+
+    std::vector<std::string> sections;
+    std::map<std::string, std::vector<std::string>> keys;
+    for (const auto& row : ProgramSettings::Keys()) {
+        if (keys.find(row.section) == keys.end()) sections.push_back(row.section);
+        keys[row.section].push_back(row.key);
+        if (row.form.kind == KeyForm::Kind::ColourList) {
+            for (std::size_t i = 0; i < settings.ColorList.size(); ++i) {
+                keys[row.section].push_back(row.form.entries + std::to_string(i));
+            }
+        }
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "AcqAndTrig"}));
+
+    std::vector<std::string> written;
+    std::map<std::string, std::vector<std::string>> writtenKeys;
+    std::istringstream text(file.Serialise());
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty()) continue;
+        if (line.starts_with("[")) {
+            written.push_back(line.substr(1, line.size() - 2));
+        } else {
+            ASSERT_FALSE(written.empty()) << line;
+            writtenKeys[written.back()].push_back(line.substr(0, line.find('=')));
+        }
+    }
+    EXPECT_EQ(written, sections);
+    EXPECT_EQ(writtenKeys, keys);
+}
+
+// Every key the table holds, set away from its default as a hand-edited
+// file could have it and as its hold keeps it.
+void SetAwayFromDefaults(ProgramSettings& s) {
+    int place = 0;
+    for (const auto& row : ProgramSettings::Keys()) {
+        ++place;  // no two keys get the same value
+        int32_t number = 100 + place;
+        if (row.hold.kind == KeyHold::Kind::Range) {
+            number = row.hold.low + 1 + place % (row.hold.high - row.hold.low);
+        } else if (row.hold.kind == KeyHold::Kind::Box) {
+            number = 1;
+        }
+        std::visit(
+            [&](auto field) {
+                auto& value = field.of(s);
+                using T = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    value = "/data/set " + std::to_string(place);
+                } else if constexpr (std::is_same_v<T, std::array<uint32_t, 16>>) {
+                    for (std::size_t i = 0; i < value.size(); ++i) value[i] = 0x00102030u + i;
+                } else if constexpr (std::is_same_v<T, std::vector<uint32_t>>) {
+                    value = {0x000A0B0C, 0x000D0E0F, 0x00101112};
+                } else if constexpr (std::is_same_v<T, uint32_t>) {
+                    value = 0x00010203u * static_cast<uint32_t>(place);
+                } else {
+                    value = static_cast<T>(number);
+                }
+            },
+            row.field);
+    }
+    // Keys that depend on others.
+    s.NumColors = 2;  // within the three colours
+    s.AcqAndTrig.FrameLen = 500;
+    s.AcqAndTrig.PreTrig = 200;
+    s.AcqAndTrig.PostTrig = 300;
+    s.MainTimer = 100;
+}
+
+// What is saved loads back into a fresh record field for field, through the
+// same loads and saves the program uses at start and exit.
+TEST_F(ProgramSettingsTest, SavedSettingsLoadBackIntoAFreshRecordFieldForField) {
+    UseFile("");
+    SetAwayFromDefaults(settings);
+    ASSERT_TRUE(settings.SaveSettings());
+    ASSERT_TRUE(settings.SaveProgramState(map, nullptr));
+
+    ProgramSettings read;
+    read.ConfigPath = settings.ConfigPath;
+    read.LoadSettings();
+    read.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+    EXPECT_EQ(read.TakeLoadNotices(), LoadNotices{});
+
+    ProgramSettings defaults;
+    defaults.ConfigPath = home.Path("Empty.cfg");
+    defaults.LoadSettings();
+    defaults.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+
+    for (const auto& row : ProgramSettings::Keys()) {
+        std::visit(
+            [&](auto field) {
+                EXPECT_TRUE(field.in(read) == field.in(settings)) << row.key;
+                // Else the key shows nothing here.
+                EXPECT_FALSE(field.in(settings) == field.in(defaults)) << row.key;
+            },
+            row.field);
+    }
 }
 
 TEST_F(ProgramSettingsTest, TrigColorsFallBackWhenTheStructValueIsBroken) {
