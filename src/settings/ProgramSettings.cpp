@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/ErrorText.h"
-#include "platform/UserPrompt.h"
 #include "settings/ElectrodeNames.h"
 #include "settings/HardwarePanelSettings.h"
 #include "settings/LabelTable.h"
@@ -406,16 +405,22 @@ bool ProgramSettings::SaveHardwarePanel(const HardwarePanelSettings& panel) cons
     return target.Store(file) && written;
 }
 
-void ProgramSettings::ReportSaveFailure(UserPrompt& prompt, const std::string& path) const {
-    prompt.Show(kSaveFailedText + path, kSaveFailedCaption, PromptIcon::Error);
+namespace {
+
+ProgramSettings::SaveReport SaveFailed(ProgramSettings::SaveResult result,
+                                       const std::string& path) {
+    return {result, kSaveFailedText + path, kSaveFailedCaption, PromptIcon::Error};
 }
 
-bool ProgramSettings::SaveOnExit(const ChannelStateMap& map, const LabelTable* labels,
-                                 const WindowPlacementHook* placement, UserPrompt& prompt) {
+}  // namespace
+
+ProgramSettings::SaveReport ProgramSettings::SaveOnExit(const ChannelStateMap& map,
+                                                        const LabelTable* labels,
+                                                        const WindowPlacementHook* placement) {
     bool saved = SaveSettings();
     saved = SaveProgramState(map, labels, placement) && saved;
-    if (!saved) ReportSaveFailure(prompt, ConfigPath);
-    return saved;
+    if (!saved) return SaveFailed(SaveResult::WriteFailed, ConfigPath);
+    return {};
 }
 
 void ProgramSettings::OpenConfiguration(const std::string& path, ChannelStateMap& map,
@@ -426,30 +431,21 @@ void ProgramSettings::OpenConfiguration(const std::string& path, ChannelStateMap
     LoadProgramState(map, labels, LabelLoad::OnOpen, placement);
 }
 
-ProgramSettings::SaveAsResult ProgramSettings::SaveConfigurationAs(
+ProgramSettings::SaveReport ProgramSettings::SaveConfigurationAs(
     const std::string& path, const ChannelStateMap& map, const LabelTable* labels,
-    const WindowPlacementHook* placement, UserPrompt& prompt, const HardwarePanelSettings* panel) {
-    if (path == ConfigPath) {
-        prompt.Show(kSameFileText, kSameFileCaption);
-        return SaveAsResult::SameFile;
-    }
+    const WindowPlacementHook* placement, const HardwarePanelSettings* panel) {
+    if (path == ConfigPath) return {SaveResult::SameFile, kSameFileText, kSameFileCaption};
     // The whole file goes first, so sections kept by other parts travel too.
     std::error_code error;
     std::filesystem::copy_file(ConfigPath, path, std::filesystem::copy_options::overwrite_existing,
                                error);
-    if (error) {
-        ReportSaveFailure(prompt, path);
-        return SaveAsResult::CopyFailed;
-    }
+    if (error) return SaveFailed(SaveResult::CopyFailed, path);
     SetConfigPath(path);
     bool saved = SaveSettings();
     saved = SaveProgramState(map, labels, placement) && saved;
     if (panel != nullptr) saved = SaveHardwarePanel(*panel) && saved;
-    if (!saved) {
-        ReportSaveFailure(prompt, path);
-        return SaveAsResult::WriteFailed;
-    }
-    return SaveAsResult::Saved;
+    if (!saved) return SaveFailed(SaveResult::WriteFailed, path);
+    return {};
 }
 
 }  // namespace ondrix

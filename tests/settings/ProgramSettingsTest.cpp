@@ -27,7 +27,6 @@ namespace {
 using test::DataFile;
 using test::ReadText;
 using test::ScratchHome;
-using test::ScriptedPrompt;
 using test::WriteText;
 
 class FakeMainWindow : public WindowPlacementHook {
@@ -55,7 +54,6 @@ class ProgramSettingsTest : public ::testing::Test {
     ChannelStateMap map{};
     std::unique_ptr<LabelTable> labels;
     FakeMainWindow window;
-    ScriptedPrompt prompt{PromptAnswer::Cancel};
 };
 
 TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
@@ -83,8 +81,9 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     EXPECT_EQ(window.restored, 1);
     EXPECT_FALSE(window.applied);
 
-    EXPECT_TRUE(settings.SaveOnExit(map, labels.get(), &window, prompt));
-    EXPECT_TRUE(prompt.Shown().empty());
+    const ProgramSettings::SaveReport report = settings.SaveOnExit(map, labels.get(), &window);
+    EXPECT_TRUE(report.Saved());
+    EXPECT_TRUE(report.text.empty());
     EXPECT_EQ(ReadText(expectedPath), ReadText(DataFile("FreshExit.cfg")));
 
     // The saved file reads back to the same record.
@@ -440,12 +439,12 @@ TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
     UseFile("[Colors]\nBGcolor=5\n");
     settings.BGcolor = 9;
     const HardwarePanelSettings panel{1, 4, 0, 2};
-    EXPECT_EQ(
-        settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt, &panel),
-        ProgramSettings::SaveAsResult::SameFile);
-    ASSERT_EQ(prompt.Shown().size(), 1u);
-    EXPECT_EQ(prompt.Shown()[0].text, "Can't rewrite file onto itself");
-    EXPECT_EQ(prompt.Shown()[0].caption, "Error");
+    const ProgramSettings::SaveReport report =
+        settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, &panel);
+    EXPECT_EQ(report.result, ProgramSettings::SaveResult::SameFile);
+    EXPECT_EQ(report.text, "Can't rewrite file onto itself");
+    EXPECT_EQ(report.caption, "Error");
+    EXPECT_EQ(report.icon, PromptIcon::None);
     EXPECT_EQ(FileText(), "[Colors]\nBGcolor=5\n");
 }
 
@@ -459,9 +458,10 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
     WriteText(copy, "[Old]\nGone=1\n");
 
     const HardwarePanelSettings panel{1, 4, 0, 2};
-    EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt, &panel),
-              ProgramSettings::SaveAsResult::Saved);
-    EXPECT_TRUE(prompt.Shown().empty());
+    const ProgramSettings::SaveReport report =
+        settings.SaveConfigurationAs(copy, map, nullptr, &window, &panel);
+    EXPECT_EQ(report.result, ProgramSettings::SaveResult::Saved);
+    EXPECT_TRUE(report.text.empty());
     EXPECT_EQ(settings.ConfigPath, copy);
     EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), copy);
     const ProfileText file(ReadText(copy));
@@ -476,32 +476,35 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
 }
 
 TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {
+    std::vector<ProgramSettings::SaveReport> reports;
     // Current file missing: nothing to copy.
     settings.ConfigPath = home.Path("missing.cfg");
-    EXPECT_EQ(settings.SaveConfigurationAs(home.Path("b.cfg"), map, nullptr, nullptr, prompt),
-              ProgramSettings::SaveAsResult::CopyFailed);
+    reports.push_back(settings.SaveConfigurationAs(home.Path("b.cfg"), map, nullptr, nullptr));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::CopyFailed);
     EXPECT_EQ(settings.ConfigPath, home.Path("missing.cfg"));
     EXPECT_FALSE(std::filesystem::exists(home.Path("b.cfg")));
 
     // Target folder missing.
     UseFile("[Colors]\nBGcolor=5\n");
-    EXPECT_EQ(
-        settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr, prompt),
-        ProgramSettings::SaveAsResult::CopyFailed);
+    reports.push_back(
+        settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::CopyFailed);
     EXPECT_EQ(settings.ConfigPath, home.Path("Test.cfg"));
 
     // At exit, into a folder that is gone: many writes fail, one message.
     settings.ConfigPath = home.Path("gone/Ondrix.cfg");
     labels = std::make_unique<LabelTable>();
-    EXPECT_FALSE(settings.SaveOnExit(map, labels.get(), &window, prompt));
+    reports.push_back(settings.SaveOnExit(map, labels.get(), &window));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::WriteFailed);
 
-    ASSERT_EQ(prompt.Shown().size(), 3u);
-    for (const auto& shown : prompt.Shown()) {
-        EXPECT_EQ(shown.caption, "ERROR");
-        EXPECT_EQ(shown.icon, PromptIcon::Error);
+    for (const auto& report : reports) {
+        EXPECT_FALSE(report.Saved());
+        EXPECT_TRUE(report.text.starts_with("Can't write the configuration file\n")) << report.text;
+        EXPECT_EQ(report.caption, "ERROR");
+        EXPECT_EQ(report.icon, PromptIcon::Error);
     }
-    EXPECT_NE(prompt.Shown()[1].text.find("no/such/b.cfg"), std::string::npos);
-    EXPECT_NE(prompt.Shown()[2].text.find("gone/Ondrix.cfg"), std::string::npos);
+    EXPECT_NE(reports[1].text.find("no/such/b.cfg"), std::string::npos);
+    EXPECT_NE(reports[2].text.find("gone/Ondrix.cfg"), std::string::npos);
 }
 
 TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {
