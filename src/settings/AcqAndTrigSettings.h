@@ -34,15 +34,6 @@ struct AcqAndTrigSettings {
     int32_t KeyStop = 0;
     int32_t TrigIdleTime = 250;  // ms after a trigger in which others are ignored
 
-    // The section AcqAndTrig, with the acquisition timer period that is
-    // stored beside the record. Each value is held to what the settings page
-    // accepts, the record length also to whole samples (WholeSampleLength),
-    // with pre + post = record length when the length had to change; what
-    // changed is added to `notices`. The timer period and the start and stop
-    // keys are kept as written.
-    void Load(const ProfileText& file, int32_t& mainTimer, LoadNotices* notices = nullptr);
-    bool Save(ProfileText& file, int32_t mainTimer) const;
-
     // An input bit serves in one role only. Roles rank START rising, START
     // falling, gate 0 High, gate 0 Low, gate 1 High, gate 1 Low, gate 2 High,
     // gate 2 Low; a bit set in a role is cleared from every lower one.
@@ -56,6 +47,17 @@ struct AcqAndTrigSettings {
 
     bool operator==(const AcqAndTrigSettings&) const = default;
 };
+
+// The keys of the section AcqAndTrig that depend on others, as the program's
+// key table reads them: each gives the value to use and notes what it changed.
+// The acquisition timer period is kept as written (the timer itself runs at
+// 250 ms outside 50 ... 1000). The record length is held to what the settings
+// page accepts and to whole samples (WholeSampleLength); pre- and post-trigger
+// to that length, with pre + post = length when the length had to change.
+int32_t HeldMainTimer(const ProfileText& file, LoadNotices* notices);
+int32_t HeldRecordLength(const ProfileText& file, LoadNotices* notices);
+int32_t HeldPreTrigger(const ProfileText& file, LoadNotices* notices);
+int32_t HeldPostTrigger(const ProfileText& file, LoadNotices* notices);
 
 // Records hold whole samples at every rate the amplifier and the decimation
 // deliver (128 ... 16384 Hz) only when they last a multiple of this.
@@ -75,7 +77,20 @@ struct AcqFieldRange {
 
 // The accepted range of a field; pre- and post-trigger are bounded by the
 // record length shown on the page.
-AcqFieldRange AcqFieldLimits(AcqField field, int recordLength);
+constexpr AcqFieldRange AcqFieldLimits(AcqField field, int recordLength) {
+    switch (field) {
+        case AcqField::RecordLength:
+            return {100, 10000};
+        case AcqField::PreTrigger:
+        case AcqField::PostTrigger:
+            return {0, recordLength};
+        case AcqField::TrigIdleTime:
+            return {0, 10000};
+        case AcqField::MainTimer:
+            return {50, 500};
+    }
+    return {0, 0};
+}
 
 // The value typed into a field, or nothing when it is not a number or lies
 // outside its range (the page then beeps and keeps the focus there).

@@ -1,24 +1,49 @@
 #include "settings/HardwarePanelSettings.h"
 
+#include "settings/KeyTable.h"
 #include "settings/ProfileText.h"
 
 namespace ondrix {
 
-void HardwarePanelSettings::Load(const ProfileText& file, LoadNotices* notices) {
-    touchproofs = ReadHeldInt(file, kSection, "Touch", 0, 0, 2, OutOfRange::UseDefault, notices);
-    modules = ReadHeldInt(file, kSection, "Modules", 2, 0, kMaxModules, OutOfRange::Clamp, notices);
-    trigDec = ReadHeldInt(file, kSection, "TrigDec", 0, 0, 2, OutOfRange::UseDefault, notices);
+namespace {
+
+using Panel = HardwarePanelSettings;
+constexpr const char* kMain = Panel::kSection;
+
+// In the file's order, each held to what the panel accepts.
+constexpr KeyRow<Panel> kKeys[] = {
+    {.section = kMain,
+     .key = "Touch",
+     .field = Field<&Panel::touchproofs>,
+     .byDefault = 0,
+     .hold = KeyHold::OrDefault(0, 2)},
+    {.section = kMain,
+     .key = "Modules",
+     .field = Field<&Panel::modules>,
+     .byDefault = 2,
+     .hold = KeyHold::Clamp(0, Panel::kMaxModules)},
+    {.section = kMain,
+     .key = "TrigDec",
+     .field = Field<&Panel::trigDec>,
+     .byDefault = 0,
+     .hold = KeyHold::OrDefault(0, 2)},
     // The index picks a row of the panel's rate table.
-    decIdx = ReadHeldInt(file, kSection, "DecIdx", 0, 0, kDecimationChoices - 1,
-                         OutOfRange::UseDefault, notices);
+    {.section = kMain,
+     .key = "DecIdx",
+     .field = Field<&Panel::decIdx>,
+     .byDefault = 0,
+     .hold = KeyHold::OrDefault(0, Panel::kDecimationChoices - 1)},
+};
+static_assert(KeyTableIsSound(kKeys));
+
+}  // namespace
+
+void HardwarePanelSettings::Load(const ProfileText& file, LoadNotices* notices) {
+    LoadKeys(kKeys, KeyGroup::Settings, file, *this, notices);
 }
 
 bool HardwarePanelSettings::Save(ProfileText& file) const {
-    bool written = file.WriteInt(kSection, "Touch", touchproofs);
-    written = file.WriteInt(kSection, "Modules", modules) && written;
-    written = file.WriteInt(kSection, "TrigDec", trigDec) && written;
-    written = file.WriteInt(kSection, "DecIdx", decIdx) && written;
-    return written;
+    return SaveKeys(kKeys, KeyGroup::Settings, file, *this);
 }
 
 }  // namespace ondrix

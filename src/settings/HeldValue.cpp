@@ -76,4 +76,17 @@ int32_t ReadHeldInt(const ProfileText& file, std::string_view section, std::stri
     return used;
 }
 
+int32_t ReadBox(const ProfileText& file, std::string_view section, std::string_view key,
+                int32_t defaultValue, LoadNotices* notices) {
+    const KeyNumber read = ReadKeyNumber(file, section, key);
+    if (!read.present) return defaultValue;
+    if (!read.number) {
+        AddLoadNotice(notices, section, key, read.text, "not a number", defaultValue);
+        return defaultValue;
+    }
+    if (*read.number == 0 || *read.number == 1) return static_cast<int32_t>(*read.number);
+    AddLoadNotice(notices, section, key, read.text, "not 0 or 1", 1);
+    return 1;
+}
+
 }  // namespace ondrix

@@ -48,4 +48,9 @@ int32_t ReadHeldInt(const ProfileText& file, std::string_view section, std::stri
                     int32_t defaultValue, int32_t low, int32_t high, OutOfRange rule,
                     LoadNotices* notices, std::string_view unit = {});
 
+// A box: 0 or 1. Any other number counts as ticked; text without a number
+// gives the default. Each change is noted.
+int32_t ReadBox(const ProfileText& file, std::string_view section, std::string_view key,
+                int32_t defaultValue, LoadNotices* notices);
+
 }  // namespace ondrix

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/ErrorText.h"
-#include "platform/UserPrompt.h"
 #include "settings/ElectrodeNames.h"
 #include "settings/HardwarePanelSettings.h"
 #include "settings/LabelTable.h"
@@ -34,14 +33,125 @@ std::string Indexed(const char* prefix, int index) {
     return prefix + std::to_string(index);
 }
 
-uint32_t ReadColor(const ProfileText& file, const char* key, uint32_t defaultValue) {
-    return static_cast<uint32_t>(
-        file.ReadInt(ProgramSettings::kColors, key, static_cast<int>(defaultValue)));
+using S = ProgramSettings;
+using A = AcqAndTrigSettings;
+constexpr const char* kColors = S::kColors;
+constexpr const char* kGeneral = S::kGeneral;
+constexpr const char* kAcq = A::kSection;
+constexpr KeyForm kColour = KeyForm::Colour();
+constexpr KeyForm kText = KeyForm::Text(ProfileText::kTextBuffer);
+constexpr KeyGroup kState = KeyGroup::ProgramState;
+
+constexpr KeyHold HeldTo(AcqField field) {
+    const AcqFieldRange range = AcqFieldLimits(field, 0);
+    return KeyHold::Clamp(range.min, range.max);
 }
 
-bool WriteColor(ProfileText& file, const char* section, const char* key, uint32_t color) {
-    return file.WriteInt(section, key, static_cast<int>(color));
-}
+// Every key of the record, in the order a new file gets them. The
+// acquisition block is program state: loaded and saved only as ProgLoad and
+// ProgSave allow.
+constexpr KeyRow<S> kKeys[] = {
+    // clang-format off
+    {.section = kColors, .key = "BGcolor", .field = Field<&S::BGcolor>,
+     .byDefault = &S::DefaultBackground, .form = kColour},
+    {.section = kColors, .key = "ColorSet", .field = Field<&S::ColorSet>, .byDefault = 2},
+    {.section = kColors, .key = "ColorOne", .field = Field<&S::ColorOne>,
+     .byDefault = &S::DefaultColorOne, .form = kColour},
+    {.section = kColors, .key = "Color2Odd", .field = Field<&S::Color2Odd>,
+     .byDefault = &S::DefaultColor2Odd, .form = kColour},
+    {.section = kColors, .key = "Color2Even", .field = Field<&S::Color2Even>,
+     .byDefault = &S::DefaultColor2Even, .form = kColour},
+    {.section = kColors, .key = "NumColors", .field = Field<&S::NumColors>, .byDefault = 8},
+    {.section = kColors, .key = "ColArSize", .field = Field<&S::ColorList>,
+     .byDefault = &S::DefaultCycle, .form = KeyForm::ColourList("Color_", S::kMaxColors)},
+    {.section = kColors, .key = "bBPsep", .field = Field<&S::bBPsep>, .byDefault = 0},
+    {.section = kColors, .key = "BGBPcolor", .field = Field<&S::BGBPcolor>,
+     .byDefault = &S::DefaultBackground, .form = kColour},
+    {.section = kColors, .key = "TrigColors", .field = Field<&S::TrigColors>,
+     .byDefault = &S::DefaultCycle, .form = KeyForm::Struct(sizeof(S::TrigColors))},
+    {.section = kColors, .key = "TrigAct", .field = Field<&S::TrigAct>,
+     .byDefault = kCurrentValue},
+
+    {.section = kGeneral, .key = "ProgLoad", .field = Field<&S::ProgLoad>, .byDefault = 1},
+    {.section = kGeneral, .key = "ProgSave", .field = Field<&S::ProgSave>, .byDefault = 1},
+    {.section = kGeneral, .key = "WinLoad", .field = Field<&S::WinLoad>, .byDefault = 1},
+    {.section = kGeneral, .key = "WinLoadInd", .field = Field<&S::WinLoadInd>, .byDefault = 1},
+
+    {.section = kColors, .key = "OffsMv1", .field = Field<&S::OffsMv1>, .byDefault = 30},
+    {.section = kColors, .key = "OffsMv2", .field = Field<&S::OffsMv2>, .byDefault = 80},
+    {.section = kColors, .key = "OffsMv3", .field = Field<&S::OffsMv3>, .byDefault = 150},
+    {.section = kColors, .key = "OffsMv4", .field = Field<&S::OffsMv4>, .byDefault = 200},
+    {.section = kColors, .key = "OffsColor1", .field = Field<&S::OffsColor1>,
+     .byDefault = 0x0000FF00, .form = kColour},
+    {.section = kColors, .key = "OffsColor2", .field = Field<&S::OffsColor2>,
+     .byDefault = 0x0000C864, .form = kColour},
+    {.section = kColors, .key = "OffsColor3", .field = Field<&S::OffsColor3>,
+     .byDefault = 0x0000C8C8, .form = kColour},
+    {.section = kColors, .key = "OffsColor4", .field = Field<&S::OffsColor4>,
+     .byDefault = 0x000096DC, .form = kColour},
+    {.section = kColors, .key = "OffsColor5", .field = Field<&S::OffsColor5>,
+     .byDefault = 0x000000FF, .form = kColour},
+    {.section = kColors, .key = "OffsColorAnavail", .field = Field<&S::OffsColorAnavail>,
+     .byDefault = &S::ButtonFaceColor, .form = kColour},
+    {.section = kColors, .key = "OffsColorOff", .field = Field<&S::OffsColorOff>,
+     .byDefault = 0x00646464, .form = kColour},
+    {.section = kColors, .key = "OffsColorNone", .field = Field<&S::OffsColorNone>,
+     .byDefault = 0x00DC6400, .form = kColour},
+
+    {.section = kGeneral, .key = "FileFolder", .field = Field<&S::FileFolder>, .byDefault = 1},
+    {.section = kGeneral, .key = "Folder", .field = Field<&S::Folder>, .byDefault = "",
+     .form = kText},
+    {.section = kGeneral, .key = "ExpSubFolder", .field = Field<&S::ExpSubFolder>,
+     .byDefault = 1},
+    {.section = kGeneral, .key = "SubjSubFolder", .field = Field<&S::SubjSubFolder>,
+     .byDefault = 1},
+    {.section = kGeneral, .key = "MatlabFolder", .field = Field<&S::MatlabFolder>,
+     .byDefault = "", .form = kText},
+    {.section = kGeneral, .key = "BdfPLUS", .field = Field<&S::BdfPLUS>, .byDefault = 1},
+
+    {.section = kAcq, .key = "MainTimer", .field = Field<&S::MainTimer>,
+     .rule = &HeldMainTimer, .group = kState},
+    {.section = kAcq, .key = "FrameLen", .field = Field<&S::AcqAndTrig, &A::FrameLen>,
+     .rule = &HeldRecordLength, .group = kState},
+    {.section = kAcq, .key = "PreTrig", .field = Field<&S::AcqAndTrig, &A::PreTrig>,
+     .rule = &HeldPreTrigger, .group = kState},
+    {.section = kAcq, .key = "PostTrig", .field = Field<&S::AcqAndTrig, &A::PostTrig>,
+     .rule = &HeldPostTrigger, .group = kState},
+    {.section = kAcq, .key = "TrigIdleTime", .field = Field<&S::AcqAndTrig, &A::TrigIdleTime>,
+     .byDefault = 300, .hold = HeldTo(AcqField::TrigIdleTime), .unit = "ms", .group = kState},
+    {.section = kAcq, .key = "AcqMode", .field = Field<&S::AcqAndTrig, &A::AcqMode>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 1), .group = kState},
+    // The gate logic always took any other number as a ticked box.
+    {.section = kAcq, .key = "And0", .field = Field<&S::AcqAndTrig, &A::And0>,
+     .byDefault = 0, .hold = KeyHold::Box(), .group = kState},
+    {.section = kAcq, .key = "And1", .field = Field<&S::AcqAndTrig, &A::And1>,
+     .byDefault = 0, .hold = KeyHold::Box(), .group = kState},
+    {.section = kAcq, .key = "And2", .field = Field<&S::AcqAndTrig, &A::And2>,
+     .byDefault = 0, .hold = KeyHold::Box(), .group = kState},
+    // Nothing uses them; they go back to the file unchanged.
+    {.section = kAcq, .key = "KeyStart", .field = Field<&S::AcqAndTrig, &A::KeyStart>,
+     .byDefault = 0, .group = kState},
+    {.section = kAcq, .key = "KeyStop", .field = Field<&S::AcqAndTrig, &A::KeyStop>,
+     .byDefault = 0, .group = kState},
+    {.section = kAcq, .key = "TrigLoHi", .field = Field<&S::AcqAndTrig, &A::TrigLoHi>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "TrigHiLo", .field = Field<&S::AcqAndTrig, &A::TrigHiLo>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate0Hi", .field = Field<&S::AcqAndTrig, &A::Gate0Hi>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate0Lo", .field = Field<&S::AcqAndTrig, &A::Gate0Lo>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate1Hi", .field = Field<&S::AcqAndTrig, &A::Gate1Hi>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate1Lo", .field = Field<&S::AcqAndTrig, &A::Gate1Lo>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate2Hi", .field = Field<&S::AcqAndTrig, &A::Gate2Hi>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    {.section = kAcq, .key = "Gate2Lo", .field = Field<&S::AcqAndTrig, &A::Gate2Lo>,
+     .byDefault = 0, .hold = KeyHold::OrDefault(0, 0xFFFF), .group = kState},
+    // clang-format on
+};
+static_assert(KeyTableIsSound(kKeys));
 
 }  // namespace
 
@@ -54,10 +164,6 @@ std::array<uint32_t, 16> ProgramSettings::DefaultTrigColors() {
     std::array<uint32_t, 16> colors{};
     for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = kDefaultCycle[i % 8];
     return colors;
-}
-
-void ProgramSettings::FillTrigColors() {
-    for (std::size_t i = 0; i < TrigColors.size(); ++i) TrigColors[i] = DefaultCycle[i % 8];
 }
 
 void ProgramSettings::ResolveConfigPath(const std::string& makerAndName) {
@@ -93,114 +199,39 @@ void ProgramSettings::SetConfigPath(const std::string& path) {
     if (registry.Exists()) registry.WriteConfigPath(path);
 }
 
-void ProgramSettings::ReadColorList(const ProfileText& file) {
-    const int size = std::min(file.ReadInt(kColors, "ColArSize", 8), kMaxColors);
-    ColorList.clear();
-    for (int i = 0; i < size; ++i) {
-        ColorList.push_back(ReadColor(file, Indexed("Color_", i).c_str(), DefaultCycle[i % 8]));
+std::span<const KeyRow<ProgramSettings>> ProgramSettings::Keys() {
+    return kKeys;
+}
+
+void ProgramSettings::Load(const ProfileText& file, KeyGroup group) {
+    LoadKeys(Keys(), group, file, *this, &loadNotices_);
+    if (group == KeyGroup::Settings) {
+        // Views pick ColorList[i mod NumColors]: NumColors must stay within
+        // the list, which is never empty.
+        NumColors = std::clamp<int32_t>(NumColors, 1, static_cast<int32_t>(ColorList.size()));
     }
-    // Views pick ColorList[i mod NumColors]: the list must not be empty and
-    // NumColors must stay within it.
-    if (ColorList.empty()) ColorList.assign(DefaultCycle.begin(), DefaultCycle.end());
-    NumColors = std::clamp<int32_t>(NumColors, 1, static_cast<int32_t>(ColorList.size()));
+}
+
+bool ProgramSettings::Save(ProfileText& file, KeyGroup group) {
+    if (group == KeyGroup::Settings) {
+        NumColors = std::min(NumColors, static_cast<int32_t>(ColorList.size()));
+    }
+    return SaveGroup(file, group);
+}
+
+bool ProgramSettings::SaveGroup(ProfileText& file, KeyGroup group) const {
+    return SaveKeys(Keys(), group, file, *this);
 }
 
 void ProgramSettings::LoadSettings() {
-    const ProfileText file = File().Load();
-    BGcolor = ReadColor(file, "BGcolor", DefaultBackground);
-    ColorSet = file.ReadInt(kColors, "ColorSet", 2);
-    ColorOne = ReadColor(file, "ColorOne", DefaultColorOne);
-    Color2Odd = ReadColor(file, "Color2Odd", DefaultColor2Odd);
-    Color2Even = ReadColor(file, "Color2Even", DefaultColor2Even);
-    NumColors = file.ReadInt(kColors, "NumColors", 8);
-    ReadColorList(file);
-    bBPsep = file.ReadInt(kColors, "bBPsep", 0);
-    BGBPcolor = ReadColor(file, "BGBPcolor", DefaultBackground);
-    std::array<uint32_t, 16> trigColors{};
-    if (file.ReadStruct(kColors, "TrigColors", trigColors.data(), sizeof trigColors)) {
-        TrigColors = trigColors;
-    } else {
-        FillTrigColors();
-    }
-    TrigAct = static_cast<uint16_t>(file.ReadInt(kColors, "TrigAct", TrigAct));
-
-    ProgLoad = file.ReadInt(kGeneral, "ProgLoad", 1);
-    ProgSave = file.ReadInt(kGeneral, "ProgSave", 1);
-    WinLoad = file.ReadInt(kGeneral, "WinLoad", 1);
-    WinLoadInd = file.ReadInt(kGeneral, "WinLoadInd", 1);
-
-    OffsMv1 = file.ReadInt(kColors, "OffsMv1", 30);
-    OffsMv2 = file.ReadInt(kColors, "OffsMv2", 80);
-    OffsMv3 = file.ReadInt(kColors, "OffsMv3", 150);
-    OffsMv4 = file.ReadInt(kColors, "OffsMv4", 200);
-    OffsColor1 = ReadColor(file, "OffsColor1", 0x0000FF00);
-    OffsColor2 = ReadColor(file, "OffsColor2", 0x0000C864);
-    OffsColor3 = ReadColor(file, "OffsColor3", 0x0000C8C8);
-    OffsColor4 = ReadColor(file, "OffsColor4", 0x000096DC);
-    OffsColor5 = ReadColor(file, "OffsColor5", 0x000000FF);
-    OffsColorAnavail = ReadColor(file, "OffsColorAnavail", ButtonFaceColor);
-    OffsColorOff = ReadColor(file, "OffsColorOff", 0x00646464);
-    OffsColorNone = ReadColor(file, "OffsColorNone", 0x00DC6400);
-
-    BdfPLUS = file.ReadInt(kGeneral, "BdfPLUS", 1);
-    FileFolder = file.ReadInt(kGeneral, "FileFolder", 1);
-    Folder = file.ReadString(kGeneral, "Folder", "");
-    ExpSubFolder = file.ReadInt(kGeneral, "ExpSubFolder", 1);
-    SubjSubFolder = file.ReadInt(kGeneral, "SubjSubFolder", 1);
-    MatlabFolder = file.ReadString(kGeneral, "MatlabFolder", "");
+    Load(File().Load(), KeyGroup::Settings);
 }
 
 bool ProgramSettings::SaveSettings() {
     const ProfileFile target = File();
     ProfileText file;
     if (!target.Read(file)) return false;
-
-    const int32_t entries = static_cast<int32_t>(ColorList.size());
-    if (NumColors > entries) NumColors = entries;
-
-    bool written = WriteColor(file, kColors, "BGcolor", BGcolor);
-    written = file.WriteInt(kColors, "ColorSet", ColorSet) && written;
-    written = WriteColor(file, kColors, "ColorOne", ColorOne) && written;
-    written = WriteColor(file, kColors, "Color2Odd", Color2Odd) && written;
-    written = WriteColor(file, kColors, "Color2Even", Color2Even) && written;
-    written = file.WriteInt(kColors, "NumColors", NumColors) && written;
-    written = file.WriteInt(kColors, "ColArSize", entries) && written;
-    for (int32_t i = 0; i < entries; ++i) {
-        written = WriteColor(file, kColors, Indexed("Color_", i).c_str(),
-                             ColorList[static_cast<std::size_t>(i)]) &&
-                  written;
-    }
-    written = file.WriteInt(kColors, "bBPsep", bBPsep) && written;
-    written = WriteColor(file, kColors, "BGBPcolor", BGBPcolor) && written;
-    written =
-        file.WriteStruct(kColors, "TrigColors", TrigColors.data(), sizeof TrigColors) && written;
-    written = file.WriteInt(kColors, "TrigAct", TrigAct) && written;
-
-    written = file.WriteInt(kGeneral, "ProgLoad", ProgLoad) && written;
-    written = file.WriteInt(kGeneral, "ProgSave", ProgSave) && written;
-    written = file.WriteInt(kGeneral, "WinLoad", WinLoad) && written;
-    written = file.WriteInt(kGeneral, "WinLoadInd", WinLoadInd) && written;
-
-    written = file.WriteInt(kColors, "OffsMv1", OffsMv1) && written;
-    written = file.WriteInt(kColors, "OffsMv2", OffsMv2) && written;
-    written = file.WriteInt(kColors, "OffsMv3", OffsMv3) && written;
-    written = file.WriteInt(kColors, "OffsMv4", OffsMv4) && written;
-    written = WriteColor(file, kColors, "OffsColor1", OffsColor1) && written;
-    written = WriteColor(file, kColors, "OffsColor2", OffsColor2) && written;
-    written = WriteColor(file, kColors, "OffsColor3", OffsColor3) && written;
-    written = WriteColor(file, kColors, "OffsColor4", OffsColor4) && written;
-    written = WriteColor(file, kColors, "OffsColor5", OffsColor5) && written;
-    written = WriteColor(file, kColors, "OffsColorAnavail", OffsColorAnavail) && written;
-    written = WriteColor(file, kColors, "OffsColorOff", OffsColorOff) && written;
-    written = WriteColor(file, kColors, "OffsColorNone", OffsColorNone) && written;
-
-    written = file.WriteInt(kGeneral, "FileFolder", FileFolder) && written;
-    written = file.WriteString(kGeneral, "Folder", Folder) && written;
-    written = file.WriteInt(kGeneral, "ExpSubFolder", ExpSubFolder) && written;
-    written = file.WriteInt(kGeneral, "SubjSubFolder", SubjSubFolder) && written;
-    written = file.WriteString(kGeneral, "MatlabFolder", MatlabFolder) && written;
-    written = file.WriteInt(kGeneral, "BdfPLUS", BdfPLUS) && written;
-
+    const bool written = Save(file, KeyGroup::Settings);
     return target.Store(file) && written;
 }
 
@@ -313,7 +344,7 @@ void ProgramSettings::LoadProgramState(ChannelStateMap& map, std::unique_ptr<Lab
     } else {
         map.fill(kChannelOff);
     }
-    AcqAndTrig.Load(file, MainTimer, &loadNotices_);
+    Load(file, KeyGroup::ProgramState);
     for (auto& cell : map) {
         if (cell != kChannelOff) cell = kChannelOnNoData;
     }
@@ -345,7 +376,7 @@ bool ProgramSettings::SaveProgramState(const ChannelStateMap& map, const LabelTa
     ProfileText file;
     if (!target.Read(file)) return false;
     bool written = file.WriteStruct(kMain, "MapPresent", map.data(), map.size());
-    written = AcqAndTrig.Save(file, MainTimer) && written;
+    written = SaveGroup(file, KeyGroup::ProgramState) && written;
     if (labels) written = WriteLabels(file, *labels) && written;
     if (placement) {
         WindowPlacement current = placement->CurrentPlacement();
@@ -374,16 +405,22 @@ bool ProgramSettings::SaveHardwarePanel(const HardwarePanelSettings& panel) cons
     return target.Store(file) && written;
 }
 
-void ProgramSettings::ReportSaveFailure(UserPrompt& prompt, const std::string& path) const {
-    prompt.Show(kSaveFailedText + path, kSaveFailedCaption, PromptIcon::Error);
+namespace {
+
+ProgramSettings::SaveReport SaveFailed(ProgramSettings::SaveResult result,
+                                       const std::string& path) {
+    return {result, kSaveFailedText + path, kSaveFailedCaption, PromptIcon::Error};
 }
 
-bool ProgramSettings::SaveOnExit(const ChannelStateMap& map, const LabelTable* labels,
-                                 const WindowPlacementHook* placement, UserPrompt& prompt) {
+}  // namespace
+
+ProgramSettings::SaveReport ProgramSettings::SaveOnExit(const ChannelStateMap& map,
+                                                        const LabelTable* labels,
+                                                        const WindowPlacementHook* placement) {
     bool saved = SaveSettings();
     saved = SaveProgramState(map, labels, placement) && saved;
-    if (!saved) ReportSaveFailure(prompt, ConfigPath);
-    return saved;
+    if (!saved) return SaveFailed(SaveResult::WriteFailed, ConfigPath);
+    return {};
 }
 
 void ProgramSettings::OpenConfiguration(const std::string& path, ChannelStateMap& map,
@@ -394,30 +431,21 @@ void ProgramSettings::OpenConfiguration(const std::string& path, ChannelStateMap
     LoadProgramState(map, labels, LabelLoad::OnOpen, placement);
 }
 
-ProgramSettings::SaveAsResult ProgramSettings::SaveConfigurationAs(
+ProgramSettings::SaveReport ProgramSettings::SaveConfigurationAs(
     const std::string& path, const ChannelStateMap& map, const LabelTable* labels,
-    const WindowPlacementHook* placement, UserPrompt& prompt, const HardwarePanelSettings* panel) {
-    if (path == ConfigPath) {
-        prompt.Show(kSameFileText, kSameFileCaption);
-        return SaveAsResult::SameFile;
-    }
+    const WindowPlacementHook* placement, const HardwarePanelSettings* panel) {
+    if (path == ConfigPath) return {SaveResult::SameFile, kSameFileText, kSameFileCaption};
     // The whole file goes first, so sections kept by other parts travel too.
     std::error_code error;
     std::filesystem::copy_file(ConfigPath, path, std::filesystem::copy_options::overwrite_existing,
                                error);
-    if (error) {
-        ReportSaveFailure(prompt, path);
-        return SaveAsResult::CopyFailed;
-    }
+    if (error) return SaveFailed(SaveResult::CopyFailed, path);
     SetConfigPath(path);
     bool saved = SaveSettings();
     saved = SaveProgramState(map, labels, placement) && saved;
     if (panel != nullptr) saved = SaveHardwarePanel(*panel) && saved;
-    if (!saved) {
-        ReportSaveFailure(prompt, path);
-        return SaveAsResult::WriteFailed;
-    }
-    return SaveAsResult::Saved;
+    if (!saved) return SaveFailed(SaveResult::WriteFailed, path);
+    return {};
 }
 
 }  // namespace ondrix

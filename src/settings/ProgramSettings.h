@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/UserPrompt.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/HeldValue.h"
+#include "settings/KeyTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/Relaxed.h"
 
@@ -18,7 +21,6 @@ namespace ondrix {
 
 struct HardwarePanelSettings;
 class LabelTable;
-class UserPrompt;
 class WindowPlacementHook;
 
 // The settings many parts read at run time, and the rules for what the
@@ -41,7 +43,17 @@ class ProgramSettings {
                                                               0x00FF8080, 0x00408080};
 
     enum class LabelLoad { AtStart, OnOpen };
-    enum class SaveAsResult { Saved, SameFile, CopyFailed, WriteFailed };
+    enum class SaveResult { Saved, SameFile, CopyFailed, WriteFailed };
+    // What a save came to and, when it failed, the message box that tells
+    // the operator (whoever called shows it).
+    struct SaveReport {
+        SaveResult result = SaveResult::Saved;
+        std::string text;
+        std::string caption;
+        PromptIcon icon = PromptIcon::None;
+
+        bool Saved() const { return result == SaveResult::Saved; }
+    };
 
     static ProgramSettings& Instance();
 
@@ -100,8 +112,17 @@ class ProgramSettings {
     void SetConfigPath(const std::string& path);
     ProfileFile File() const { return ProfileFile(ConfigPath); }
 
+    // Every key the record holds, in the file's order.
+    static std::span<const KeyRow<ProgramSettings>> Keys();
+    // The keys of one group read from, or written into, a file's text.
+    // Reading the settings brings the colour list back to 1 <= NumColors <=
+    // size; writing them first lowers NumColors to the size. Values held to
+    // their range on the way in are noted (TakeLoadNotices).
+    void Load(const ProfileText& file, KeyGroup group);
+    bool Save(ProfileText& file, KeyGroup group);
+
     // Colors and General. Never fails: missing or malformed keys take their
-    // defaults, and the colour list is brought back to 1 <= NumColors <= size.
+    // defaults.
     void LoadSettings();
     // False when the file could not be written.
     bool SaveSettings();
@@ -142,10 +163,10 @@ class ProgramSettings {
     void LoadHardwarePanel(HardwarePanelSettings& panel);
     bool SaveHardwarePanel(const HardwarePanelSettings& panel) const;
 
-    // At exit: the settings, then the program state; a failure to write is
-    // told to the operator once.
-    bool SaveOnExit(const ChannelStateMap& map, const LabelTable* labels,
-                    const WindowPlacementHook* placement, UserPrompt& prompt);
+    // At exit: the settings, then the program state; a failure to write
+    // gives one message.
+    SaveReport SaveOnExit(const ChannelStateMap& map, const LabelTable* labels,
+                          const WindowPlacementHook* placement);
     // Open Configuration after its dialog.
     void OpenConfiguration(const std::string& path, ChannelStateMap& map,
                            std::unique_ptr<LabelTable>& labels,
@@ -153,10 +174,9 @@ class ProgramSettings {
     // Save Configuration As after its dialog: the current file is copied, then
     // the settings, program state and the hardware panel's keys (when given)
     // are written into the copy. The current file is never written.
-    SaveAsResult SaveConfigurationAs(const std::string& path, const ChannelStateMap& map,
-                                     const LabelTable* labels, const WindowPlacementHook* placement,
-                                     UserPrompt& prompt,
-                                     const HardwarePanelSettings* panel = nullptr);
+    SaveReport SaveConfigurationAs(const std::string& path, const ChannelStateMap& map,
+                                   const LabelTable* labels, const WindowPlacementHook* placement,
+                                   const HardwarePanelSettings* panel = nullptr);
 
     // What the loads since the last call changed in values read from the
     // file, one line each, for the operator; emptied by the call.
@@ -164,10 +184,8 @@ class ProgramSettings {
 
   private:
     static std::array<uint32_t, 16> DefaultTrigColors();
-    void FillTrigColors();
     static bool HasChanNamesIn(const ProfileText& file);
-    void ReadColorList(const ProfileText& file);
-    void ReportSaveFailure(UserPrompt& prompt, const std::string& path) const;
+    bool SaveGroup(ProfileText& file, KeyGroup group) const;
 
     LoadNotices loadNotices_;
 };

@@ -437,9 +437,10 @@ void CMainFrame::OnSaveConfigurationAs() {
 void CMainFrame::SaveConfigurationTo(const std::string& path) {
     const HardwarePanelSettings panel =
         hardwarePanel_ != nullptr ? hardwarePanel_->Model().Settings() : HardwarePanelSettings{};
-    // The settings tell the operator themselves when the copy is refused or fails.
-    settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this, Prompt(),
-                                  hardwarePanel_ != nullptr ? &panel : nullptr);
+    const ProgramSettings::SaveReport report =
+        settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this,
+                                      hardwarePanel_ != nullptr ? &panel : nullptr);
+    if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
 }
 
 void CMainFrame::OnShowRecordingFolder() {
@@ -733,7 +734,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         file_->EndThread();
         if (hardwarePanel_ != nullptr)
             settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-        settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this, Prompt());
+        const ProgramSettings::SaveReport report =
+            settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this);
+        if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
         closed_ = true;
     }
     event->accept();

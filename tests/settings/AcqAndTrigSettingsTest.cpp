@@ -7,9 +7,31 @@
 
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileText.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
+
+// The section as the program state reads it: the record, the acquisition
+// timer period stored beside it, and what the read noted.
+struct LoadedSection {
+    AcqAndTrigSettings acq;
+    int32_t mainTimer;
+    LoadNotices notices;
+};
+
+LoadedSection LoadSection(const ProfileText& file) {
+    ProgramSettings settings;
+    settings.Load(file, KeyGroup::ProgramState);
+    return {settings.AcqAndTrig, settings.MainTimer, settings.TakeLoadNotices()};
+}
+
+bool SaveSection(ProfileText& file, const AcqAndTrigSettings& acq, int32_t mainTimer) {
+    ProgramSettings settings;
+    settings.AcqAndTrig = acq;
+    settings.MainTimer = mainTimer;
+    return settings.Save(file, KeyGroup::ProgramState);
+}
 
 TEST(AcqAndTrigSettingsTest, StartValuesDifferFromTheDefaultsOfMissingKeys) {
     AcqAndTrigSettings settings;
@@ -17,14 +39,13 @@ TEST(AcqAndTrigSettingsTest, StartValuesDifferFromTheDefaultsOfMissingKeys) {
     EXPECT_EQ(settings.PostTrig, 2000);
     EXPECT_EQ(settings.TrigIdleTime, 250);
 
-    int32_t mainTimer = 77;
-    settings.Load(ProfileText(""), mainTimer);
+    const LoadedSection loaded = LoadSection(ProfileText(""));
     AcqAndTrigSettings expected;
     expected.FrameLen = 1000;
     expected.PostTrig = 1000;
     expected.TrigIdleTime = 300;
-    EXPECT_EQ(settings, expected);
-    EXPECT_EQ(mainTimer, 250);
+    EXPECT_EQ(loaded.acq, expected);
+    EXPECT_EQ(loaded.mainTimer, 250);
 }
 
 TEST(AcqAndTrigSettingsTest, SectionIsWrittenInItsOrderAndReadsBack) {
@@ -40,17 +61,15 @@ TEST(AcqAndTrigSettingsTest, SectionIsWrittenInItsOrderAndReadsBack) {
     settings.Gate2Lo = 0xFFFF;
     settings.TrigIdleTime = 120;
     ProfileText file;
-    ASSERT_TRUE(settings.Save(file, 100));
+    ASSERT_TRUE(SaveSection(file, settings, 100));
     EXPECT_EQ(file.Serialise(),
               "[AcqAndTrig]\nMainTimer=100\nFrameLen=500\nPreTrig=200\nPostTrig=300\n"
               "TrigIdleTime=120\nAcqMode=1\nAnd0=1\nAnd1=0\nAnd2=0\nKeyStart=17\nKeyStop=-3\n"
               "TrigLoHi=32769\nTrigHiLo=0\nGate0Hi=0\nGate0Lo=0\nGate1Hi=0\nGate1Lo=0\n"
               "Gate2Hi=0\nGate2Lo=65535\n");
-    AcqAndTrigSettings back;
-    int32_t mainTimer = 0;
-    back.Load(file, mainTimer);
-    EXPECT_EQ(back, settings);
-    EXPECT_EQ(mainTimer, 100);
+    const LoadedSection back = LoadSection(file);
+    EXPECT_EQ(back.acq, settings);
+    EXPECT_EQ(back.mainTimer, 100);
 }
 
 // A hand-edited section: every value is held to what the page accepts, the
@@ -164,17 +183,13 @@ TEST(AcqAndTrigSettingsTest, HandEditedValuesAreHeldToTheirRangesAndEachChangeIs
           "10000 ms; using 10000 ms"}},
     };
     for (const auto& c : cases) {
-        AcqAndTrigSettings settings;
-        int32_t mainTimer = 0;
-        LoadNotices notices;
-        settings.Load(ProfileText(std::string("[AcqAndTrig]\n") + c.keys), mainTimer, &notices);
-        AcqAndTrigSettings expected;
-        int32_t defaultTimer = 0;
-        expected.Load(ProfileText(""), defaultTimer);
+        const LoadedSection loaded =
+            LoadSection(ProfileText(std::string("[AcqAndTrig]\n") + c.keys));
+        AcqAndTrigSettings expected = LoadSection(ProfileText("")).acq;
         c.expected(expected);
-        EXPECT_EQ(settings, expected) << c.keys;
-        EXPECT_EQ(mainTimer, c.mainTimer) << c.keys;
-        EXPECT_EQ(notices, c.notices) << c.keys;
+        EXPECT_EQ(loaded.acq, expected) << c.keys;
+        EXPECT_EQ(loaded.mainTimer, c.mainTimer) << c.keys;
+        EXPECT_EQ(loaded.notices, c.notices) << c.keys;
     }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "SettingsTestSupport.h"
@@ -22,7 +27,6 @@ namespace {
 using test::DataFile;
 using test::ReadText;
 using test::ScratchHome;
-using test::ScriptedPrompt;
 using test::WriteText;
 
 class FakeMainWindow : public WindowPlacementHook {
@@ -50,7 +54,6 @@ class ProgramSettingsTest : public ::testing::Test {
     ChannelStateMap map{};
     std::unique_ptr<LabelTable> labels;
     FakeMainWindow window;
-    ScriptedPrompt prompt{PromptAnswer::Cancel};
 };
 
 TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
@@ -78,8 +81,9 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     EXPECT_EQ(window.restored, 1);
     EXPECT_FALSE(window.applied);
 
-    EXPECT_TRUE(settings.SaveOnExit(map, labels.get(), &window, prompt));
-    EXPECT_TRUE(prompt.Shown().empty());
+    const ProgramSettings::SaveReport report = settings.SaveOnExit(map, labels.get(), &window);
+    EXPECT_TRUE(report.Saved());
+    EXPECT_TRUE(report.text.empty());
     EXPECT_EQ(ReadText(expectedPath), ReadText(DataFile("FreshExit.cfg")));
 
     // The saved file reads back to the same record.
@@ -94,6 +98,110 @@ TEST_F(ProgramSettingsTest, FirstStartGivesDefaultsAndACompleteFileAtExit) {
     EXPECT_EQ(again.AcqAndTrig, settings.AcqAndTrig);
     EXPECT_EQ(window.applied->right, 810);
     EXPECT_EQ(window.applied->length, WindowPlacement::kSize);
+}
+
+// A file written from the defaults holds every key of the table once, each
+// section in the table's order, and nothing else.
+TEST_F(ProgramSettingsTest, AFileWrittenFromDefaultsHoldsEveryKeyOnceInTheTablesOrder) {
+    ProfileText file;
+    ASSERT_TRUE(settings.Save(file, KeyGroup::Settings));
+    ASSERT_TRUE(settings.Save(file, KeyGroup::ProgramState));
+
+    std::vector<std::string> sections;
+    std::map<std::string, std::vector<std::string>> keys;
+    for (const auto& row : ProgramSettings::Keys()) {
+        if (keys.find(row.section) == keys.end()) sections.push_back(row.section);
+        keys[row.section].push_back(row.key);
+        if (row.form.kind == KeyForm::Kind::ColourList) {
+            for (std::size_t i = 0; i < settings.ColorList.size(); ++i) {
+                keys[row.section].push_back(row.form.entries + std::to_string(i));
+            }
+        }
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "AcqAndTrig"}));
+
+    std::vector<std::string> written;
+    std::map<std::string, std::vector<std::string>> writtenKeys;
+    std::istringstream text(file.Serialise());
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty()) continue;
+        if (line.starts_with("[")) {
+            written.push_back(line.substr(1, line.size() - 2));
+        } else {
+            ASSERT_FALSE(written.empty()) << line;
+            writtenKeys[written.back()].push_back(line.substr(0, line.find('=')));
+        }
+    }
+    EXPECT_EQ(written, sections);
+    EXPECT_EQ(writtenKeys, keys);
+}
+
+// Every key the table holds, set away from its default as a hand-edited
+// file could have it and as its hold keeps it.
+void SetAwayFromDefaults(ProgramSettings& s) {
+    int place = 0;
+    for (const auto& row : ProgramSettings::Keys()) {
+        ++place;  // no two keys get the same value
+        int32_t number = 100 + place;
+        if (row.hold.kind == KeyHold::Kind::Range) {
+            number = row.hold.low + 1 + place % (row.hold.high - row.hold.low);
+        } else if (row.hold.kind == KeyHold::Kind::Box) {
+            number = 1;
+        }
+        std::visit(
+            [&](auto field) {
+                auto& value = field.of(s);
+                using T = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    value = "/data/set " + std::to_string(place);
+                } else if constexpr (std::is_same_v<T, std::array<uint32_t, 16>>) {
+                    for (std::size_t i = 0; i < value.size(); ++i) value[i] = 0x00102030u + i;
+                } else if constexpr (std::is_same_v<T, std::vector<uint32_t>>) {
+                    value = {0x000A0B0C, 0x000D0E0F, 0x00101112};
+                } else if constexpr (std::is_same_v<T, uint32_t>) {
+                    value = 0x00010203u * static_cast<uint32_t>(place);
+                } else {
+                    value = static_cast<T>(number);
+                }
+            },
+            row.field);
+    }
+    // Keys that depend on others.
+    s.NumColors = 2;  // within the three colours
+    s.AcqAndTrig.FrameLen = 500;
+    s.AcqAndTrig.PreTrig = 200;
+    s.AcqAndTrig.PostTrig = 300;
+    s.MainTimer = 100;
+}
+
+// What is saved loads back into a fresh record field for field, through the
+// same loads and saves the program uses at start and exit.
+TEST_F(ProgramSettingsTest, SavedSettingsLoadBackIntoAFreshRecordFieldForField) {
+    UseFile("");
+    SetAwayFromDefaults(settings);
+    ASSERT_TRUE(settings.SaveSettings());
+    ASSERT_TRUE(settings.SaveProgramState(map, nullptr));
+
+    ProgramSettings read;
+    read.ConfigPath = settings.ConfigPath;
+    read.LoadSettings();
+    read.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+    EXPECT_EQ(read.TakeLoadNotices(), LoadNotices{});
+
+    ProgramSettings defaults;
+    defaults.ConfigPath = home.Path("Empty.cfg");
+    defaults.LoadSettings();
+    defaults.LoadProgramState(map, labels, ProgramSettings::LabelLoad::AtStart);
+
+    for (const auto& row : ProgramSettings::Keys()) {
+        std::visit(
+            [&](auto field) {
+                EXPECT_TRUE(field.in(read) == field.in(settings)) << row.key;
+                // Else the key shows nothing here.
+                EXPECT_FALSE(field.in(settings) == field.in(defaults)) << row.key;
+            },
+            row.field);
+    }
 }
 
 TEST_F(ProgramSettingsTest, TrigColorsFallBackWhenTheStructValueIsBroken) {
@@ -331,12 +439,12 @@ TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {
     UseFile("[Colors]\nBGcolor=5\n");
     settings.BGcolor = 9;
     const HardwarePanelSettings panel{1, 4, 0, 2};
-    EXPECT_EQ(
-        settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, prompt, &panel),
-        ProgramSettings::SaveAsResult::SameFile);
-    ASSERT_EQ(prompt.Shown().size(), 1u);
-    EXPECT_EQ(prompt.Shown()[0].text, "Can't rewrite file onto itself");
-    EXPECT_EQ(prompt.Shown()[0].caption, "Error");
+    const ProgramSettings::SaveReport report =
+        settings.SaveConfigurationAs(settings.ConfigPath, map, nullptr, nullptr, &panel);
+    EXPECT_EQ(report.result, ProgramSettings::SaveResult::SameFile);
+    EXPECT_EQ(report.text, "Can't rewrite file onto itself");
+    EXPECT_EQ(report.caption, "Error");
+    EXPECT_EQ(report.icon, PromptIcon::None);
     EXPECT_EQ(FileText(), "[Colors]\nBGcolor=5\n");
 }
 
@@ -350,9 +458,10 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
     WriteText(copy, "[Old]\nGone=1\n");
 
     const HardwarePanelSettings panel{1, 4, 0, 2};
-    EXPECT_EQ(settings.SaveConfigurationAs(copy, map, nullptr, &window, prompt, &panel),
-              ProgramSettings::SaveAsResult::Saved);
-    EXPECT_TRUE(prompt.Shown().empty());
+    const ProgramSettings::SaveReport report =
+        settings.SaveConfigurationAs(copy, map, nullptr, &window, &panel);
+    EXPECT_EQ(report.result, ProgramSettings::SaveResult::Saved);
+    EXPECT_TRUE(report.text.empty());
     EXPECT_EQ(settings.ConfigPath, copy);
     EXPECT_EQ(SettingsRegistry("Velk\\Ondx").ReadConfigPath(), copy);
     const ProfileText file(ReadText(copy));
@@ -367,32 +476,35 @@ TEST_F(ProgramSettingsTest, SaveAsCarriesOtherSectionsAndSwitchesToTheCopy) {
 }
 
 TEST_F(ProgramSettingsTest, FailedSavesAreToldOnceAndLeaveThePathAlone) {
+    std::vector<ProgramSettings::SaveReport> reports;
     // Current file missing: nothing to copy.
     settings.ConfigPath = home.Path("missing.cfg");
-    EXPECT_EQ(settings.SaveConfigurationAs(home.Path("b.cfg"), map, nullptr, nullptr, prompt),
-              ProgramSettings::SaveAsResult::CopyFailed);
+    reports.push_back(settings.SaveConfigurationAs(home.Path("b.cfg"), map, nullptr, nullptr));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::CopyFailed);
     EXPECT_EQ(settings.ConfigPath, home.Path("missing.cfg"));
     EXPECT_FALSE(std::filesystem::exists(home.Path("b.cfg")));
 
     // Target folder missing.
     UseFile("[Colors]\nBGcolor=5\n");
-    EXPECT_EQ(
-        settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr, prompt),
-        ProgramSettings::SaveAsResult::CopyFailed);
+    reports.push_back(
+        settings.SaveConfigurationAs(home.Path("no/such/b.cfg"), map, nullptr, nullptr));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::CopyFailed);
     EXPECT_EQ(settings.ConfigPath, home.Path("Test.cfg"));
 
     // At exit, into a folder that is gone: many writes fail, one message.
     settings.ConfigPath = home.Path("gone/Ondrix.cfg");
     labels = std::make_unique<LabelTable>();
-    EXPECT_FALSE(settings.SaveOnExit(map, labels.get(), &window, prompt));
+    reports.push_back(settings.SaveOnExit(map, labels.get(), &window));
+    EXPECT_EQ(reports.back().result, ProgramSettings::SaveResult::WriteFailed);
 
-    ASSERT_EQ(prompt.Shown().size(), 3u);
-    for (const auto& shown : prompt.Shown()) {
-        EXPECT_EQ(shown.caption, "ERROR");
-        EXPECT_EQ(shown.icon, PromptIcon::Error);
+    for (const auto& report : reports) {
+        EXPECT_FALSE(report.Saved());
+        EXPECT_TRUE(report.text.starts_with("Can't write the configuration file\n")) << report.text;
+        EXPECT_EQ(report.caption, "ERROR");
+        EXPECT_EQ(report.icon, PromptIcon::Error);
     }
-    EXPECT_NE(prompt.Shown()[1].text.find("no/such/b.cfg"), std::string::npos);
-    EXPECT_NE(prompt.Shown()[2].text.find("gone/Ondrix.cfg"), std::string::npos);
+    EXPECT_NE(reports[1].text.find("no/such/b.cfg"), std::string::npos);
+    EXPECT_NE(reports[2].text.find("gone/Ondrix.cfg"), std::string::npos);
 }
 
 TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {
