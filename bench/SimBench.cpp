@@ -21,16 +21,32 @@ void READ_POINTER(int handle, unsigned int* pointer);
 
 namespace {
 
-void SimulatorSecondOfSignal(benchmark::State& state, const char* mode, int rate) {
-    auto ring = std::make_unique<unsigned[]>(0x400000);
-    SIM_STEP_MODE(1);
+constexpr int kRingBytes = 0x1000000;
+
+// Opens the simulator in a mode, stepped or in real time, and starts its
+// transfer into the ring, as a driver user does.
+int StartTransfer(unsigned* ring, const char* mode, bool stepped) {
+    SIM_STEP_MODE(stepped ? 1 : 0);
     SIM_CONFIGURE("Mode", mode);
     const int handle = OPEN_DRIVER_ASYNC();
     unsigned char command[64] = {0};
     USB_WRITE(handle, command);
-    READ_MULTIPLE_SWEEPS(handle, ring.get(), 0x1000000);
+    READ_MULTIPLE_SWEEPS(handle, ring, kRingBytes);
     command[0] = 0xFF;
     USB_WRITE(handle, command);
+    return handle;
+}
+
+void StopTransfer(int handle) {
+    unsigned char command[64] = {0};
+    USB_WRITE(handle, command);
+    CLOSE_DRIVER_ASYNC(handle);
+    SIM_STEP_MODE(1);
+}
+
+void SimulatorSecondOfSignal(benchmark::State& state, const char* mode, int rate) {
+    auto ring = std::make_unique<unsigned[]>(kRingBytes / 4);
+    const int handle = StartTransfer(ring.get(), mode, true);
 
     double seconds = 0;
     for (auto _ : state) {
@@ -43,21 +59,14 @@ void SimulatorSecondOfSignal(benchmark::State& state, const char* mode, int rate
     // the share of one core the simulator needs in real time.
     state.counters["core_pct"] =
         benchmark::Counter(seconds * 100, benchmark::Counter::kAvgIterations);
-    CLOSE_DRIVER_ASYNC(handle);
+    StopTransfer(handle);
 }
 
 // The writer thread's pace in real time: the ring advance over each second
 // against what the mode's rate asks (pace_pct 100 = exactly in step).
 void SimulatorRealTimePace(benchmark::State& state, const char* mode, int rate, int frameWords) {
-    auto ring = std::make_unique<unsigned[]>(0x400000);
-    SIM_STEP_MODE(0);
-    SIM_CONFIGURE("Mode", mode);
-    const int handle = OPEN_DRIVER_ASYNC();
-    unsigned char command[64] = {0};
-    USB_WRITE(handle, command);
-    READ_MULTIPLE_SWEEPS(handle, ring.get(), 0x1000000);
-    command[0] = 0xFF;
-    USB_WRITE(handle, command);
+    auto ring = std::make_unique<unsigned[]>(kRingBytes / 4);
+    const int handle = StartTransfer(ring.get(), mode, false);
 
     double bytes = 0;
     double seconds = 0;
@@ -69,14 +78,11 @@ void SimulatorRealTimePace(benchmark::State& state, const char* mode, int rate, 
         std::this_thread::sleep_for(std::chrono::seconds(1));
         READ_POINTER(handle, &p1);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        bytes += static_cast<double>((p1 - p0) & (0x1000000 - 1));
+        bytes += static_cast<double>((p1 - p0) & (kRingBytes - 1));
     }
     const double expected = seconds * rate * frameWords * 4.0;
     state.counters["pace_pct"] = benchmark::Counter(expected > 0 ? bytes / expected * 100 : 0);
-    command[0] = 0;
-    USB_WRITE(handle, command);
-    CLOSE_DRIVER_ASYNC(handle);
-    SIM_STEP_MODE(1);
+    StopTransfer(handle);
 }
 
 }  // namespace

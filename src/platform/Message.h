@@ -20,12 +20,12 @@ enum MessageId : int {
     kMsgNewBatch = 1050,       // to the recording thread; as kMsgNewData
     kMsgRefreshPeriod = 1051,  // wParam period in ms
     kMsgZero = 1052,
-    kMsgScroll = 1053,         // wParam 0 or 1
-    kMsgSnapSetup = 1054,      // wParam recording-file object, lParam settings copy
-    kMsgRecordDone = 1055,     // wParam record slot, lParam record number (-1 = not written)
-    kMsgGoToRecord = 1056,     // wParam record number (1-based)
+    kMsgScroll = 1053,      // wParam 0 or 1
+    kMsgSnapSetup = 1054,   // wParam recording-file object, lParam settings copy
+    kMsgRecordDone = 1055,  // wParam record slot, lParam record number (-1 = not written)
+    kMsgGoToRecord = 1056,  // wParam record number (1-based)
     kMsgStopRefresh = 1057,
-    kMsgQuit = 0x0012,         // ends a message thread; the recording thread gets wParam 15
+    kMsgQuit = 0x0012,  // ends a message thread; the recording thread gets wParam 15
 };
 
 struct Message {
@@ -37,7 +37,7 @@ struct Message {
 // Where messages are posted. Posting never blocks on the receiver and
 // returns false only when the receiver is gone.
 class Mailbox {
-public:
+  public:
     virtual ~Mailbox() = default;
     virtual bool Post(const Message& message) = 0;
 };

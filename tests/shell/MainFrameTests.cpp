@@ -281,8 +281,11 @@ class Frame : public testing::Test {
         return frame->Closed();
     }
 
-    // New, Go, Manual Write, ten seconds of signal, Go again, Close: the file
-    // opens again, and every sample of every record is the simulator's.
+    // New, Go, Manual Write, some seconds of signal, Go again, Close; the
+    // simulator's frame at Manual Write.
+    int64_t RecordThroughCommands(int seconds);
+    // Ten seconds so: the file opens again, and every sample of every record
+    // is the simulator's.
     void RecordAndCompare();
 
     int startMode = 4;  // the simulated amplifier's mode when the window opens
@@ -680,15 +683,7 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     settings.AcqAndTrig.PostTrig = 500;
     settings.AcqAndTrig.Normalise();
 
-    ASSERT_TRUE(frame->RunCommand(kCmdNew));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(frame->RunCommand(kCmdGo));
-    Tick(2);
-    ASSERT_TRUE(frame->RunCommand(kCmdManualWrite));
-    for (int i = 0; i < 3 * 2048 / kFramesPerCycle; ++i) Tick();
-    Stop();
-    ASSERT_TRUE(frame->RunCommand(kCmdClose));
-    EXPECT_TRUE(prompt.shown.empty());
+    RecordThroughCommands(3);
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file;
@@ -712,18 +707,23 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     EXPECT_NE(out.find("record of 0.500 s (500 ms)"), std::string::npos) << out;
 }
 
-void Frame::RecordAndCompare() {
-    ASSERT_TRUE(frame->RunCommand(kCmdNew));
+int64_t Frame::RecordThroughCommands(int seconds) {
+    EXPECT_TRUE(frame->RunCommand(kCmdNew));
     // New tells the panel the mode again; its channel counts arrive first.
     QCoreApplication::processEvents();
-    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    EXPECT_TRUE(frame->RunCommand(kCmdGo));
     Tick(2);
-    ASSERT_TRUE(frame->RunCommand(kCmdManualWrite));
+    EXPECT_TRUE(frame->RunCommand(kCmdManualWrite));
     const int64_t written = sim.Frame();
-    for (int i = 0; i < 10 * 2048 / kFramesPerCycle; ++i) Tick();
+    for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
-    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(frame->RunCommand(kCmdClose));
     EXPECT_TRUE(prompt.shown.empty());
+    return written;
+}
+
+void Frame::RecordAndCompare() {
+    const int64_t written = RecordThroughCommands(10);
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file;
