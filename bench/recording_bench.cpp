@@ -22,8 +22,8 @@
 #include "engine/ChannelList.h"
 #include "engine/HeadlessEngineHost.h"
 #include "engine/MarkingStep.h"
+#include "engine/RecordingMessage.h"
 #include "engine/StatusWord.h"
-#include "platform/Message.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
 #include "settings/AcqAndTrigSettings.h"
@@ -35,13 +35,13 @@ namespace {
 
 constexpr int kTicksPerSecond = 4;  // a 250-ms timer
 
-class Batches : public Mailbox {
+class Batches : public RecordingMailbox {
   public:
-    bool Post(const Message& m) override {
-        if (m.id == kMsgNewBatch) pending.push_back(m);
+    bool Post(msg::NewBatch batch) override {
+        pending.push_back(batch);
         return true;
     }
-    std::vector<Message> pending;
+    std::vector<msg::NewBatch> pending;
 };
 
 double ThreadSeconds() {
@@ -111,10 +111,9 @@ void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
             engine.Cycle();
             const double cpuStart = ThreadSeconds();
             const auto start = std::chrono::steady_clock::now();
-            for (const Message& m : batches.pending) {
+            for (const msg::NewBatch& batch : batches.pending) {
                 std::lock_guard lock(engine.DataLock());
-                file.HandleBatch(static_cast<int32_t>(m.wParam),
-                                 *reinterpret_cast<const ChannelList*>(m.lParam));
+                file.HandleBatch(batch.count, *batch.channels);
             }
             batches.pending.clear();
             second +=

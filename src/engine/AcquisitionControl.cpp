@@ -12,7 +12,6 @@
 #include "engine/EngineTexts.h"
 #include "engine/GateSettingsFromAcq.h"
 #include "engine/RecordingHooks.h"
-#include "platform/Message.h"
 #include "platform/UserPrompt.h"
 #include "settings/ProgramSettings.h"
 
@@ -189,7 +188,7 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer, std::strin
                        DecimationRates::DataFactor(modeRate, statusRate),
                        engine_.Channels().Count());
     }
-    PostToTraces(kMsgRate, dataRate, 0);
+    PostToTraces(msg::Rate{dataRate, 0});
 
     const int period = TimerPeriod(mainTimer);
     if (timerStarter_) {
@@ -209,11 +208,9 @@ void AcquisitionControl::NotifySnapshotViews() {
         PanelEntry& panel = lists.panels[i];
         if (panel.kind != PanelKind::Snapshot) continue;
         if (panel.setChannelCounts) panel.setChannelCounts(state.pinCount, state.extraCount);
-        if (panel.mailbox != nullptr) panel.mailbox->Post(Message{kMsgSelection, 0, 0});
+        if (panel.mailbox != nullptr) panel.mailbox->Post(msg::SelectionChanged{});
         if (i < lists.traces.size() && lists.traces[i].mailbox != nullptr) {
-            lists.traces[i].mailbox->Post(Message{kMsgSnapSetup,
-                                                  reinterpret_cast<intptr_t>(recording_),
-                                                  reinterpret_cast<intptr_t>(&settings_)});
+            lists.traces[i].mailbox->Post(msg::SnapSetup{recording_, &settings_});
         }
     }
 }
@@ -234,10 +231,10 @@ bool AcquisitionControl::OscilloscopeViewExists() {
     return false;
 }
 
-void AcquisitionControl::PostToTraces(int id, intptr_t wParam, intptr_t lParam) {
+void AcquisitionControl::PostToTraces(const TraceMessage& message) {
     std::lock_guard views(engine_.ViewListLock());
     for (const TraceEntry& trace : engine_.Views().traces) {
-        if (trace.mailbox != nullptr) trace.mailbox->Post(Message{id, wParam, lParam});
+        if (trace.mailbox != nullptr) trace.mailbox->Post(message);
     }
 }
 
@@ -257,7 +254,7 @@ bool AcquisitionControl::FileHoldsRecords() const {
 // ---- the other commands ---------------------------------------------------
 
 void AcquisitionControl::Test() {
-    PostToTraces(kMsgTest, 0, 0);
+    PostToTraces(msg::Test{});
     RefreshCommands();
 }
 

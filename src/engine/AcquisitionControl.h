@@ -9,6 +9,7 @@
 #include "engine/FilterDecimationStep.h"
 #include "engine/GateMarkingStep.h"
 #include "engine/GateState.h"
+#include "engine/TraceMessage.h"
 #include "settings/AcqAndTrigSettings.h"
 
 namespace ondrix {
@@ -74,7 +75,7 @@ class AcquisitionControl {
     // An empty wait sleeps.
     GoResult StopAndWait(const Wait& wait = {});
 
-    // Command "Test": message 1044 to every trace window.
+    // Command "Test": msg::Test to every trace window.
     void Test();
     // Command "Pause".
     void Pause();
@@ -105,7 +106,7 @@ class AcquisitionControl {
     void NotifySnapshotViews();
     bool SnapshotViewExists();
     bool OscilloscopeViewExists();
-    void PostToTraces(int id, intptr_t wParam, intptr_t lParam);
+    void PostToTraces(const TraceMessage& message);
     void FreeFilter();
     void RefreshCommands();
     bool FileHoldsRecords() const;

@@ -12,9 +12,9 @@
 #include "engine/EngineTexts.h"
 #include "engine/MarkingStep.h"
 #include "engine/RecordingHooks.h"
+#include "engine/RecordingMessage.h"
 #include "platform/ErrorText.h"
 #include "platform/FileTime.h"
-#include "platform/Message.h"
 #include "platform/ScreenSaverGuard.h"
 #include "platform/UserPrompt.h"
 #include "settings/OffsetClass.h"
@@ -188,9 +188,8 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
     }
 
     if (deliver && frames > 0) {
-        const Message batch{kMsgNewBatch, count, reinterpret_cast<intptr_t>(&channels_)};
-        if (recordingMailbox_ != nullptr) recordingMailbox_->Post(batch);
-        const Message data{kMsgNewData, count, reinterpret_cast<intptr_t>(&channels_)};
+        if (recordingMailbox_ != nullptr) recordingMailbox_->Post(msg::NewBatch{count, &channels_});
+        const TraceMessage data = msg::NewData{count, &channels_};
         std::lock_guard lock(viewListLock_);
         for (const TraceEntry& trace : views_.traces) {
             if (trace.mailbox != nullptr && trace.windowExists && trace.kind == TraceKind::Live) {
@@ -377,7 +376,7 @@ void AcquisitionEngine::Stop() {
     if (viewListLock_.TryLockFor(std::chrono::milliseconds(1000))) {
         const std::lock_guard views(viewListLock_, std::adopt_lock);
         for (const TraceEntry& trace : views_.traces) {
-            if (trace.mailbox != nullptr) trace.mailbox->Post(Message{kMsgNewData, 0, 0});
+            if (trace.mailbox != nullptr) trace.mailbox->Post(msg::NewData{});
         }
     }
     if (screenSaved_) {
@@ -404,11 +403,12 @@ void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
         state_.frameWords = state_.speedMode.frameWords;
         state_.pinChannels = state_.speedMode.pinChannels;
     }
-    RebuildList(0);
+    RebuildList(nullptr);
 }
 
-void AcquisitionEngine::RebuildList(intptr_t notifier) {
-    const bool rebuild = notifier == 0 || (host_ != nullptr && host_->IsHardwareGrid(notifier));
+void AcquisitionEngine::RebuildList(const void* notifier) {
+    const bool rebuild =
+        notifier == nullptr || (host_ != nullptr && host_->IsHardwareGrid(notifier));
     if (rebuild) {
         std::lock_guard lock(dataLock_);
         if (state_.speedMode.mode <= 0) {
@@ -460,7 +460,7 @@ void AcquisitionEngine::RebuildList(intptr_t notifier) {
             }
             if (panel.redrawGrids) panel.redrawGrids();
         }
-        if (panel.mailbox != nullptr) panel.mailbox->Post(Message{kMsgSelection, 0, 0});
+        if (panel.mailbox != nullptr) panel.mailbox->Post(msg::SelectionChanged{});
     }
 }
 

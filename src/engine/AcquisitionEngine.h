@@ -11,6 +11,7 @@
 
 #include "engine/AcquisitionState.h"
 #include "engine/ChannelList.h"
+#include "engine/RecordingMessage.h"
 #include "engine/SampleRing.h"
 #include "engine/ViewLists.h"
 #include "platform/CriticalSection.h"
@@ -22,7 +23,6 @@ class AmplifierDriver;
 class DecimationStep;
 class EngineHost;
 class MarkingStep;
-class Mailbox;
 class RecordingHooks;
 class ScreenSaverGuard;
 class UserPrompt;
@@ -32,9 +32,9 @@ class UserPrompt;
 // list and its sample block, and the three locks (taken in the order cycle,
 // data, view list).
 //
-// Messages posted: kMsgNewBatch to the recording mailbox and kMsgNewData to
-// each live trace window, wParam = values appended to the last channel of the
-// list in the cycle, lParam = a ChannelList* (read it under DataLock()).
+// Messages posted: msg::NewBatch to the recording mailbox and msg::NewData to
+// each live trace window, with the values appended to the last channel of the
+// list in the cycle and the channel list (read it under DataLock()).
 class AcquisitionEngine {
   public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -53,7 +53,7 @@ class AcquisitionEngine {
     void SetDriver(AmplifierDriver* driver) { driver_ = driver; }
     void SetHost(EngineHost* host) { host_ = host; }
     void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
-    void SetRecordingMailbox(Mailbox* mailbox) { recordingMailbox_ = mailbox; }
+    void SetRecordingMailbox(RecordingMailbox* mailbox) { recordingMailbox_ = mailbox; }
     void SetRecordingHooks(RecordingHooks* hooks) { recording_ = hooks; }
     void SetMarkingStep(MarkingStep* step) { marking_ = step; }
     void SetDecimationStep(DecimationStep* step) { decimation_ = step; }
@@ -72,10 +72,11 @@ class AcquisitionEngine {
     // Lets Cycle() run without a timer thread.
     void EnableManualTicks();
 
-    // Message 1025 from the hardware panel: used pin and extra channel counts.
+    // The hardware panel's used pin and extra channel counts.
     void SetChannelCounts(int pins, int extras);
-    // Message 1026: rebuilds the list when the notifier is 0 or the hardware grid.
-    void RebuildList(intptr_t notifier);
+    // A channel selection changed: rebuilds the list when the notifier is null
+    // (the layout itself changed) or the hardware panel's grid.
+    void RebuildList(const void* notifier);
     // Go's buffer step: a fresh zeroed sample block, every channel attached.
     // False when memory ran out; the list is then empty. The caller tells the
     // operator once it holds none of the engine's locks.
@@ -133,7 +134,7 @@ class AcquisitionEngine {
     AmplifierDriver* driver_ = nullptr;
     EngineHost* host_ = nullptr;
     UserPrompt* prompt_ = nullptr;
-    Mailbox* recordingMailbox_ = nullptr;
+    RecordingMailbox* recordingMailbox_ = nullptr;
     RecordingHooks* recording_ = nullptr;
     MarkingStep* marking_ = nullptr;
     DecimationStep* decimation_ = nullptr;

@@ -9,9 +9,9 @@ namespace ondrix {
 
 // The acquired channels in frame order: the status channel first, then the
 // switched-on pin channels, then the switched-on extra channels. A growable
-// array (doubling from 1) guarded by the engine's data lock; messages 1034
-// and 1050 carry a pointer to this object, and readers copy entries under
-// that lock.
+// array (doubling from 1) guarded by the engine's data lock; msg::NewData
+// and msg::NewBatch lend it to the views and the recording thread, which
+// read it under that lock.
 class ChannelList {
   public:
     ChannelList() = default;

@@ -30,9 +30,9 @@ class EngineHost {
 
     // Display label of a channel position 0 ... 639.
     virtual std::string ChannelLabel(int position) const = 0;
-    // Whether a selection notification came from the hardware panel's grid
-    // (the lParam of message 1026).
-    virtual bool IsHardwareGrid(intptr_t notifier) const = 0;
+    // Whether a selection notification came from the hardware panel's grid;
+    // the notifier only identifies the grid.
+    virtual bool IsHardwareGrid(const void* notifier) const = 0;
 
     // What Go asks of the window around it. Hosts without views or a message
     // loop keep the defaults.

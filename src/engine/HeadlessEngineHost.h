@@ -24,7 +24,7 @@ class HeadlessEngineHost : public EngineHost {
     int DataOutputRate() const override;
     int StatusOutputRate() const override;
     std::string ChannelLabel(int position) const override;
-    bool IsHardwareGrid(intptr_t) const override { return false; }
+    bool IsHardwareGrid(const void*) const override { return false; }
 
     // Called on the timer thread after each mode change (e.g. to post new
     // channel counts to the program's own loop).

@@ -3,7 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Message.h"
+#include "engine/PanelMessage.h"
+#include "engine/TraceMessage.h"
 
 namespace ondrix {
 
@@ -12,14 +13,14 @@ enum class PanelKind { Oscilloscope = 0, Snapshot = 1 };
 
 // A view's trace window (list A): receives data, rate and test messages.
 struct TraceEntry {
-    Mailbox* mailbox = nullptr;
+    TraceMailbox* mailbox = nullptr;
     TraceKind kind = TraceKind::Live;
     bool windowExists = true;
 };
 
 // A view's control panel (list B), same index as its trace window.
 struct PanelEntry {
-    Mailbox* mailbox = nullptr;
+    PanelMailbox* mailbox = nullptr;
     PanelKind kind = PanelKind::Oscilloscope;
     // Both channel grids, at once; may be empty.
     std::function<void()> redrawGrids;

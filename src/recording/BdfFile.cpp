@@ -10,7 +10,6 @@
 
 #include "engine/ChannelList.h"
 #include "platform/FileIo.h"
-#include "platform/Message.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfHeaderWriter.h"
@@ -23,8 +22,6 @@
 namespace ondrix {
 
 namespace {
-
-constexpr intptr_t kQuitCode = 15;
 
 // The chosen name up to its first '.'.
 std::string TitleOf(const std::string& path) {
@@ -48,31 +45,27 @@ ProgramSettings& BdfFile::Settings() const {
 
 void BdfFile::StartThread() {
     if (thread_.Running()) return;
-    thread_.Start([this](const Message& message) { OnThreadMessage(message); });
+    thread_.Start([this](msg::NewBatch& batch) { OnBatch(batch); });
 }
 
 void BdfFile::EndThread() {
-    if (thread_.Running()) thread_.Quit(kQuitCode);
+    if (thread_.Running()) thread_.Quit();
 }
 
-bool BdfFile::Post(const Message& message) {
-    if (message.id != kMsgNewBatch) return thread_.Post(message);
+bool BdfFile::Post(msg::NewBatch batch) {
     ++pendingBatches_;
-    if (thread_.Post(message)) return true;
+    if (thread_.Post(batch)) return true;
     --pendingBatches_;
     return false;
 }
 
-void BdfFile::OnThreadMessage(const Message& message) {
-    if (message.id != kMsgNewBatch) return;
-    if (message.lParam != 0) {
-        const auto* channels = reinterpret_cast<const ChannelList*>(message.lParam);
-        const auto f = static_cast<int32_t>(message.wParam);
+void BdfFile::OnBatch(const msg::NewBatch& batch) {
+    if (batch.channels != nullptr) {
         if (dataLock_ == nullptr) {
-            HandleBatch(f, *channels);
+            HandleBatch(batch.count, *batch.channels);
         } else {
             std::lock_guard data(*dataLock_);
-            HandleBatch(f, *channels);
+            HandleBatch(batch.count, *batch.channels);
         }
     }
     --pendingBatches_;

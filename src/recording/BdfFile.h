@@ -9,11 +9,13 @@
 
 #include "engine/AcqChannel.h"
 #include "engine/RecordingHooks.h"
+#include "engine/RecordingMessage.h"
 #include "engine/StatusEvents.h"
 #include "platform/CriticalSection.h"
 #include "platform/MessageThread.h"
 #include "recording/BdfHeader.h"
 #include "recording/BdfMainHeader.h"
+#include "recording/FrameMessage.h"
 #include "recording/RecordChannel.h"
 #include "recording/RecordSlot.h"
 #include "recording/RecordingTimeBase.h"
@@ -23,7 +25,6 @@
 namespace ondrix {
 
 class ChannelList;
-class Mailbox;
 class ProgramSettings;
 class UserPrompt;
 struct AcqAndTrigSettings;
@@ -38,7 +39,7 @@ enum class BdfFileState { None, Writing, Reading };
 //
 // Locks: a batch runs under the engine's data lock (taken by the recording
 // thread) and then this object's lock; the record read takes this lock only.
-class BdfFile : public RecordingHooks, public Mailbox {
+class BdfFile : public RecordingHooks, public RecordingMailbox {
   public:
     // Slots never fall below this; short records get more (SlotCountFor).
     static constexpr int kMinSlots = 4;
@@ -55,17 +56,17 @@ class BdfFile : public RecordingHooks, public Mailbox {
     // object uses ProgramSettings::Instance().
     void SetSettings(ProgramSettings* settings) { settings_ = settings; }
     void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
-    // Where message 1055 goes (the main frame).
-    void SetFrameMailbox(Mailbox* mailbox) { frameMailbox_ = mailbox; }
+    // Where each record's msg::RecordDone goes (the main frame).
+    void SetFrameMailbox(FrameMailbox* mailbox) { frameMailbox_ = mailbox; }
     // The lock under which the cycle fills the channel buffers.
     void SetDataLock(CriticalSection* dataLock) { dataLock_ = dataLock; }
 
-    // The recording thread: handles kMsgNewBatch under the data lock and
-    // ends on kMsgQuit (wParam 15 at exit). Post batches to ThreadMailbox():
+    // The recording thread: handles each msg::NewBatch under the data lock
+    // and ends at EndThread(). Post batches to ThreadMailbox():
     // a batch posted and not yet handled counts as a record in progress.
     void StartThread();
-    Mailbox& ThreadMailbox() { return *this; }
-    bool Post(const Message& message) override;
+    RecordingMailbox& ThreadMailbox() { return *this; }
+    bool Post(msg::NewBatch batch) override;
     void EndThread();
 
     // Set-up for the channel list and settings; rebuilds the header and, with
@@ -150,7 +151,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     friend class BdfReader;
 
     ProgramSettings& Settings() const;
-    void OnThreadMessage(const Message& message);
+    void OnBatch(const msg::NewBatch& batch);
     void FreeLayout();
     // The allocating part of SetUpRecording, under the lock; may throw
     // std::bad_alloc.
@@ -177,13 +178,13 @@ class BdfFile : public RecordingHooks, public Mailbox {
     int32_t Next(AcqChannel& channel);
 
     // Thread, lock and collaborators.
-    MessageThread thread_;
+    MessageThread<msg::NewBatch> thread_;
     std::atomic<int> pendingBatches_{0};
     CriticalSection lock_;
     CriticalSection* dataLock_ = nullptr;
     ProgramSettings* settings_ = nullptr;
     UserPrompt* prompt_ = nullptr;
-    Mailbox* frameMailbox_ = nullptr;
+    FrameMailbox* frameMailbox_ = nullptr;
 
     // The file.
     int fd_ = -1;

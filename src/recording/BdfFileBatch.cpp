@@ -5,7 +5,6 @@
 #include "engine/ChannelList.h"
 #include "engine/StatusWord.h"
 #include "platform/FileTime.h"
-#include "platform/Message.h"
 #include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfHeaderWriter.h"
@@ -228,7 +227,7 @@ void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
         }
     }
     if (frameMailbox_ != nullptr) {
-        frameMailbox_->Post({kMsgRecordDone, reinterpret_cast<intptr_t>(&slot), slot.recordNumber});
+        frameMailbox_->Post(msg::RecordDone{&slot, slot.recordNumber});
     }
     slot.state = RecordSlot::kDone;
     std::fill(slot.counters.begin(), slot.counters.end(), 0);

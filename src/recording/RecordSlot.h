@@ -5,8 +5,8 @@
 
 namespace ondrix {
 
-// One record buffer laid out as a BDF data record. Message 1055 hands a
-// pointer to the slot to the views; the slot stays done (its bytes intact)
+// One record buffer laid out as a BDF data record. msg::RecordDone lends the
+// slot to the views; the slot stays done (its bytes intact)
 // until the recording thread frees it at its next reopen point.
 struct RecordSlot {
     static constexpr uint8_t kFree = 0;

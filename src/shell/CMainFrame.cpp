@@ -22,14 +22,15 @@
 #include <QUrl>
 #include <algorithm>
 #include <string_view>
+#include <variant>
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineTexts.h"
 #include "platform/FileTime.h"
+#include "platform/Overloaded.h"
 #include "platform/UserPrompt.h"
 #include "qt/DesktopScreenSaverGuard.h"
-#include "qt/MessageEvent.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/FileLifecycle.h"
@@ -216,11 +217,10 @@ void CMainFrame::BuildPanels() {
             Qt::QueuedConnection);
         connect(
             hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
-            [this] { engine_.RebuildList(0); }, Qt::QueuedConnection);
+            [this] { engine_.RebuildList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
         connect(
-            grid, &ChannelGrid::Notify, this,
-            [this, grid] { engine_.RebuildList(reinterpret_cast<intptr_t>(grid)); },
+            grid, &ChannelGrid::Notify, this, [this, grid] { engine_.RebuildList(grid); },
             Qt::QueuedConnection);
         hardwarePanel_->SetMode(-1);
     } else {
@@ -466,7 +466,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     // Snapshot views come with their own windows.
     if (kind != PanelKind::Oscilloscope) return;
     // The trace window's identity exists only once the view's thread runs.
-    auto trace = std::make_shared<Mailbox*>(nullptr);
+    auto trace = std::make_shared<TraceMailbox*>(nullptr);
     ViewContext context;
     context.settings = &settings_;
     context.frame = &mailbox_;
@@ -509,7 +509,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
     if (engine_.State().running) {
-        bar->TraceInbox()->Post(Message{kMsgRate, DataOutputRate(), 0});
+        bar->TraceInbox()->Post(msg::Rate{DataOutputRate(), 0});
     }
 }
 
@@ -530,22 +530,22 @@ int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidge
 }
 
 void CMainFrame::CloseAllViews() {
-    const std::vector<Mailbox*> traces = views_.TracesToClose();
+    const std::vector<TraceMailbox*> traces = views_.TracesToClose();
     if (traces.empty()) return;
     closingViews_ = true;
     for (size_t i = 0; i + 1 < traces.size(); ++i) {
-        mailbox_.Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(traces[i])});
+        mailbox_.Post(msg::CloseView{traces[i]});
     }
     // The last one a little later, so the others are gone first.
-    Mailbox* last = traces.back();
+    TraceMailbox* last = traces.back();
     QTimer::singleShot(kCloseAllLastDelayMs, this, [this, last] {
-        mailbox_.Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(last)});
+        mailbox_.Post(msg::CloseView{last});
         QMetaObject::invokeMethod(
             this, [this] { closingViews_ = false; }, Qt::QueuedConnection);
     });
 }
 
-void CMainFrame::OnCloseView(Mailbox* trace) {
+void CMainFrame::OnCloseView(TraceMailbox* trace) {
     ViewBookkeeping::View closed;
     const bool running = engine_.State().running;
     const bool fileOpen = file_->State() != BdfFileState::None;
@@ -581,17 +581,17 @@ void CMainFrame::OnCloseView(Mailbox* trace) {
     UpdateCommandStates();
 }
 
-void CMainFrame::OnActivateView(intptr_t fromPanel, Mailbox* trace) {
+void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
     if (closingViews_ || control_->IgnoreViewActivation()) return;
     if (!views_.Activate(trace)) return;
     const ViewBookkeeping::View* view = views_.Find(trace);
     if (view == nullptr) return;
-    if (fromPanel == 0 && view->panelWindow != nullptr) {
+    if (!fromPanel && view->panelWindow != nullptr) {
         viewTabs_->setCurrentWidget(static_cast<QWidget*>(view->panelWindow));
     }
     for (const ViewBookkeeping::View& other : views_.Views()) {
         if (other.trace != nullptr) {
-            other.trace->Post(Message{kMsgCaption, other.trace == trace ? 1 : 0, 1});
+            other.trace->Post(msg::Caption{other.trace == trace, false});
         }
     }
 }
@@ -623,7 +623,7 @@ void CMainFrame::PlaceViews(bool cascade) {
 }
 
 void CMainFrame::OnDockAndCascadeAll() {
-    for (Mailbox* trace : views_.FloatingViews()) {
+    for (TraceMailbox* trace : views_.FloatingViews()) {
         const ViewBookkeeping::View* view = views_.Find(trace);
         auto* window = view != nullptr
                            ? qobject_cast<CTraceWnd*>(static_cast<QWidget*>(view->traceWindow))
@@ -670,38 +670,20 @@ std::string CMainFrame::ChannelLabelOf(int position) const {
     return ChannelLabelOfSlot(position, labels_.get());
 }
 
-bool CMainFrame::IsHardwareGrid(intptr_t notifier) const {
-    return hardwarePanel_ != nullptr &&
-           notifier == reinterpret_cast<intptr_t>(&hardwarePanel_->Grid());
+bool CMainFrame::IsHardwareGrid(const void* notifier) const {
+    return hardwarePanel_ != nullptr && notifier == &hardwarePanel_->Grid();
 }
 
 // ---- messages and closing --------------------------------------------------
 
-bool CMainFrame::event(QEvent* event) {
-    if (event->type() != MessageEvent::EventType()) return QMainWindow::event(event);
-    const Message& message = static_cast<MessageEvent*>(event)->Get();
-    switch (message.id) {
-        case kMsgChannelCounts:
-            engine_.SetChannelCounts(static_cast<int>(message.wParam),
-                                     static_cast<int>(message.lParam));
-            break;
-        case kMsgSelection:
-            engine_.RebuildList(message.lParam);
-            break;
-        case kMsgCloseView:
-            OnCloseView(reinterpret_cast<Mailbox*>(message.lParam));
-            break;
-        case kMsgViewActivated:
-            OnActivateView(message.wParam, reinterpret_cast<Mailbox*>(message.lParam));
-            break;
-        case kMsgRecordDone:
-            // The record list and linked snapshot views take it with their windows.
-            UpdateCommandStates();
-            break;
-        default:
-            break;
-    }
-    return true;
+void CMainFrame::OnMessage(const FrameMessage& message) {
+    std::visit(Overloaded{
+                   [this](const msg::CloseView& m) { OnCloseView(m.trace); },
+                   [this](const msg::ViewActivated& m) { OnActivateView(m.fromPanel, m.trace); },
+                   // The record list and linked snapshot views take it with their windows.
+                   [this](const msg::RecordDone&) { UpdateCommandStates(); },
+               },
+               message);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "engine/AcquisitionEngine.h"
 #include "qt/QtMailbox.h"
+#include "recording/FrameMessage.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
 #include "shell/CommandTable.h"
@@ -84,7 +85,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     int DataOutputRate() const;
     int StatusOutputRate() const;
     std::string ChannelLabelOf(int position) const;
-    bool IsHardwareGrid(intptr_t notifier) const;
+    bool IsHardwareGrid(const void* notifier) const;
     void OpenView(PanelKind kind);
     void RetryStop();
 
@@ -93,7 +94,6 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     int AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
                 QWidget* traceWindow);
     void CloseAllViews();
-    Mailbox& FrameMailbox() { return mailbox_; }
 
     AcquisitionEngine& Engine() { return engine_; }
     AcquisitionControl& Control() { return *control_; }
@@ -115,7 +115,6 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
     // The command table names the handlers below.
@@ -148,8 +147,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
     // Tile or Cascade the views docked in the view area.
     void PlaceViews(bool cascade);
-    void OnCloseView(Mailbox* trace);
-    void OnActivateView(intptr_t fromPanel, Mailbox* trace);
+    void OnMessage(const FrameMessage& message);
+    void OnCloseView(TraceMailbox* trace);
+    void OnActivateView(bool fromPanel, TraceMailbox* trace);
     void ReinitHardwarePanel();
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
@@ -164,7 +164,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // Threads of closed views that were still busy; they use the engine's locks.
     OrphanedViewThreads orphans_;
     FrameEngineHost host_{*this};
-    QtMailbox mailbox_{this};
+    QtMailbox<FrameMessage> mailbox_{this, [this](const FrameMessage& m) { OnMessage(m); }};
     std::unique_ptr<BdfFile> file_;
     std::unique_ptr<AcquisitionControl> control_;
     ViewBookkeeping views_;

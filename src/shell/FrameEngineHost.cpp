@@ -44,7 +44,7 @@ std::string FrameEngineHost::ChannelLabel(int position) const {
     return frame_.ChannelLabelOf(position);
 }
 
-bool FrameEngineHost::IsHardwareGrid(intptr_t notifier) const {
+bool FrameEngineHost::IsHardwareGrid(const void* notifier) const {
     return frame_.IsHardwareGrid(notifier);
 }
 

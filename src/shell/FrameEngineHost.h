@@ -21,7 +21,7 @@ class FrameEngineHost : public EngineHost {
     int DataOutputRate() const override;
     int StatusOutputRate() const override;
     std::string ChannelLabel(int position) const override;
-    bool IsHardwareGrid(intptr_t notifier) const override;
+    bool IsHardwareGrid(const void* notifier) const override;
     void OpenSnapshotView() override;
     void OpenOscilloscopeView() override;
     bool ScheduleStopRetry(std::chrono::milliseconds delay) override;

@@ -33,20 +33,20 @@ int ViewBookkeeping::Add(const TraceEntry& trace, const PanelEntry& panel, void*
     return number;
 }
 
-int ViewBookkeeping::IndexOf(Mailbox* trace) const {
+int ViewBookkeeping::IndexOf(TraceMailbox* trace) const {
     for (size_t i = 0; i < views_.size(); ++i) {
         if (views_[i].trace == trace) return static_cast<int>(i);
     }
     return -1;
 }
 
-const ViewBookkeeping::View* ViewBookkeeping::Find(Mailbox* trace) const {
+const ViewBookkeeping::View* ViewBookkeeping::Find(TraceMailbox* trace) const {
     const int i = IndexOf(trace);
     return i < 0 ? nullptr : &views_[static_cast<size_t>(i)];
 }
 
-ViewBookkeeping::CloseOutcome ViewBookkeeping::Close(Mailbox* trace, bool running, bool fileOpen,
-                                                     View* closed) {
+ViewBookkeeping::CloseOutcome ViewBookkeeping::Close(TraceMailbox* trace, bool running,
+                                                     bool fileOpen, View* closed) {
     std::lock_guard lock(lock_);
     const int index = IndexOf(trace);
     if (index < 0) return CloseOutcome::NotFound;
@@ -81,15 +81,15 @@ ViewBookkeeping::CloseOutcome ViewBookkeeping::Close(Mailbox* trace, bool runnin
     return CloseOutcome::Closed;
 }
 
-std::vector<Mailbox*> ViewBookkeeping::TracesToClose() {
+std::vector<TraceMailbox*> ViewBookkeeping::TracesToClose() {
     std::lock_guard lock(lock_);
     current_ = nullptr;
-    std::vector<Mailbox*> traces;
+    std::vector<TraceMailbox*> traces;
     for (const View& view : views_) traces.push_back(view.trace);
     return traces;
 }
 
-bool ViewBookkeeping::Activate(Mailbox* trace) {
+bool ViewBookkeeping::Activate(TraceMailbox* trace) {
     // Never waits: activation must not queue behind a cycle's posting.
     const std::unique_lock lock(lock_, std::try_to_lock);
     if (!lock.owns_lock()) return false;
@@ -101,33 +101,33 @@ bool ViewBookkeeping::Activate(Mailbox* trace) {
     return index >= 0;
 }
 
-void ViewBookkeeping::SetFloating(Mailbox* trace, bool floating) {
+void ViewBookkeeping::SetFloating(TraceMailbox* trace, bool floating) {
     std::lock_guard lock(lock_);
     const int index = IndexOf(trace);
     if (index >= 0) views_[static_cast<size_t>(index)].floating = floating;
 }
 
-std::vector<Mailbox*> ViewBookkeeping::FloatingViews() const {
-    std::vector<Mailbox*> traces;
+std::vector<TraceMailbox*> ViewBookkeeping::FloatingViews() const {
+    std::vector<TraceMailbox*> traces;
     for (const View& view : views_) {
         if (view.floating) traces.push_back(view.trace);
     }
     return traces;
 }
 
-std::vector<Mailbox*> ViewBookkeeping::DockedLocked() const {
-    std::vector<Mailbox*> traces;
+std::vector<TraceMailbox*> ViewBookkeeping::DockedLocked() const {
+    std::vector<TraceMailbox*> traces;
     for (const View& view : views_) {
         if (!view.floating) traces.push_back(view.trace);
     }
     return traces;
 }
 
-std::vector<std::pair<Mailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Tile(int clientWidth,
-                                                                              int clientHeight) {
+std::vector<std::pair<TraceMailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Tile(
+    int clientWidth, int clientHeight) {
     std::lock_guard lock(lock_);
-    const std::vector<Mailbox*> docked = DockedLocked();
-    std::vector<std::pair<Mailbox*, Rect>> placed;
+    const std::vector<TraceMailbox*> docked = DockedLocked();
+    std::vector<std::pair<TraceMailbox*, Rect>> placed;
     const int n = static_cast<int>(docked.size());
     if (n == 0) return placed;
     const int columns = static_cast<int>(std::sqrt(static_cast<double>(n)));
@@ -142,11 +142,11 @@ std::vector<std::pair<Mailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Tile(in
     return placed;
 }
 
-std::vector<std::pair<Mailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Cascade(int clientWidth,
-                                                                                 int clientHeight) {
+std::vector<std::pair<TraceMailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Cascade(
+    int clientWidth, int clientHeight) {
     std::lock_guard lock(lock_);
-    const std::vector<Mailbox*> docked = DockedLocked();
-    std::vector<std::pair<Mailbox*, Rect>> placed;
+    const std::vector<TraceMailbox*> docked = DockedLocked();
+    std::vector<std::pair<TraceMailbox*, Rect>> placed;
     const int n = static_cast<int>(docked.size());
     for (int k = 0; k < n; ++k) {
         placed.push_back({docked[static_cast<size_t>(k)],

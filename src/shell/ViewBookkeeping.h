@@ -16,7 +16,7 @@ class CriticalSection;
 class ViewBookkeeping {
   public:
     struct View {
-        Mailbox* trace = nullptr;  // the view's identity in messages 1027 and 1028
+        TraceMailbox* trace = nullptr;  // the view's identity in close and activation messages
         PanelKind kind = PanelKind::Oscilloscope;
         int number = 0;
         bool active = false;
@@ -45,19 +45,19 @@ class ViewBookkeeping {
     int Add(const TraceEntry& trace, const PanelEntry& panel, void* panelWindow, void* traceWindow);
 
     // The close rules. On Closed, `closed` holds the view taken out.
-    CloseOutcome Close(Mailbox* trace, bool running, bool fileOpen, View* closed = nullptr);
+    CloseOutcome Close(TraceMailbox* trace, bool running, bool fileOpen, View* closed = nullptr);
     // The windows to ask to close, in list order (all views).
-    std::vector<Mailbox*> TracesToClose();
+    std::vector<TraceMailbox*> TracesToClose();
 
     // Activation; false when ignored (busy lock, unknown view).
-    bool Activate(Mailbox* trace);
+    bool Activate(TraceMailbox* trace);
 
-    void SetFloating(Mailbox* trace, bool floating);
-    std::vector<Mailbox*> FloatingViews() const;
+    void SetFloating(TraceMailbox* trace, bool floating);
+    std::vector<TraceMailbox*> FloatingViews() const;
 
     // Placement of the docked trace windows in a client area of the size given.
-    std::vector<std::pair<Mailbox*, Rect>> Tile(int clientWidth, int clientHeight);
-    std::vector<std::pair<Mailbox*, Rect>> Cascade(int clientWidth, int clientHeight);
+    std::vector<std::pair<TraceMailbox*, Rect>> Tile(int clientWidth, int clientHeight);
+    std::vector<std::pair<TraceMailbox*, Rect>> Cascade(int clientWidth, int clientHeight);
 
     int Count(PanelKind kind) const {
         return kind == PanelKind::Oscilloscope ? oscCount_ : snapCount_;
@@ -67,19 +67,19 @@ class ViewBookkeeping {
     }
     int Size() const { return static_cast<int>(views_.size()); }
     bool Empty() const { return views_.empty(); }
-    Mailbox* Current() const { return current_; }
+    TraceMailbox* Current() const { return current_; }
     const std::vector<View>& Views() const { return views_; }
-    const View* Find(Mailbox* trace) const;
+    const View* Find(TraceMailbox* trace) const;
     int commonRecord = 0;
 
   private:
-    int IndexOf(Mailbox* trace) const;
-    std::vector<Mailbox*> DockedLocked() const;
+    int IndexOf(TraceMailbox* trace) const;
+    std::vector<TraceMailbox*> DockedLocked() const;
 
     ViewLists& lists_;
     CriticalSection& lock_;
     std::vector<View> views_;
-    Mailbox* current_ = nullptr;
+    TraceMailbox* current_ = nullptr;
     int oscCount_ = 0, oscNumber_ = 0;
     int snapCount_ = 0, snapNumber_ = 0;
 };

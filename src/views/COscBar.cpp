@@ -40,9 +40,9 @@ COscBar::COscBar(ViewContext context, QWidget* parent)
     connect(lengthSpin, &SpinButtons::Step, this, &COscBar::OnLengthSpin);
     connect(scrolling_, &QCheckBox::clicked, this, [this](bool on) {
         settings_.scrolling = on;
-        PostTrace(kMsgScroll, on ? 1 : 0);
+        PostTrace(msg::Scroll{on});
     });
-    connect(zero_, &QPushButton::clicked, this, [this] { PostTrace(kMsgZero); });
+    connect(zero_, &QPushButton::clicked, this, [this] { PostTrace(msg::Zero{}); });
 
     // The view thread makes the handler inside itself; it exists when Begin returns.
     auto screen = screen_;
@@ -70,7 +70,7 @@ COscBar::COscBar(ViewContext context, QWidget* parent)
 }
 
 COscBar::~COscBar() {
-    PostTrace(kMsgStopRefresh);
+    PostTrace(msg::StopRefresh{});
     if (settings_.saveOnClose) Save();
     if (traceWindow_) {
         traceWindow_->DockInViewArea();
@@ -80,14 +80,14 @@ COscBar::~COscBar() {
     ViewThread::End(thread_, context_.orphans);
 }
 
-Mailbox* COscBar::TraceInbox() {
+TraceMailbox* COscBar::TraceInbox() {
     return view_ != nullptr ? &view_->Inbox() : nullptr;
 }
 
 void COscBar::PostTimers() {
-    PostTrace(kMsgRefreshPeriod, settings_.timerMs);
-    PostTrace(kMsgScroll, settings_.scrolling ? 1 : 0);
-    PostTrace(kMsgRate, 0, settings_.lengthSec);
+    PostTrace(msg::RefreshPeriod{settings_.timerMs});
+    PostTrace(msg::Scroll{settings_.scrolling});
+    PostTrace(msg::Rate{0, settings_.lengthSec});
 }
 
 bool COscBar::Load(bool full, std::string_view section) {
@@ -101,7 +101,7 @@ void COscBar::OnLengthSpin(int step) {
     if (next == settings_.lengthSec) return;
     settings_.lengthSec = next;
     Exchange(true, kLengthEdit);
-    PostTrace(kMsgRate, 0, next);
+    PostTrace(msg::Rate{0, next});
 }
 
 bool COscBar::ApplyEdit(int id, const QString& text) {
@@ -113,7 +113,7 @@ bool COscBar::ApplyEdit(int id, const QString& text) {
         return false;
     }
     settings_.lengthSec = v;
-    PostTrace(kMsgRate, 0, v);
+    PostTrace(msg::Rate{0, v});
     return true;
 }
 

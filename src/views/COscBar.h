@@ -32,7 +32,7 @@ class COscBar : public CViewBar {
     void Exchange(bool toControls, int controlId = -1) override;
     bool Load(bool full, std::string_view section = {}) override;
 
-    Mailbox* TraceInbox() override;
+    TraceMailbox* TraceInbox() override;
     CTraceWnd* TraceWindow() override { return traceWindow_; }
     // The view thread's handler: for tests that drive it directly.
     COscView* View() const { return view_; }

@@ -3,13 +3,13 @@
 #include <QTimer>
 #include <chrono>
 #include <mutex>
+#include <variant>
 
 #include "engine/ChannelList.h"
 #include "platform/CriticalSection.h"
-#include "qt/MessageEvent.h"
+#include "platform/Overloaded.h"
 #include "views/LiveViewState.h"
 #include "views/TraceScreen.h"
-#include "views/ViewMessages.h"
 
 namespace ondrix {
 
@@ -31,7 +31,10 @@ COscView::COscView(std::shared_ptr<TraceScreen> screen, std::shared_ptr<LiveView
       dataLock_(dataLock),
       timer_(new QTimer(this)) {
     timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, [this] { Handle(Message{kMsgRefresh, 0, 0}); });
+    connect(timer_, &QTimer::timeout, this, [this] {
+        OnRefresh();
+        Notify();
+    });
     std::lock_guard lock(screen_->viewLock);
     screen_->renderer.SetRate(kStartRate, kStartLength);
 }
@@ -44,68 +47,46 @@ bool COscView::TimerRunning() const {
     return timer_->isActive();
 }
 
-bool COscView::event(QEvent* event) {
-    if (event->type() == MessageEvent::EventType()) {
-        Handle(static_cast<MessageEvent*>(event)->Get());
-        return true;
-    }
-    return QObject::event(event);
-}
-
-void COscView::Handle(const Message& m) {
-    switch (m.id) {
-        case kMsgSelection:
-            OnLayout();
-            break;
-        case kMsgNewData:
-            OnNewData(m.wParam, m.lParam);
-            break;
-        case kMsgCaption:
-            emit CaptionState(m.wParam != 0, m.lParam == 0);
-            break;
-        case kMsgRate:
-            OnRate(m.wParam, m.lParam);
-            break;
-        case kMsgDisplayFilter:
-            if (m.wParam == 0) {
-                filter_.SetLowPass(state_->lowPass, rate_);
-            } else {
-                filter_.SetHighPass(state_->highPass, rate_);
-            }
-            break;
-        case kMsgRefresh:
-            OnRefresh();
-            break;
-        case kMsgRefreshPeriod:
-            if (m.wParam >= 1 && m.wParam <= 999) {
-                timerMs_ = static_cast<int>(m.wParam);
-                if (timer_->isActive()) timer_->start(timerMs_);
-            }
-            break;
-        case kMsgZero: {
-            std::lock_guard lock(screen_->viewLock);
-            screen_->renderer.RequestZero();
-            break;
-        }
-        case kMsgScroll: {
-            std::lock_guard lock(screen_->viewLock);
-            screen_->renderer.SetScrolling(m.wParam != 0);
-            break;
-        }
-        case kMsgStopRefresh:
-            StopTimer();
-            break;
-        case kMsgViewSize: {
-            StopTimer();
-            width_ = static_cast<int>(m.wParam);
-            height_ = static_cast<int>(m.lParam);
-            std::lock_guard lock(screen_->viewLock);
-            screen_->renderer.Resize(width_, height_);
-            break;
-        }
-        default:  // the Test command and anything else: nothing to do
-            break;
-    }
+void COscView::Handle(const TraceMessage& message) {
+    std::visit(Overloaded{
+                   [this](const msg::Relayout&) { OnLayout(); },
+                   [this](const msg::NewData& m) { OnNewData(m); },
+                   [this](const msg::Caption& m) { emit CaptionState(m.active, m.tellFrame); },
+                   [this](const msg::Rate& m) { OnRate(m); },
+                   [this](const msg::DisplayFilterChanged& m) {
+                       if (m.which == msg::FilterKind::LowPass) {
+                           filter_.SetLowPass(state_->lowPass, rate_);
+                       } else {
+                           filter_.SetHighPass(state_->highPass, rate_);
+                       }
+                   },
+                   [this](const msg::RefreshPeriod& m) {
+                       if (m.ms >= 1 && m.ms <= 999) {
+                           timerMs_ = m.ms;
+                           if (timer_->isActive()) timer_->start(timerMs_);
+                       }
+                   },
+                   [this](const msg::Zero&) {
+                       std::lock_guard lock(screen_->viewLock);
+                       screen_->renderer.RequestZero();
+                   },
+                   [this](const msg::Scroll& m) {
+                       std::lock_guard lock(screen_->viewLock);
+                       screen_->renderer.SetScrolling(m.on);
+                   },
+                   [this](const msg::StopRefresh&) { StopTimer(); },
+                   [this](const msg::ViewSize& m) {
+                       StopTimer();
+                       width_ = m.width;
+                       height_ = m.height;
+                       std::lock_guard lock(screen_->viewLock);
+                       screen_->renderer.Resize(width_, height_);
+                   },
+                   // A live view has no records to set up and nothing to test.
+                   [](const msg::SnapSetup&) {},
+                   [](const msg::Test&) {},
+               },
+               message);
     Notify();
 }
 
@@ -117,30 +98,29 @@ void COscView::OnLayout() {
     screen_->renderer.SetLayout(*layout_);
 }
 
-void COscView::OnRate(intptr_t rate, intptr_t length) {
-    if (rate > 0) rate_ = static_cast<int>(rate);
+void COscView::OnRate(const msg::Rate& rate) {
+    if (rate.rate > 0) rate_ = rate.rate;
     layout_ = state_->Layout();
     filter_.Rebuild(layout_->NTraces(), state_->lowPass, state_->highPass, rate_);
     StopTimer();
     std::lock_guard lock(screen_->viewLock);
     TraceRenderer& r = screen_->renderer;
-    r.SetRate(static_cast<int>(rate), static_cast<int>(length));
+    r.SetRate(rate.rate, rate.lengthSec);
     r.SetLayout(*layout_);
     r.Resize(width_, height_);
 }
 
-void COscView::OnNewData(intptr_t n, intptr_t list) {
-    if (n <= 0 || list == 0) {
+void COscView::OnNewData(const msg::NewData& block) {
+    if (block.count <= 0 || block.channels == nullptr) {
         std::lock_guard lock(screen_->viewLock);
         screen_->renderer.ReleasePages();
         return;
     }
-    const auto* channels = reinterpret_cast<const ChannelList*>(list);
     {
         // The buffers are read under the data lock: the next Go frees them.
         std::unique_lock<CriticalSection> data;
         if (dataLock_ != nullptr) data = std::unique_lock(*dataLock_);
-        deriver_.Read(channels->Data(), channels->Count(), static_cast<int>(n), *layout_);
+        deriver_.Read(block.channels->Data(), block.channels->Count(), block.count, *layout_);
     }
     const bool reset = filter_.ResetPending();
     deriver_.Finish(*layout_, filter_);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dsp/DisplayFilter.h"
+#include "engine/TraceMessage.h"
 #include "qt/QtMailbox.h"
 #include "views/TraceDeriver.h"
 
@@ -33,10 +34,10 @@ class COscView : public QObject {
     ~COscView() override;
 
     // Where the acquisition cycle, the frame and the panel post to.
-    Mailbox& Inbox() { return inbox_; }
+    TraceMailbox& Inbox() { return inbox_; }
     bool TimerRunning() const;
     // Handles one message now (the loop calls this for posted ones).
-    void Handle(const Message& message);
+    void Handle(const TraceMessage& message);
 
   signals:
     // Part of the window to copy again.
@@ -44,13 +45,10 @@ class COscView : public QObject {
     // Caption state for the window: active, and whether to tell the frame.
     void CaptionState(bool active, bool tellFrame);
 
-  protected:
-    bool event(QEvent* event) override;
-
   private:
-    void OnNewData(intptr_t n, intptr_t list);
+    void OnNewData(const msg::NewData& block);
     void OnLayout();
-    void OnRate(intptr_t rate, intptr_t length);
+    void OnRate(const msg::Rate& rate);
     void OnRefresh();
     void StartTimer();
     void StopTimer();
@@ -60,7 +58,7 @@ class COscView : public QObject {
     std::shared_ptr<LiveViewState> state_;
     std::shared_ptr<const TraceLayout> layout_;
     CriticalSection* dataLock_;
-    QtMailbox inbox_{this};
+    QtMailbox<TraceMessage> inbox_{this, [this](const TraceMessage& m) { Handle(m); }};
     QTimer* timer_ = nullptr;
     DisplayFilter filter_;
     TraceDeriver deriver_;

@@ -10,9 +10,7 @@
 #include <QSizeGrip>
 #include <mutex>
 
-#include "platform/Message.h"
 #include "views/TraceScreen.h"
-#include "views/ViewMessages.h"
 
 namespace ondrix {
 
@@ -80,7 +78,7 @@ void CTraceWnd::ApplyCaptionState(bool active, bool tellFrame) {
 
 void CTraceWnd::TellActivated() {
     if (hooks_.frame != nullptr) {
-        hooks_.frame->Post(Message{kMsgViewActivated, 0, reinterpret_cast<intptr_t>(hooks_.view)});
+        hooks_.frame->Post(msg::ViewActivated{false, hooks_.view});
     }
 }
 
@@ -147,7 +145,7 @@ void CTraceWnd::paintEvent(QPaintEvent* event) {
 void CTraceWnd::resizeEvent(QResizeEvent*) {
     grip_->move(width() - grip_->sizeHint().width(), height() - grip_->sizeHint().height());
     if (hooks_.view != nullptr) {
-        hooks_.view->Post(Message{kMsgViewSize, width(), std::max(0, height() - kCaptionHeight)});
+        hooks_.view->Post(msg::ViewSize{width(), std::max(0, height() - kCaptionHeight)});
     }
 }
 
@@ -166,7 +164,7 @@ void CTraceWnd::mousePressEvent(QMouseEvent* event) {
     }
     if (CloseButton().contains(at)) {
         if (hooks_.frame != nullptr) {
-            hooks_.frame->Post(Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(hooks_.view)});
+            hooks_.frame->Post(msg::CloseView{hooks_.view});
         }
         return;
     }

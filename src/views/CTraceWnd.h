@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "recording/FrameMessage.h"
 #include "views/ViewRect.h"
 
 class QMdiArea;
@@ -13,7 +14,6 @@ class QSizeGrip;
 
 namespace ondrix {
 
-class Mailbox;
 struct TraceScreen;
 
 // The visible trace window, on the user-interface thread: its own caption
@@ -27,8 +27,8 @@ class CTraceWnd : public QWidget {
     static constexpr int kCaptionHeight = 18;
 
     struct Hooks {
-        Mailbox* frame = nullptr;            // gets 1027 and 1028
-        Mailbox* view = nullptr;             // the view thread: sizes, caption state
+        FrameMailbox* frame = nullptr;       // close and activation
+        TraceMailbox* view = nullptr;        // the view thread: sizes, caption state
         std::function<void(int key)> onKey;  // the panel's key handling
         std::function<void(bool floating)> onFloating;
     };

@@ -10,9 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <variant>
 
 #include "dsp/DisplayFilterTable.h"
-#include "qt/MessageEvent.h"
+#include "platform/Overloaded.h"
 #include "settings/ProfileText.h"
 #include "settings/ProgramSettings.h"
 #include "views/BipolarDialog.h"
@@ -49,9 +50,8 @@ void CViewBar::BuildControls() {
     for (ChannelGrid* g : {displayGrid_, referenceGrid_}) {
         g->setMinimumSize(200, 90);
         g->Initialise(false);
-        connect(g, &ChannelGrid::Notify, this, [this](int) {
-            inbox_.Post(Message{kMsgSelection, -1, 0});
-        });
+        connect(g, &ChannelGrid::Notify, this,
+                [this](int) { inbox_.Post(msg::SelectionChanged{}); });
     }
     displayGrid_->UseSelection(settings_.displayMap.data());
     referenceGrid_->UseSelection(settings_.referenceMap.data());
@@ -119,8 +119,7 @@ void CViewBar::BuildControls() {
 
     connect(closeButton_, &QPushButton::clicked, this, [this] {
         if (context_.frame != nullptr) {
-            context_.frame->Post(
-                Message{kMsgCloseView, 0, reinterpret_cast<intptr_t>(TraceInbox())});
+            context_.frame->Post(msg::CloseView{TraceInbox()});
         }
     });
     connect(trigger_, &QCheckBox::clicked, this, [this](bool on) {
@@ -137,12 +136,12 @@ void CViewBar::BuildControls() {
     connect(lowPass_, &QComboBox::activated, this, [this](int index) {
         settings_.lowPass = index;
         state_->lowPass = index;
-        PostTrace(kMsgDisplayFilter, 0);
+        PostTrace(msg::DisplayFilterChanged{msg::FilterKind::LowPass});
     });
     connect(highPass_, &QComboBox::activated, this, [this](int index) {
         settings_.highPass = index;
         state_->highPass = index;
-        PostTrace(kMsgDisplayFilter, 1);
+        PostTrace(msg::DisplayFilterChanged{msg::FilterKind::HighPass});
     });
     connect(scale_, &QLineEdit::returnPressed, this,
             [this] { ApplyEdit(kScaleEdit, scale_->text()); });
@@ -229,40 +228,31 @@ void CViewBar::Relayout() {
     nReference_ = layout.NReference();
     nBipolar_ = layout.NBipolar();
     state_->Publish(layout, ViewColors::From(*context_.settings));
-    PostTrace(kMsgSelection);
+    PostTrace(msg::Relayout{});
 }
 
 void CViewBar::ColorsChanged() {
     state_->PublishColors(ViewColors::From(*context_.settings));
 }
 
-bool CViewBar::event(QEvent* event) {
-    if (event->type() == MessageEvent::EventType()) {
-        OnMessage(static_cast<MessageEvent*>(event)->Get());
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void CViewBar::OnMessage(const Message& message) {
-    if (message.id == kMsgSelection) {
-        // Selection or channel layout changed: grids repainted, traces rebuilt.
-        RedrawGrids();
-        Relayout();
-    }
+void CViewBar::OnMessage(const PanelMessage& message) {
+    std::visit(Overloaded{[this](const msg::SelectionChanged&) {
+                   RedrawGrids();
+                   Relayout();
+               }},
+               message);
 }
 
 void CViewBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (context_.frame != nullptr && TraceInbox() != nullptr) {
-        context_.frame->Post(
-            Message{kMsgViewActivated, 1, reinterpret_cast<intptr_t>(TraceInbox())});
+        context_.frame->Post(msg::ViewActivated{true, TraceInbox()});
     }
-    PostTrace(kMsgCaption, 1, 1);
+    PostTrace(msg::Caption{true, false});
 }
 
-void CViewBar::PostTrace(int id, intptr_t wParam, intptr_t lParam) {
-    if (Mailbox* trace = TraceInbox()) trace->Post(Message{id, wParam, lParam});
+void CViewBar::PostTrace(const TraceMessage& message) {
+    if (TraceMailbox* trace = TraceInbox()) trace->Post(message);
 }
 
 void CViewBar::Beep(QLineEdit* edit, const QString& restore) {
@@ -424,7 +414,7 @@ void CViewBar::ApplySettingsOutcome(int outcome, const std::string& name, int ti
     settings_.saveOnClose = saveOnClose;
     if (timerMs != settings_.timerMs) {
         settings_.timerMs = timerMs;
-        PostTrace(kMsgRefreshPeriod, timerMs);
+        PostTrace(msg::RefreshPeriod{timerMs});
     }
     SetCaption(true);
     if (outcome == OscSettingsDialog::SaveAsDefault) Save(ViewSettingsStore::kDefaultSection);
@@ -454,7 +444,7 @@ bool CViewBar::Load(bool full, std::string_view section) {
         }
     }
     Exchange(true);
-    if (full && ok) OnMessage(Message{kMsgSelection, 0, 0});
+    if (full && ok) OnMessage(msg::SelectionChanged{});
     return ok;
 }
 

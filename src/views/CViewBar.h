@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/PanelMessage.h"
+#include "engine/TraceMessage.h"
 #include "qt/QtMailbox.h"
 #include "views/ChannelSet.h"
 #include "views/ScaleRules.h"
@@ -81,8 +83,8 @@ class CViewBar : public QWidget {
     ViewSettings& Settings() { return settings_; }
     const ViewSettings& Settings() const { return settings_; }
     const std::string& Section() const { return context_.section; }
-    Mailbox& Inbox() { return inbox_; }
-    virtual Mailbox* TraceInbox() = 0;
+    PanelMailbox& Inbox() { return inbox_; }
+    virtual TraceMailbox* TraceInbox() = 0;
     virtual CTraceWnd* TraceWindow() = 0;
     QWidget* Control(int id) const;
     ChannelGrid* DisplayGrid() const { return displayGrid_; }
@@ -104,11 +106,10 @@ class CViewBar : public QWidget {
     void ColorsChanged();
 
   protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    virtual void OnMessage(const Message& message);
-    void PostTrace(int id, intptr_t wParam = 0, intptr_t lParam = 0);
-    // Recounts, hands the trace window its layout and tells it (1026).
+    void OnMessage(const PanelMessage& message);
+    void PostTrace(const TraceMessage& message);
+    // Recounts, hands the trace window its layout and tells it (msg::Relayout).
     void Relayout();
     void Beep(QLineEdit* edit, const QString& restore);
     // The monopolar or bipolar scale as one value with its unit and counts.
@@ -123,7 +124,7 @@ class CViewBar : public QWidget {
     ViewSettingsStore::Kind kind_;
     ViewSettings settings_;
     std::shared_ptr<LiveViewState> state_;
-    QtMailbox inbox_{this};
+    QtMailbox<PanelMessage> inbox_{this, [this](const PanelMessage& m) { OnMessage(m); }};
     bool captionWithFile_ = false;
 
   private:

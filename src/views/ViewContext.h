@@ -4,20 +4,21 @@
 #include <functional>
 #include <string>
 
+#include "recording/FrameMessage.h"
+
 class QMdiArea;
 
 namespace ondrix {
 
 class BipolarDialog;
 class CriticalSection;
-class Mailbox;
 class OrphanedViewThreads;
 class ProgramSettings;
 
 // What a view gets from the window around it.
 struct ViewContext {
     ProgramSettings* settings = nullptr;  // configuration file, colours, load rules
-    Mailbox* frame = nullptr;             // close (1027) and activation (1028)
+    FrameMailbox* frame = nullptr;        // close and activation
     QMdiArea* dockArea = nullptr;         // where docked trace windows live
     CriticalSection* dataLock = nullptr;  // guards the channel buffers
     std::string section;                  // "Osc 1": tab text and settings section

@@ -97,7 +97,8 @@ class Control : public ::testing::Test {
         engine.SetChannelCounts(8, 0);
     }
 
-    void AddView(test::CollectingMailbox& trace, test::CollectingMailbox& panel, TraceKind kind) {
+    void AddView(test::CollectingMailbox<TraceMessage>& trace,
+                 test::CollectingMailbox<PanelMessage>& panel, TraceKind kind) {
         std::lock_guard lock(engine.ViewListLock());
         engine.Views().traces.push_back({&trace, kind, true});
         PanelEntry entry;
@@ -306,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Control, StopWaitsForTheRecordInProgressIn200MsSteps) {
     settings.AcqAndTrig.AcqMode = GateState::kTriggered;  // armed, so stop asks for a pause
-    test::CollectingMailbox trace, panel;
+    test::CollectingMailbox<TraceMessage> trace;
+    test::CollectingMailbox<PanelMessage> panel;
     AddView(trace, panel, TraceKind::Live);
     ASSERT_EQ(control->Go(), Result::Started);
     trace.Take();
@@ -329,9 +331,10 @@ TEST_F(Control, StopWaitsForTheRecordInProgressIn200MsSteps) {
     EXPECT_EQ(guard.released, 1);
     const auto messages = trace.Take();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].id, kMsgNewData);
-    EXPECT_EQ(messages[0].wParam, 0);
-    EXPECT_EQ(messages[0].lParam, 0);
+    const auto* end = std::get_if<msg::NewData>(&messages[0]);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->count, 0);
+    EXPECT_EQ(end->channels, nullptr);
 }
 
 TEST_F(Control, RetriedStopDoesNotRestartARunThatEndedMeanwhile) {
@@ -393,7 +396,8 @@ TEST_F(Control, GoOpensTheViewsItNeeds) {
 }
 
 TEST_F(Control, GoTellsExistingViewsTheRateAndTheRecording) {
-    test::CollectingMailbox oscTrace, oscPanel, snapTrace, snapPanel;
+    test::CollectingMailbox<TraceMessage> oscTrace, snapTrace;
+    test::CollectingMailbox<PanelMessage> oscPanel, snapPanel;
     AddView(oscTrace, oscPanel, TraceKind::Live);
     AddView(snapTrace, snapPanel, TraceKind::Snapshot);
     settings.AcqAndTrig.AcqMode = GateState::kTriggered;
@@ -406,33 +410,36 @@ TEST_F(Control, GoTellsExistingViewsTheRateAndTheRecording) {
 
     const auto osc = oscTrace.Take();
     ASSERT_EQ(osc.size(), 1u);
-    EXPECT_EQ(osc[0].id, kMsgRate);
-    EXPECT_EQ(osc[0].wParam, 512);
+    const auto* rate = std::get_if<msg::Rate>(&osc[0]);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->rate, 512);
     EXPECT_TRUE(oscPanel.Take().empty());
 
     const auto snap = snapTrace.Take();
     ASSERT_EQ(snap.size(), 2u);
-    EXPECT_EQ(snap[0].id, kMsgSnapSetup);
-    EXPECT_EQ(snap[0].wParam, reinterpret_cast<intptr_t>(static_cast<RecordingHooks*>(&file)));
-    EXPECT_EQ(snap[0].lParam, reinterpret_cast<intptr_t>(&control->Settings()));
-    EXPECT_EQ(snap[1].id, kMsgRate);
+    const auto* setup = std::get_if<msg::SnapSetup>(&snap[0]);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->file, static_cast<RecordingHooks*>(&file));
+    EXPECT_EQ(setup->settings, &control->Settings());
+    EXPECT_TRUE(std::holds_alternative<msg::Rate>(snap[1]));
     const auto panel = snapPanel.Take();
     ASSERT_EQ(panel.size(), 1u);
-    EXPECT_EQ(panel[0].id, kMsgSelection);
+    EXPECT_TRUE(std::holds_alternative<msg::SelectionChanged>(panel[0]));
     EXPECT_EQ(panelCounts, (std::vector<std::pair<int, int>>{{8, 0}}));
     EXPECT_EQ(control->Settings().AcqMode, GateState::kTriggered) << "the copy taken at Go";
 }
 
 TEST_F(Control, TestAndWriteDisableCommands) {
-    test::CollectingMailbox a, b, panelA, panelB;
+    test::CollectingMailbox<TraceMessage> a, b;
+    test::CollectingMailbox<PanelMessage> panelA, panelB;
     AddView(a, panelA, TraceKind::Live);
     AddView(b, panelB, TraceKind::Snapshot);
     const int refreshes = host.commandRefreshes;
     control->Test();
-    for (test::CollectingMailbox* trace : {&a, &b}) {
+    for (test::CollectingMailbox<TraceMessage>* trace : {&a, &b}) {
         const auto messages = trace->Take();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].id, kMsgTest);
+        EXPECT_TRUE(std::holds_alternative<msg::Test>(messages[0]));
     }
     control->ToggleWriteDisabled();
     EXPECT_TRUE(control->WriteDisabled());

@@ -98,7 +98,7 @@ TEST_F(Running, PointerWrapCountsTheWordsOnBothSides) {
 }
 
 TEST_F(Running, NewDataGoesToTheRecordingThreadAndLiveViews) {
-    test::CollectingMailbox live, snapshot, closed;
+    test::CollectingMailbox<TraceMessage> live, snapshot, closed;
     {
         std::lock_guard lock(e->engine.ViewListLock());
         e->engine.Views().traces = {{&live, TraceKind::Live, true},
@@ -110,17 +110,17 @@ TEST_F(Running, NewDataGoesToTheRecordingThreadAndLiveViews) {
     e->engine.SetRecordingHooks(&file);
 
     Deliver(40);
-    const intptr_t list = reinterpret_cast<intptr_t>(&e->engine.Channels());
+    const ChannelList* list = &e->engine.Channels();
     const auto batches = e->recording.Take();
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].id, kMsgNewBatch);
-    EXPECT_EQ(batches[0].wParam, 40);
-    EXPECT_EQ(batches[0].lParam, list);
+    EXPECT_EQ(batches[0].count, 40);
+    EXPECT_EQ(batches[0].channels, list);
     const auto data = live.Take();
     ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0].id, kMsgNewData);
-    EXPECT_EQ(data[0].wParam, 40);
-    EXPECT_EQ(data[0].lParam, list);
+    const auto* newData = std::get_if<msg::NewData>(&data[0]);
+    ASSERT_NE(newData, nullptr);
+    EXPECT_EQ(newData->count, 40);
+    EXPECT_EQ(newData->channels, list);
     EXPECT_TRUE(snapshot.Take().empty());
     EXPECT_TRUE(closed.Take().empty());
 
@@ -136,9 +136,10 @@ TEST_F(Running, NewDataGoesToTheRecordingThreadAndLiveViews) {
     for (auto* box : {&live, &snapshot, &closed}) {
         const auto stop = box->Take();
         ASSERT_FALSE(stop.empty());
-        EXPECT_EQ(stop.back().id, kMsgNewData);
-        EXPECT_EQ(stop.back().wParam, 0);
-        EXPECT_EQ(stop.back().lParam, 0);
+        const auto* end = std::get_if<msg::NewData>(&stop.back());
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->count, 0);
+        EXPECT_EQ(end->channels, nullptr);
     }
     EXPECT_TRUE(e->host.panelEnabled);
     e->engine.SetRecordingHooks(nullptr);
@@ -461,7 +462,7 @@ TEST(AcquisitionCycle, MarkingAndDecimationStepsShapeTheBuffers) {
     }
     const auto batches = e.recording.Take();
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].wParam, 20) << "values per data channel";
+    EXPECT_EQ(batches[0].count, 20) << "values per data channel";
 }
 
 }  // namespace

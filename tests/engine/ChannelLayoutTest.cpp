@@ -110,21 +110,22 @@ TEST_F(ChannelLayout, ListGrowsByDoubling) {
 
 TEST_F(ChannelLayout, OnlyTheHardwareGridOrNoNotifierRebuilds) {
     host.statusRate = host.dataRate = 2048;
-    test::CollectingMailbox panel;
+    test::CollectingMailbox<PanelMessage> panel;
     engine.Views().panels.push_back({&panel, PanelKind::Oscilloscope, {}, {}});
     engine.SetChannelCounts(8, 0);
     ASSERT_EQ(engine.Channels().Count(), 1);
     panel.Take();
 
     SwitchOn({2});
-    engine.RebuildList(0x1234);  // some other grid
+    const int otherGrid = 0;
+    engine.RebuildList(&otherGrid);
     EXPECT_EQ(engine.Channels().Count(), 1);
-    engine.RebuildList(FakeHost::kGrid);
+    engine.RebuildList(&FakeHost::kGrid);
     EXPECT_EQ(engine.Channels().Count(), 2);
 
     const auto posted = panel.Take();
     ASSERT_EQ(posted.size(), 2u) << "every rebuild request tells the panels";
-    EXPECT_EQ(posted[0].id, kMsgSelection);
+    EXPECT_TRUE(std::holds_alternative<msg::SelectionChanged>(posted[0]));
 }
 
 TEST_F(ChannelLayout, ChannelCountsReachLivePanelsOnly) {
@@ -169,7 +170,7 @@ TEST_F(ChannelLayout, SnapshotPanelsShowTheOpenFilesCounts) {
     int redraws = 0;
     engine.Views().panels.push_back({nullptr, PanelKind::Snapshot, [&] { ++redraws; },
                                      [&](int p, int e) { counts.emplace_back(p, e); }});
-    engine.RebuildList(0);
+    engine.RebuildList(nullptr);
     EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{32, 8}}));
     EXPECT_EQ(redraws, 1);
 }

@@ -47,9 +47,10 @@ class FakeHost : public EngineHost {
         return statusRate != 0 ? statusRate : ModeFromNumber(mode).rate;
     }
     std::string ChannelLabel(int position) const override { return "L" + std::to_string(position); }
-    bool IsHardwareGrid(intptr_t notifier) const override { return notifier == kGrid; }
+    bool IsHardwareGrid(const void* notifier) const override { return notifier == &kGrid; }
 
-    static constexpr intptr_t kGrid = 0x6badf00d;
+    // Stands for the hardware panel's grid: only its address counts.
+    static constexpr int kGrid = 0;
     std::mutex mutex;
     std::vector<int> shownModes;
     std::vector<int> shownFlags;
@@ -199,7 +200,7 @@ class SimEngine {
     AmplifierDriver driver;
     FakeHost host;
     ScriptedPrompt prompt{PromptAnswer::Ok};
-    CollectingMailbox recording;
+    CollectingMailbox<msg::NewBatch> recording;
     Clock::time_point now{};
     int64_t fileTime = 133'000'000'000'000'000;
     int64_t sessionStart = 0;

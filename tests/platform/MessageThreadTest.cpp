@@ -9,17 +9,17 @@ namespace ondrix {
 namespace {
 
 TEST(MessageThreadTest, HandlesMessagesInOrderOnItsOwnThread) {
-    MessageThread loop;
-    std::vector<intptr_t> seen;
+    MessageThread<int> loop;
+    std::vector<int> seen;
     std::vector<std::thread::id> threads;
-    loop.Start([&](const Message& m) {
-        seen.push_back(m.wParam);
+    loop.Start([&](int& m) {
+        seen.push_back(m);
         threads.push_back(std::this_thread::get_id());
     });
     EXPECT_TRUE(loop.Running());
-    for (int i = 0; i < 500; ++i) EXPECT_TRUE(loop.Post({kMsgNewBatch, i, 0}));
+    for (int i = 0; i < 500; ++i) EXPECT_TRUE(loop.Post(i));
     const std::thread::id loopThread = loop.ThreadId();
-    loop.Quit(15);  // handles everything posted before the quit, then ends
+    loop.Quit();  // handles everything posted before the quit, then ends
 
     ASSERT_EQ(seen.size(), 500u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(seen[i], i);
@@ -29,40 +29,47 @@ TEST(MessageThreadTest, HandlesMessagesInOrderOnItsOwnThread) {
 }
 
 TEST(MessageThreadTest, NothingPostedAfterAQuitIsHandled) {
-    MessageThread loop;
+    MessageThread<int> loop;
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
+    std::promise<void> started;
     std::vector<int> seen;
-    loop.Start([&](const Message& m) {
+    loop.Start([&](int& m) {
+        if (m == 1) started.set_value();
         open.wait();
-        seen.push_back(m.id);
+        seen.push_back(m);
     });
-    EXPECT_TRUE(loop.Post({kMsgRefresh, 0, 0}));
-    EXPECT_TRUE(loop.Post({kMsgQuit, 15, 0}));
-    EXPECT_FALSE(loop.Post({kMsgZero, 0, 0}));
+    EXPECT_TRUE(loop.Post(1));
+    started.get_future().wait();  // the loop is busy with the first message
+    EXPECT_TRUE(loop.Post(2));
+    // A quit from another thread, as the window's exit does, while the loop
+    // still works: what follows it is refused.
+    std::thread quitter([&] { loop.Quit(); });
+    while (loop.Running()) std::this_thread::yield();
+    EXPECT_FALSE(loop.Post(3));
     gate.set_value();
-    loop.Quit();
-    EXPECT_EQ(seen, std::vector<int>{kMsgRefresh});
-    EXPECT_FALSE(loop.Post({kMsgZero, 0, 0}));
+    quitter.join();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(loop.Post(4));
 }
 
 TEST(MessageThreadTest, HandlerMayPostToItsOwnLoopAndLoopCanRestart) {
-    MessageThread loop;
+    MessageThread<int> loop;
     std::promise<int> done;
-    loop.Start([&](const Message& m) {
-        if (m.wParam < 3) {
-            loop.Post({m.id, m.wParam + 1, 0});
+    loop.Start([&](int& m) {
+        if (m < 3) {
+            loop.Post(m + 1);
         } else {
-            done.set_value(static_cast<int>(m.wParam));
+            done.set_value(m);
         }
     });
-    loop.Post({kMsgTest, 0, 0});
+    loop.Post(0);
     EXPECT_EQ(done.get_future().get(), 3);
     loop.Quit();
 
     std::promise<void> again;
-    loop.Start([&](const Message&) { again.set_value(); });
-    loop.Post({kMsgTest, 0, 0});
+    loop.Start([&](int&) { again.set_value(); });
+    loop.Post(0);
     again.get_future().wait();
     // The destructor ends the running loop.
 }

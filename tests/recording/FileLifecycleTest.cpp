@@ -245,9 +245,7 @@ TEST_F(FileLifecycleTest, FailedRecordWriteClosesTheFileWithTheRecordsWritten) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    std::vector<int32_t> numbers;
-    for (const Message& m : frame.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
-    EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, -1, -1, -1}));
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1, -1, -1, -1}));
     ASSERT_EQ(prompt.Shown().size(), 1u);
     EXPECT_EQ(TextAndCaption(prompt.Shown()[0]),
               std::make_pair(std::string("Error writing file"), std::string("ERROR")));
@@ -271,9 +269,7 @@ TEST_F(FileLifecycleTest, FailedReopenGoesOnWithoutAFile) {
     EXPECT_EQ(prompt.Shown()[0].text, "Error opening file");
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(settings.RecordingFileState, kFileStateNone);
-    std::vector<int32_t> numbers;
-    for (const Message& m : frame.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
-    EXPECT_EQ(numbers, (std::vector<int32_t>{0, -1, -1}));
+    EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, -1, -1}));
     EXPECT_TRUE(file.RecordInProgress());
 }
 

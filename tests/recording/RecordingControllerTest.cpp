@@ -27,15 +27,6 @@ std::function<uint32_t(int64_t)> StatusWith(std::map<int64_t, uint32_t> markers)
     };
 }
 
-std::vector<int32_t> RecordNumbers(const std::vector<Message>& messages) {
-    std::vector<int32_t> numbers;
-    for (const Message& m : messages) {
-        EXPECT_EQ(m.id, kMsgRecordDone);
-        numbers.push_back(static_cast<int32_t>(m.lParam));
-    }
-    return numbers;
-}
-
 using RecordingController = RecordingFixture;
 
 // Back-to-back records from the resume on, the pause letting the record that
@@ -211,12 +202,13 @@ TEST_P(ShortRecords, StretchNeverEndsForLackOfASlot) {
     const auto status = StatusWith({{3, kResumeMarker}});
     int64_t announced = 0;
     Feed(hand, batch * 6, batch, status, 0, [&](int64_t) {
-        for (const Message& m : frame.Take()) {
-            const auto* slot = reinterpret_cast<const RecordSlot*>(m.wParam);
-            ASSERT_EQ(m.lParam, announced);
-            const std::vector<uint8_t> onDisk = Record(m.lParam);
-            ASSERT_TRUE(std::equal(onDisk.begin(), onDisk.end(), slot->buffer))
-                << "record " << m.lParam << " overwritten before the views had it";
+        for (const FrameMessage& m : frame.Take()) {
+            const auto* done = std::get_if<msg::RecordDone>(&m);
+            ASSERT_NE(done, nullptr);
+            ASSERT_EQ(done->recordNumber, announced);
+            const std::vector<uint8_t> onDisk = Record(done->recordNumber);
+            ASSERT_TRUE(std::equal(onDisk.begin(), onDisk.end(), done->slot->buffer))
+                << "record " << done->recordNumber << " overwritten before the views had it";
             ++announced;
         }
     });
@@ -269,7 +261,7 @@ TEST_F(RecordingController, ABatchNotYetHandledCountsAsRecordInProgress) {
     {
         std::lock_guard held(dataLock);  // the thread waits for it
         hand.Cycle(50, StatusWith({}));
-        file.ThreadMailbox().Post({kMsgNewBatch, 50, reinterpret_cast<intptr_t>(&hand.list)});
+        file.ThreadMailbox().Post(msg::NewBatch{50, &hand.list});
         EXPECT_TRUE(file.RecordInProgress());
     }
     file.EndThread();

@@ -60,12 +60,6 @@ std::vector<uint8_t> ReadRecord(BdfFile& file, int64_t k) {
     return bytes;
 }
 
-std::vector<int32_t> Numbers(CollectingMailbox& log) {
-    std::vector<int32_t> numbers;
-    for (const Message& m : log.Take()) numbers.push_back(static_cast<int32_t>(m.lParam));
-    return numbers;
-}
-
 // Manual Write starts a stretch of back-to-back records; with writing
 // disabled they are cut but not written, and the first one written again
 // starts a new stretch; a pause lets the filling record complete.
@@ -88,7 +82,7 @@ TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
         const int64_t first = rig.Cycle(kCycle);
         if (j == 0) stretch = first;
     }
-    EXPECT_EQ(Numbers(rig.frame), (std::vector<int32_t>{0, 1, 2, -1, -1, 3}));
+    EXPECT_EQ(RecordNumbers(rig.frame.Take()), (std::vector<int32_t>{0, 1, 2, -1, -1, 3}));
     EXPECT_FALSE(rig.file.RecordInProgress());
 
     // Stretch records 0, 1, 2 and 5 are in the file.
@@ -217,7 +211,7 @@ TEST(RecordingEndToEnd, TriggerDuringFreeGateStretchTakesTheUnfinishedNumber) {
     ASSERT_GE(whole, 1);
     std::vector<int32_t> want;
     for (int64_t k = 0; k <= whole; ++k) want.push_back(static_cast<int32_t>(before + k));
-    EXPECT_EQ(Numbers(rig.frame), want);
+    EXPECT_EQ(RecordNumbers(rig.frame.Take()), want);
     ExpectRecordsFromSimulator(
         rig, before, before + whole + 1,
         [&](int64_t k, int i) {

@@ -104,7 +104,7 @@ class RecordingFixture : public ::testing::Test {
 
     ProgramSettings settings;
     ScriptedPrompt prompt;
-    CollectingMailbox frame;
+    CollectingMailbox<FrameMessage> frame;
     TempFolder folder;
     BdfFile file;
 };

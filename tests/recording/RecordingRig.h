@@ -21,14 +21,11 @@ namespace ondrix::test {
 
 // Hands each batch to the file inside the cycle, under its data lock, as
 // the recording thread would handle it right away.
-class DirectBatches : public Mailbox {
+class DirectBatches : public RecordingMailbox {
   public:
     explicit DirectBatches(BdfFile& file) : file_(file) {}
-    bool Post(const Message& m) override {
-        if (m.id == kMsgNewBatch) {
-            file_.HandleBatch(static_cast<int32_t>(m.wParam),
-                              *reinterpret_cast<const ChannelList*>(m.lParam));
-        }
+    bool Post(msg::NewBatch batch) override {
+        file_.HandleBatch(batch.count, *batch.channels);
         return true;
     }
 
@@ -105,7 +102,7 @@ class RecordingRig {
     SimEngine e;
     ProgramSettings settings;
     ScriptedPrompt prompt;
-    CollectingMailbox frame;
+    CollectingMailbox<FrameMessage> frame;
     BdfFile file;
     DirectBatches direct;
     std::unique_ptr<AcquisitionControl> control;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ChannelList.h"
+#include "recording/FrameMessage.h"
 #include "support/TempFolder.h"
 #include "support/TestDoubles.h"
 
@@ -66,6 +67,18 @@ class HandList {
     std::vector<int> ids_;
     int64_t next = 0;  // frame of the next appended sample
 };
+
+// The record numbers the frame was told of, in order; every message must be
+// a msg::RecordDone.
+inline std::vector<int32_t> RecordNumbers(const std::vector<FrameMessage>& messages) {
+    std::vector<int32_t> numbers;
+    for (const FrameMessage& m : messages) {
+        const auto* done = std::get_if<msg::RecordDone>(&m);
+        EXPECT_NE(done, nullptr);
+        if (done != nullptr) numbers.push_back(done->recordNumber);
+    }
+    return numbers;
+}
 
 inline int32_t Get24(const uint8_t* at) {
     const uint32_t u = at[0] | (at[1] << 8) | (static_cast<uint32_t>(at[2]) << 16);

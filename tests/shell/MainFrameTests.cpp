@@ -44,6 +44,7 @@
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
 #include "support/SimLibrary.h"
+#include "support/TestDoubles.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
 #include "views/TraceScreen.h"
@@ -483,12 +484,8 @@ TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
 }
 
 TEST_F(Frame, ClosesItsViewsBeforeItself) {
-    class NullMailbox : public Mailbox {
-      public:
-        bool Post(const Message&) override { return true; }
-    };
-    NullMailbox traces[3];
-    for (NullMailbox& trace : traces) {
+    test::CollectingMailbox<TraceMessage> traces[3];
+    for (test::CollectingMailbox<TraceMessage>& trace : traces) {
         PanelEntry panel;
         panel.kind = PanelKind::Oscilloscope;
         frame->AddView(TraceEntry{&trace, TraceKind::Live, true}, panel, new QWidget, nullptr);

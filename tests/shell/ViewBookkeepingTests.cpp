@@ -7,19 +7,15 @@
 
 #include "platform/CriticalSection.h"
 #include "shell/ViewBookkeeping.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix {
 namespace {
 
-class NullMailbox : public Mailbox {
-  public:
-    bool Post(const Message&) override { return true; }
-};
-
 class Views : public testing::Test {
   protected:
-    Mailbox* Add(PanelKind kind) {
-        Mailbox* trace = &traces[used++];
+    TraceMailbox* Add(PanelKind kind) {
+        TraceMailbox* trace = &traces[used++];
         PanelEntry panel;
         panel.kind = kind;
         numbers.push_back(
@@ -30,14 +26,14 @@ class Views : public testing::Test {
     ViewLists lists;
     CriticalSection lock;
     ViewBookkeeping book{lists, lock};
-    std::array<NullMailbox, 8> traces;
+    std::array<test::CollectingMailbox<TraceMessage>, 8> traces;
     size_t used = 0;
     std::vector<int> numbers;
 };
 
 TEST_F(Views, ClosingTheHighestNumberFreesIt) {
-    Mailbox* osc1 = Add(PanelKind::Oscilloscope);
-    Mailbox* osc2 = Add(PanelKind::Oscilloscope);
+    TraceMailbox* osc1 = Add(PanelKind::Oscilloscope);
+    TraceMailbox* osc2 = Add(PanelKind::Oscilloscope);
     ASSERT_EQ(book.Close(osc2, false, false), ViewBookkeeping::CloseOutcome::Closed);
     Add(PanelKind::Oscilloscope);
     ASSERT_EQ(book.Close(osc1, false, false), ViewBookkeeping::CloseOutcome::Closed);
@@ -50,10 +46,10 @@ TEST_F(Views, ClosingTheHighestNumberFreesIt) {
 }
 
 TEST_F(Views, CloseRules) {
-    Mailbox* osc = Add(PanelKind::Oscilloscope);
-    Mailbox* snap1 = Add(PanelKind::Snapshot);
-    Mailbox* snap2 = Add(PanelKind::Snapshot);
-    NullMailbox stranger;
+    TraceMailbox* osc = Add(PanelKind::Oscilloscope);
+    TraceMailbox* snap1 = Add(PanelKind::Snapshot);
+    TraceMailbox* snap2 = Add(PanelKind::Snapshot);
+    test::CollectingMailbox<TraceMessage> stranger;
     EXPECT_EQ(book.Close(&stranger, false, false), ViewBookkeeping::CloseOutcome::NotFound);
     EXPECT_EQ(book.Close(osc, true, false), ViewBookkeeping::CloseOutcome::LastLiveView);
     EXPECT_EQ(book.Close(snap1, false, true), ViewBookkeeping::CloseOutcome::AskToCloseFile);
@@ -68,7 +64,7 @@ TEST_F(Views, CloseRules) {
 }
 
 TEST_F(Views, ActivationDoesNotWaitForTheLock) {
-    Mailbox* first = Add(PanelKind::Oscilloscope);
+    TraceMailbox* first = Add(PanelKind::Oscilloscope);
     Add(PanelKind::Oscilloscope);
     EXPECT_TRUE(book.Activate(first));
     EXPECT_EQ(book.Current(), first);

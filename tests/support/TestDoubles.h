@@ -10,25 +10,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Message.h"
+#include "platform/Mailbox.h"
 #include "platform/UserPrompt.h"
 
 namespace ondrix::test {
 
 // Keeps every message posted, from any thread, until taken.
-class CollectingMailbox : public Mailbox {
+template <class M>
+class CollectingMailbox : public Mailbox<M> {
   public:
-    bool Post(const Message& message) override {
+    bool Post(M message) override {
         std::lock_guard lock(mutex);
-        messages.push_back(message);
+        messages.push_back(std::move(message));
         return true;
     }
-    std::vector<Message> Take() {
+    std::vector<M> Take() {
         std::lock_guard lock(mutex);
         return std::exchange(messages, {});
     }
     std::mutex mutex;
-    std::vector<Message> messages;
+    std::vector<M> messages;
 };
 
 // Records every message and question in order; questions take the scripted

@@ -16,12 +16,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "engine/ChannelList.h"
+#include "recording/FrameMessage.h"
 #include "settings/LabelTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
 #include "support/CommaLocale.h"
+#include "support/TestDoubles.h"
 #include "views/BipolarDialog.h"
 #include "views/COscBar.h"
 #include "views/COscView.h"
@@ -34,24 +37,6 @@
 
 namespace ondrix {
 namespace {
-
-// Keeps what a view posts to the frame.
-class RecordingMailbox : public Mailbox {
-  public:
-    bool Post(const Message& m) override {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(m);
-        return true;
-    }
-    std::vector<Message> Messages() {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<Message> messages_;
-};
 
 class OscViewFixture : public testing::Test {
   protected:
@@ -91,7 +76,7 @@ class OscViewFixture : public testing::Test {
     QApplication& app_ = test::App();  // before any widget member
     QTemporaryDir dir_;
     ProgramSettings settings_;
-    RecordingMailbox frame_;
+    test::CollectingMailbox<FrameMessage> frame_;  // what views post to the frame
     QMdiArea area_;
     LabelTable labels_;
     std::array<uint8_t, 640> states_{};
@@ -301,16 +286,22 @@ void Press(QWidget* w, QPoint at, Qt::MouseButton button) {
 
 TEST_F(OscViewFixture, PanelAndCaptionButtonsCloseToggleAndActivate) {
     auto bar = NewView();
-    const intptr_t self = reinterpret_cast<intptr_t>(bar->TraceInbox());
+    TraceMailbox* self = bar->TraceInbox();
+    auto last = [this] {
+        std::vector<FrameMessage> posted = frame_.Take();
+        return posted.empty() ? FrameMessage{} : posted.back();
+    };
     static_cast<QAbstractButton*>(bar->Control(CViewBar::kCloseButton))->click();
-    ASSERT_FALSE(frame_.Messages().empty());
-    EXPECT_EQ(frame_.Messages().back().id, kMsgCloseView);
-    EXPECT_EQ(frame_.Messages().back().lParam, self);
+    const FrameMessage closed = last();
+    ASSERT_TRUE(std::holds_alternative<msg::CloseView>(closed));
+    EXPECT_EQ(std::get<msg::CloseView>(closed).trace, self);
 
     CTraceWnd* trace = bar->TraceWindow();
     trace->Place(true, {0, 0, 400, 300}, {100, 100, 500, 400});
     Press(trace, trace->CloseButton().center(), Qt::LeftButton);
-    EXPECT_EQ(frame_.Messages().back().id, kMsgCloseView);
+    const FrameMessage closedFromCaption = last();
+    ASSERT_TRUE(std::holds_alternative<msg::CloseView>(closedFromCaption));
+    EXPECT_EQ(std::get<msg::CloseView>(closedFromCaption).trace, self);
 
     // A right click anywhere on the caption, or the button, floats and docks.
     Press(trace, QPoint(5, 5), Qt::RightButton);
@@ -322,15 +313,16 @@ TEST_F(OscViewFixture, PanelAndCaptionButtonsCloseToggleAndActivate) {
 
     // A click in the plot: this view became active, from its window.
     Press(trace, QPoint(50, 100), Qt::LeftButton);
-    EXPECT_EQ(frame_.Messages().back().id, kMsgViewActivated);
-    EXPECT_EQ(frame_.Messages().back().wParam, 0);
-    EXPECT_EQ(frame_.Messages().back().lParam, self);
+    const FrameMessage activated = last();
+    ASSERT_TRUE(std::holds_alternative<msg::ViewActivated>(activated));
+    EXPECT_FALSE(std::get<msg::ViewActivated>(activated).fromPanel);
+    EXPECT_EQ(std::get<msg::ViewActivated>(activated).trace, self);
 }
 
 TEST_F(OscViewFixture, TheViewThreadDrawsPostedBlocks) {
     auto bar = NewView();
     bar->Settings().displayMap[0] = 255;
-    bar->Inbox().Post(Message{kMsgSelection, 0, 0});
+    bar->Inbox().Post(msg::SelectionChanged{});
     CTraceWnd* trace = bar->TraceWindow();
     area_.addSubWindow(trace)->resize(400, 300);
     trace->show();
@@ -340,8 +332,7 @@ TEST_F(OscViewFixture, TheViewThreadDrawsPostedBlocks) {
     const auto& entries = fake.Block({std::vector<int32_t>(41, 1000)}, std::vector<int32_t>(41, 0));
     ChannelList list;
     for (const AcqChannel& c : entries) list.Append(c);
-    Mailbox* view = bar->TraceInbox();
-    view->Post(Message{kMsgNewData, 40, reinterpret_cast<intptr_t>(&list)});
+    bar->TraceInbox()->Post(msg::NewData{40, &list});
     // The block is drawn in the view thread; wait for it without a time limit
     // of our own (ctest's timeout ends a hung run).
     for (;;) {

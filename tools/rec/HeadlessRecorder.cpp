@@ -17,7 +17,6 @@
 #include "platform/DecimalText.h"
 #include "platform/FileTime.h"
 #include "platform/InstanceLock.h"
-#include "platform/Message.h"
 #include "platform/ScreenSaverGuard.h"
 #include "rec/RecorderHost.h"
 #include "rec/RecorderOptions.h"
@@ -42,17 +41,17 @@ constexpr auto kProgressPeriod = std::chrono::seconds(1);
 
 // Hands each batch to the recording thread and counts the values delivered
 // per data channel, which is how much signal has been recorded.
-class CountingMailbox : public Mailbox {
+class CountingMailbox : public RecordingMailbox {
   public:
-    explicit CountingMailbox(Mailbox& target) : target_(target) {}
-    bool Post(const Message& message) override {
-        if (message.id == kMsgNewBatch) delivered_ += message.wParam;
-        return target_.Post(message);
+    explicit CountingMailbox(RecordingMailbox& target) : target_(target) {}
+    bool Post(msg::NewBatch batch) override {
+        delivered_ += batch.count;
+        return target_.Post(batch);
     }
     int64_t Delivered() const { return delivered_.load(); }
 
   private:
-    Mailbox& target_;
+    RecordingMailbox& target_;
     std::atomic<int64_t> delivered_{0};
 };
 
