@@ -46,14 +46,13 @@ class BdfFile : public RecordingHooks, public Mailbox {
     // and one late tick.
     static constexpr int kMaxBatchMs = 2000;
 
-    BdfFile();
+    // The settings give BdfPLUS at set-up and take RecordingFileState.
+    explicit BdfFile(ProgramSettings& settings);
     ~BdfFile() override;
     BdfFile(const BdfFile&) = delete;
     BdfFile& operator=(const BdfFile&) = delete;
 
-    // Collaborators, set before the thread starts. Without settings the
-    // object uses ProgramSettings::Instance().
-    void SetSettings(ProgramSettings* settings) { settings_ = settings; }
+    // Collaborators, set before the thread starts.
     void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
     // Where message 1055 goes (the main frame).
     void SetFrameMailbox(Mailbox* mailbox) { frameMailbox_ = mailbox; }
@@ -149,7 +148,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
   private:
     friend class BdfReader;
 
-    ProgramSettings& Settings() const;
+    ProgramSettings& Settings() const { return settings_; }
     void OnThreadMessage(const Message& message);
     void FreeLayout();
     // The allocating part of SetUpRecording, under the lock; may throw
@@ -181,7 +180,7 @@ class BdfFile : public RecordingHooks, public Mailbox {
     std::atomic<int> pendingBatches_{0};
     CriticalSection lock_;
     CriticalSection* dataLock_ = nullptr;
-    ProgramSettings* settings_ = nullptr;
+    ProgramSettings& settings_;
     UserPrompt* prompt_ = nullptr;
     Mailbox* frameMailbox_ = nullptr;
 
