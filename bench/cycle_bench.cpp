@@ -10,6 +10,7 @@
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/HeadlessEngineHost.h"
+#include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"
 
 namespace ondrix {
@@ -25,7 +26,8 @@ void CycleCost(benchmark::State& state, int mode, int pins, int extras) {
     if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
     driver.SetPollWait([&] { sim.step(64); });
     HeadlessEngineHost host;
-    AcquisitionEngine engine;
+    ProgramSettings settings;
+    AcquisitionEngine engine(settings);
     engine.SetDriver(&driver);
     engine.SetHost(&host);
     engine.EnableManualTicks();

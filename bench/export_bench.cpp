@@ -18,6 +18,7 @@
 #include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfReader.h"
 #include "recording/MatlabExport.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
@@ -77,7 +78,8 @@ void ExportThroughput(benchmark::State& state, std::filesystem::path base) {
     const double bdfBytes = static_cast<double>(std::filesystem::file_size(bdf));
 
     SilentPrompt prompt;
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file(settings);
     if (!BdfReader::Open(file, bdf, prompt).Ok()) throw std::runtime_error("cannot open " + bdf);
     for (auto _ : state) {
         if (!MatlabExport::Export(file, mat, prompt).ok) state.SkipWithError("export failed");

@@ -69,7 +69,8 @@ void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
     if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
     driver.SetPollWait([&] { sim.step(64); });
     HeadlessEngineHost host;
-    AcquisitionEngine engine;
+    ProgramSettings settings;
+    AcquisitionEngine engine(settings);
     Batches batches;
     ResumeOnce marking;
     engine.SetDriver(&driver);
@@ -81,9 +82,7 @@ void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
     for (int i = 0; i < 608; ++i) engine.ChannelStateMap()[i] = 255;
     engine.SetChannelCounts(608, 0);
 
-    ProgramSettings settings;
-    BdfFile file;
-    file.SetSettings(&settings);
+    BdfFile file(settings);
     file.SetDataLock(&engine.DataLock());
     engine.SetRecordingHooks(&file);
     const char* tmp = std::getenv("TMPDIR");

@@ -9,6 +9,7 @@
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
+#include "settings/ProgramSettings.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         done += static_cast<size_t>(written);
     }
-    ondrix::BdfFile file;
+    ondrix::ProgramSettings settings;
+    ondrix::BdfFile file(settings);
     QuietPrompt prompt;
     const ondrix::BdfOpenResult result =
         ondrix::BdfReader::OpenDescriptor(file, fd, "fuzz", prompt);

@@ -17,7 +17,7 @@
 #include "platform/FileTime.h"
 #include "platform/ScreenSaverGuard.h"
 #include "platform/UserPrompt.h"
-#include "settings/OffsetClass.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
@@ -33,7 +33,7 @@ constexpr int64_t kSafeRingDenominator = 4;
 
 }  // namespace
 
-AcquisitionEngine::AcquisitionEngine() {
+AcquisitionEngine::AcquisitionEngine(const ProgramSettings& settings) : settings_(settings) {
     SetClocks({}, {});
 }
 
@@ -298,7 +298,7 @@ bool AcquisitionEngine::ChannelPass(uint32_t start, int32_t frameWords, int32_t 
         // change) has no offset in this frame and no cell to write.
         if (frames > 0 && !isStatus && slot < frameWords && slot < kMaxSlots) {
             const int32_t mean = std::abs(offsetSum / frames);
-            const int32_t level = OffsetClass(mean) + 1;
+            const int32_t level = settings_.OffsetClass(mean) + 1;
             state_.offsetSum[slot] = level;
             const int pin = slot - 2;
             const int cell =

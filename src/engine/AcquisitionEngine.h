@@ -23,6 +23,7 @@ class AmplifierDriver;
 class DecimationStep;
 class EngineHost;
 class MarkingStep;
+class ProgramSettings;
 class RecordingHooks;
 class ScreenSaverGuard;
 class UserPrompt;
@@ -44,7 +45,8 @@ class AcquisitionEngine {
     static constexpr uint32_t kManualTimerId = 0xFFFFFFFFu;
     static constexpr std::chrono::milliseconds kTimerResolution{20};
 
-    AcquisitionEngine();
+    // The settings give the offset classes of the channel map's cells.
+    explicit AcquisitionEngine(const ProgramSettings& settings);
     ~AcquisitionEngine();
     AcquisitionEngine(const AcquisitionEngine&) = delete;
     AcquisitionEngine& operator=(const AcquisitionEngine&) = delete;
@@ -119,6 +121,7 @@ class AcquisitionEngine {
     void Fail(const std::string& text);
     void StopTimerLocked();
 
+    const ProgramSettings& settings_;
     SampleRing ring_;
     AcquisitionState state_;
     ChannelList channels_;

@@ -32,15 +32,11 @@ std::string TitleOf(const std::string& path) {
 
 }  // namespace
 
-BdfFile::BdfFile() = default;
+BdfFile::BdfFile(ProgramSettings& settings) : settings_(settings) {}
 
 BdfFile::~BdfFile() {
     EndThread();
     if (fd_ >= 0) ::close(fd_);
-}
-
-ProgramSettings& BdfFile::Settings() const {
-    return settings_ != nullptr ? *settings_ : ProgramSettings::Instance();
 }
 
 void BdfFile::StartThread() {

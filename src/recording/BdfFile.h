@@ -47,14 +47,13 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     // and one late tick.
     static constexpr int kMaxBatchMs = 2000;
 
-    BdfFile();
+    // The settings give BdfPLUS at set-up and take RecordingFileState.
+    explicit BdfFile(ProgramSettings& settings);
     ~BdfFile() override;
     BdfFile(const BdfFile&) = delete;
     BdfFile& operator=(const BdfFile&) = delete;
 
-    // Collaborators, set before the thread starts. Without settings the
-    // object uses ProgramSettings::Instance().
-    void SetSettings(ProgramSettings* settings) { settings_ = settings; }
+    // Collaborators, set before the thread starts.
     void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
     // Where each record's msg::RecordDone goes (the main frame).
     void SetFrameMailbox(FrameMailbox* mailbox) { frameMailbox_ = mailbox; }
@@ -150,7 +149,7 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
   private:
     friend class BdfReader;
 
-    ProgramSettings& Settings() const;
+    ProgramSettings& Settings() const { return settings_; }
     void OnBatch(const msg::NewBatch& batch);
     void FreeLayout();
     // The allocating part of SetUpRecording, under the lock; may throw
@@ -182,7 +181,7 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     std::atomic<int> pendingBatches_{0};
     CriticalSection lock_;
     CriticalSection* dataLock_ = nullptr;
-    ProgramSettings* settings_ = nullptr;
+    ProgramSettings& settings_;
     UserPrompt* prompt_ = nullptr;
     FrameMailbox* frameMailbox_ = nullptr;
 

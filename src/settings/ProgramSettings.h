@@ -24,7 +24,8 @@ class LabelTable;
 class WindowPlacementHook;
 
 // The settings many parts read at run time, and the rules for what the
-// configuration file holds. One instance serves the program (Instance());
+// configuration file holds. The window's instance is Instance(); the core
+// never reaches for it and is handed the settings it works with. Tools and
 // tests make their own. Copied whole where a page needs a private copy.
 class ProgramSettings {
   public:
@@ -143,7 +144,8 @@ class ProgramSettings {
                          std::string_view defaultValue) const;
     bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
 
-    // Offset in millivolts to its class 0 ... 4.
+    // Offset in millivolts (absolute) to its class 0 ... 4 by OffsMv1 ... OffsMv4.
+    // Safe on the acquisition thread: the thresholds are single aligned words.
     int OffsetClass(int offsetMv) const;
     // Channel state (0 off, 1 ... 5 offset class + 1, else no data) to colour.
     uint32_t OffsetColor(int state) const;

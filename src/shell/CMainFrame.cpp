@@ -67,15 +67,15 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
     : settings_(settings),
       driver_(driver),
       options_(std::move(options)),
-      file_(std::make_unique<BdfFile>()),
+      ownPrompt_(options_.prompt != nullptr ? nullptr : std::make_unique<QtUserPrompt>(this)),
+      prompt_(options_.prompt != nullptr ? options_.prompt : ownPrompt_.get()),
+      screenSaver_(new DesktopScreenSaverGuard(this)),
+      session_(settings_, driver_, SessionPorts()),
+      engine_(session_.Engine()),
+      control_(session_.Control()),
+      file_(session_.File()),
       views_(engine_.Views(), engine_.ViewListLock()) {
     setObjectName("MainFrame");
-    if (options_.prompt != nullptr) {
-        prompt_ = options_.prompt;
-    } else {
-        ownPrompt_ = std::make_unique<QtUserPrompt>(this);
-        prompt_ = ownPrompt_.get();
-    }
     if (options_.fileDialogs != nullptr) {
         dialogs_ = options_.fileDialogs;
     } else {
@@ -85,8 +85,19 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
     if (!options_.openUrl) {
         options_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     }
-    screenSaver_ = new DesktopScreenSaverGuard(this);
-    control_ = std::make_unique<AcquisitionControl>(engine_, settings_);
+}
+
+AcquisitionSession::Ports CMainFrame::SessionPorts() {
+    AcquisitionSession::Ports ports;
+    ports.host = &host_;
+    ports.enginePrompt = prompt_;
+    ports.filePrompt = prompt_;
+    ports.screenSaver = screenSaver_;
+    ports.frameMailbox = &mailbox_;
+    if (options_.manualTicks) {
+        ports.timerStarter = [this](int) { engine_.EnableManualTicks(); };
+    }
+    return ports;
 }
 
 CMainFrame::~CMainFrame() {
@@ -101,11 +112,8 @@ CMainFrame::~CMainFrame() {
     viewTabs_ = nullptr;
     // Their threads read the channel list under the data lock.
     orphans_.JoinAll();
-    if (file_) file_->EndThread();
-    // The engine's collaborators go before it does.
-    engine_.SetHost(nullptr);
-    engine_.SetRecordingHooks(nullptr);
-    engine_.SetRecordingMailbox(nullptr);
+    // The recording thread ends; the session then goes before its ports.
+    session_.EndAcquisition();
 }
 
 void CMainFrame::Create() {
@@ -121,22 +129,6 @@ void CMainFrame::Create() {
     settings_.ResolveConfigPath(options_.makerAndName);
     settings_.LoadSettings();
 
-    engine_.SetDriver(&driver_);
-    engine_.SetPrompt(prompt_);
-    control_->SetHost(&host_);
-    control_->SetPrompt(prompt_);
-    control_->SetRecordingHooks(file_.get());
-    control_->SetScreenSaverGuard(screenSaver_);
-    if (options_.manualTicks) {
-        engine_.EnableManualTicks();
-        control_->SetTimerStarter([this](int) { engine_.EnableManualTicks(); });
-    }
-    file_->SetSettings(&settings_);
-    file_->SetPrompt(prompt_);
-    file_->SetFrameMailbox(&mailbox_);
-    file_->SetDataLock(&engine_.DataLock());
-    engine_.SetRecordingMailbox(&file_->ThreadMailbox());
-
     BuildCommands();
     statusPanes_ = new CStatusPanes(*statusBar());
     BuildPanels();
@@ -146,7 +138,7 @@ void CMainFrame::Create() {
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
     helpPath_ = QCoreApplication::applicationDirPath() + "/help/index.html";
 
-    file_->StartThread();
+    session_.StartRecordingThread();
     if (driver_.CanOpen() && !options_.manualTicks) {
         engine_.StartTimer(AcquisitionControl::TimerPeriod(settings_.MainTimer));
     }
@@ -248,9 +240,9 @@ void CMainFrame::ResetSplitter() {
 }
 
 void CMainFrame::UpdateTitle() {
-    if (file_->State() != BdfFileState::None) {
+    if (file_.State() != BdfFileState::None) {
         setWindowTitle(
-            QString(ShellTexts::kTitleWithFile).arg(QString::fromStdString(file_->Title())));
+            QString(ShellTexts::kTitleWithFile).arg(QString::fromStdString(file_.Title())));
     } else {
         setWindowTitle(ShellTexts::kAppTitle);
     }
@@ -261,16 +253,16 @@ void CMainFrame::UpdateTitle() {
 CommandInputs CMainFrame::GatherInputs() const {
     CommandInputs in;
     const uint32_t fileState = settings_.RecordingFileState;
-    const GateState& gate = control_->Gate();
+    const GateState& gate = control_.Gate();
     in.hardwareBound = driver_.CanOpen();
     in.firstCycleDone = engine_.State().dataSeen;
     in.running = engine_.State().running;
     in.fileOpen = fileState != kFileStateNone;
     in.fileForWriting = fileState == kFileStateEmpty || fileState == kFileStateRecords;
     in.fileForReview = fileState == kFileStateReading;
-    in.fileHasRecords = file_->RecordCount() > 0 || file_->RecordsFound() > 0;
-    in.writeDisabled = control_->WriteDisabled();
-    in.triggeredMode = control_->Settings().AcqMode == 1;
+    in.fileHasRecords = file_.RecordCount() > 0 || file_.RecordsFound() > 0;
+    in.writeDisabled = control_.WriteDisabled();
+    in.triggeredMode = control_.Settings().AcqMode == 1;
     in.paused = gate.Paused();
     in.pauseRequested = gate.PauseRequested();
     in.resumeRequested = gate.ResumeRequested();
@@ -285,7 +277,7 @@ CommandInputs CMainFrame::GatherInputs() const {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    if (control_ == nullptr || toolBar_ == nullptr) return;
+    if (toolBar_ == nullptr) return;
     states_ = ComputeCommandStates(GatherInputs());
     DisablePendingCommands(states_);
     for (const auto& [id, state] : states_) {
@@ -332,42 +324,42 @@ void CMainFrame::OnToggleStatusBar() {
 }
 
 void CMainFrame::OnGo() {
-    control_->Go();
+    control_.Go();
 }
 
 void CMainFrame::OnTest() {
-    control_->Test();
+    control_.Test();
 }
 
 void CMainFrame::OnPause() {
-    control_->Pause();
+    control_.Pause();
 }
 
 void CMainFrame::OnWriteDisable() {
-    control_->ToggleWriteDisabled();
+    control_.ToggleWriteDisabled();
 }
 
 void CMainFrame::OnManualWrite() {
-    control_->ManualWrite();
+    control_.ManualWrite();
 }
 
 void CMainFrame::RetryStop() {
-    control_->RetryStop();
+    control_.RetryStop();
     UpdateCommandStates();
 }
 
 void CMainFrame::OnNew() {
-    if (file_->State() != BdfFileState::None) return;
-    if (!FileLifecycle::NewFile(*file_, settings_, *dialogs_, Prompt(),
+    if (file_.State() != BdfFileState::None) return;
+    if (!FileLifecycle::NewFile(file_, settings_, *dialogs_, Prompt(),
                                 FileTimeToLocalTime(LocalFileTimeNow()))) {
         return;
     }
     {
         std::lock_guard lock(engine_.DataLock());
-        file_->SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
+        file_.SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
     }
     // Go tries again and stops with the same words if it fails too.
-    if (!file_->IsSetUp()) Prompt().Show(kTextNoMemoryForBuffer);
+    if (!file_.IsSetUp()) Prompt().Show(kTextNoMemoryForBuffer);
     views_.commonRecord = 0;
     if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
     UpdateTitle();
@@ -375,8 +367,8 @@ void CMainFrame::OnNew() {
 }
 
 void CMainFrame::OnClose() {
-    if (file_->State() == BdfFileState::None) return;
-    file_->Close();
+    if (file_.State() == BdfFileState::None) return;
+    file_.Close();
     CloseAllViews();
     if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(true);
     UpdateTitle();
@@ -475,8 +467,8 @@ void CMainFrame::OpenView(PanelKind kind) {
     context.orphans = &orphans_;
     context.section = QString(ShellTexts::kOscName).arg(views_.NextNumber(kind)).toStdString();
     context.fileTitle = [this] {
-        return file_->State() != BdfFileState::None ? QString::fromStdString(file_->Title())
-                                                    : QString();
+        return file_.State() != BdfFileState::None ? QString::fromStdString(file_.Title())
+                                                   : QString();
     };
     context.onFloating = [this, trace](bool floating) {
         if (*trace != nullptr) views_.SetFloating(*trace, floating);
@@ -548,7 +540,7 @@ void CMainFrame::CloseAllViews() {
 void CMainFrame::OnCloseView(TraceMailbox* trace) {
     ViewBookkeeping::View closed;
     const bool running = engine_.State().running;
-    const bool fileOpen = file_->State() != BdfFileState::None;
+    const bool fileOpen = file_.State() != BdfFileState::None;
     switch (views_.Close(trace, running, fileOpen, &closed)) {
         case ViewBookkeeping::CloseOutcome::NotFound:
             return;
@@ -582,7 +574,7 @@ void CMainFrame::OnCloseView(TraceMailbox* trace) {
 }
 
 void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
-    if (closingViews_ || control_->IgnoreViewActivation()) return;
+    if (closingViews_ || control_.IgnoreViewActivation()) return;
     if (!views_.Activate(trace)) return;
     const ViewBookkeeping::View* view = views_.Find(trace);
     if (view == nullptr) return;
@@ -696,12 +688,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (file_->State() != BdfFileState::None) {
-        if (!FileLifecycle::ConfirmCloseAtExit(*file_, Prompt())) {
+    if (file_.State() != BdfFileState::None) {
+        if (!FileLifecycle::ConfirmCloseAtExit(file_, Prompt())) {
             event->ignore();
             return;
         }
-        file_->Close();
+        file_.Close();
         UpdateTitle();
     }
     if (!views_.Empty()) {
@@ -712,8 +704,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     {
         std::lock_guard lock(engine_.CycleLock());
-        engine_.StopTimer();
-        file_->EndThread();
+        session_.EndAcquisition();
         if (hardwarePanel_ != nullptr)
             settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
         const ProgramSettings::SaveReport report =

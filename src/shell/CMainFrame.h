@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "engine/AcquisitionEngine.h"
 #include "qt/QtMailbox.h"
 #include "recording/FrameMessage.h"
+#include "session/AcquisitionSession.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
 #include "shell/CommandTable.h"
@@ -27,9 +27,7 @@ class QUrl;
 
 namespace ondrix {
 
-class AcquisitionControl;
 class AmplifierDriver;
-class BdfFile;
 class CHardwarePanel;
 class CNoHardwarePanel;
 class CStatusPanes;
@@ -41,8 +39,8 @@ class QtUserPrompt;
 class UserPrompt;
 
 // The one top-level window: menu, toolbar and status bar, the panel tabs on
-// the left, the view area on the right. Owns the acquisition engine, the
-// recording-file object and the view bookkeeping, routes every command and
+// the left, the view area on the right. Owns the acquisition session (engine,
+// control, recording file) and the view bookkeeping, routes every command and
 // keeps the command states current.
 class CMainFrame : public QMainWindow, public WindowPlacementHook {
     Q_OBJECT
@@ -96,8 +94,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void CloseAllViews();
 
     AcquisitionEngine& Engine() { return engine_; }
-    AcquisitionControl& Control() { return *control_; }
-    BdfFile& File() { return *file_; }
+    AcquisitionControl& Control() { return control_; }
+    BdfFile& File() { return file_; }
     ViewBookkeeping& Views() { return views_; }
     CHardwarePanel* HardwarePanel() const { return hardwarePanel_; }
     CNoHardwarePanel* NoHardwarePanel() const { return noHardwarePanel_; }
@@ -156,24 +154,28 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void UpdateTitle();
     CommandInputs GatherInputs() const;
     UserPrompt& Prompt() const { return *prompt_; }
+    AcquisitionSession::Ports SessionPorts();
 
     ProgramSettings& settings_;
     AmplifierDriver& driver_;
     Options options_;
-    AcquisitionEngine engine_;
-    // Threads of closed views that were still busy; they use the engine's locks.
-    OrphanedViewThreads orphans_;
+    // The session's ports come first, so that they outlive it.
     FrameEngineHost host_{*this};
     QtMailbox<FrameMessage> mailbox_{this, [this](const FrameMessage& m) { OnMessage(m); }};
-    std::unique_ptr<BdfFile> file_;
-    std::unique_ptr<AcquisitionControl> control_;
+    std::unique_ptr<QtUserPrompt> ownPrompt_;
+    UserPrompt* prompt_ = nullptr;
+    DesktopScreenSaverGuard* screenSaver_ = nullptr;
+    AcquisitionSession session_;
+    // The session's parts.
+    AcquisitionEngine& engine_;
+    AcquisitionControl& control_;
+    BdfFile& file_;
+    // Threads of closed views that were still busy; they use the engine's locks.
+    OrphanedViewThreads orphans_;
     ViewBookkeeping views_;
     std::unique_ptr<LabelTable> labels_;
-    std::unique_ptr<QtUserPrompt> ownPrompt_;
     std::unique_ptr<NewFileDialogs> ownDialogs_;
-    UserPrompt* prompt_ = nullptr;
     NewFileDialogs* dialogs_ = nullptr;
-    DesktopScreenSaverGuard* screenSaver_ = nullptr;
 
     std::map<int, QAction*> actions_;
     std::map<int, CommandState> states_;

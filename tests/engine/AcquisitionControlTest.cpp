@@ -110,8 +110,8 @@ class Control : public ::testing::Test {
         engine.Views().panels.push_back(entry);
     }
 
-    AcquisitionEngine engine;
     ProgramSettings settings;
+    AcquisitionEngine engine{settings};
     ControlHost host;
     test::ScriptedPrompt prompt{PromptAnswer::Ok};
     FileHooks file;

@@ -11,7 +11,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/MarkingStep.h"
 #include "platform/FileTime.h"
-#include "settings/OffsetClass.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
@@ -305,7 +305,7 @@ TEST(AcquisitionCycle, OffsetLevelsFollowEachChannelsMeanAndSkipSwitchedOffChann
         const int slot = cell < 256 ? cell + 2 : 232 + 2 + (cell - 256);
         int32_t sum = 0;
         for (int64_t f = first; f < first + frames; ++f) sum += ExpectedValue(slot, f) >> 14;
-        const int level = OffsetClass(std::abs(sum / static_cast<int32_t>(frames))) + 1;
+        const int level = e.settings.OffsetClass(std::abs(sum / static_cast<int32_t>(frames))) + 1;
         EXPECT_EQ(map[cell], level) << "cell " << cell;
         // The simulator sets each channel's offset inside a known class band.
         EXPECT_EQ(map[cell], sim::SimOffsetClass(slot - 2) + 1) << "cell " << cell;

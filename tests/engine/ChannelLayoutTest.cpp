@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/AcquisitionEngine.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
@@ -21,7 +22,8 @@ class ChannelLayout : public ::testing::Test {
     }
 
     FakeHost host;
-    AcquisitionEngine engine;
+    ProgramSettings settings;
+    AcquisitionEngine engine{settings};
 };
 
 TEST_F(ChannelLayout, DecimatedDataBesideFullRateStatus) {

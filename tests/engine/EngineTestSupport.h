@@ -21,6 +21,7 @@
 #include "engine/EngineHost.h"
 #include "engine/RecordingHooks.h"
 #include "engine/SpeedMode.h"
+#include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 
@@ -204,7 +205,8 @@ class SimEngine {
     Clock::time_point now{};
     int64_t fileTime = 133'000'000'000'000'000;
     int64_t sessionStart = 0;
-    AcquisitionEngine engine;
+    ProgramSettings settings;
+    AcquisitionEngine engine{settings};
 };
 
 }  // namespace ondrix::test

@@ -39,7 +39,8 @@ class BdfReaderTest : public ::testing::Test {
 
     TempFolder dir;
     std::string path;
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file{settings};
     ScriptedPrompt prompt;
 };
 
@@ -57,7 +58,7 @@ TEST_F(BdfReaderTest, OwnBdfPlusFileRebuildsTheRecordingTables) {
     ASSERT_TRUE(result.Ok()) << result.message;
     EXPECT_TRUE(prompt.entries.empty());
     EXPECT_EQ(file.State(), BdfFileState::Reading);
-    EXPECT_EQ(ProgramSettings::Instance().RecordingFileState.Get(), kFileStateReading);
+    EXPECT_EQ(settings.RecordingFileState.Get(), kFileStateReading);
     EXPECT_EQ(file.Title(), "P001_240201_1020_");
     EXPECT_TRUE(file.BdfPlus());
     EXPECT_EQ(file.RecordCount(), 3);
@@ -106,7 +107,7 @@ TEST_F(BdfReaderTest, OwnBdfPlusFileRebuildsTheRecordingTables) {
 
     file.Close();
     EXPECT_EQ(file.State(), BdfFileState::None);
-    EXPECT_EQ(ProgramSettings::Instance().RecordingFileState.Get(), kFileStateNone);
+    EXPECT_EQ(settings.RecordingFileState.Get(), kFileStateNone);
 }
 
 TEST_F(BdfReaderTest, PlainFileRecordsDecodeNoAnnotation) {
@@ -232,7 +233,7 @@ TEST_F(BdfReaderTest, ChannelIndicesFollowLabelsAndTransducers) {
             foreign.signals.push_back(s);
         }
         foreign.signals.push_back(StatusSignal());
-        BdfFile fresh;
+        BdfFile fresh(settings);
         path = dir / "index.bdf";
         WriteBytes(path, foreign.Bytes());
         ASSERT_TRUE(BdfReader::Open(fresh, path, prompt).Ok());

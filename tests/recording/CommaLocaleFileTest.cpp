@@ -15,6 +15,7 @@
 #include "recording/MatFileReader.h"
 #include "recording/MatlabExport.h"
 #include "recording/ReaderTestSupport.h"
+#include "settings/ProgramSettings.h"
 #include "support/CommaLocale.h"
 
 namespace ondrix {
@@ -25,7 +26,8 @@ using namespace ondrix::testing;
 class CommaLocaleFileTest : public test::CommaLocaleTest {
   protected:
     TempFolder dir;
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file{settings};
     ScriptedPrompt prompt;
 };
 

@@ -4,6 +4,7 @@
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
 #include "recording/ReaderTestSupport.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
@@ -19,7 +20,8 @@ TEST(FileSummaryTest, SummaryOfAnOpenedFile) {
     own.recording = "Startdate 01-FEB-2024 VEP";
     const std::string path = dir / "P001_240201_1020_.bdf";
     WriteBytes(path, own.Bytes());
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file{settings};
     ScriptedPrompt prompt;
     ASSERT_TRUE(BdfReader::Open(file, path, prompt).Ok());
 

@@ -13,6 +13,7 @@
 #include "recording/MatFileReader.h"
 #include "recording/MatlabExport.h"
 #include "recording/RecordingTimeBase.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 namespace {
@@ -68,7 +69,8 @@ class MatlabExportTest : public ::testing::Test {
     TempFolder dir;
     std::string bdfPath;
     std::string matPath = dir / "out.mat";
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file{settings};
     ScriptedPrompt prompt;
 };
 

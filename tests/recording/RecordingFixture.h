@@ -22,7 +22,6 @@ class RecordingFixture : public ::testing::Test {
     static constexpr int64_t kStartTime = 133'500'000'000'000'000;  // a file time
 
     void SetUp() override {
-        file.SetSettings(&settings);
         file.SetPrompt(&prompt);
         file.SetFrameMailbox(&frame);
     }
@@ -106,7 +105,7 @@ class RecordingFixture : public ::testing::Test {
     ScriptedPrompt prompt;
     CollectingMailbox<FrameMessage> frame;
     TempFolder folder;
-    BdfFile file;
+    BdfFile file{settings};
 };
 
 }  // namespace ondrix::test

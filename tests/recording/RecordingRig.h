@@ -43,7 +43,6 @@ class RecordingRig {
         e.Settle();
         settings.AcqAndTrig = acq;
         settings.MainTimer = 250;
-        file.SetSettings(&settings);
         file.SetPrompt(&prompt);
         file.SetFrameMailbox(&frame);
         file.SetDataLock(&e.engine.DataLock());
@@ -103,7 +102,7 @@ class RecordingRig {
     ProgramSettings settings;
     ScriptedPrompt prompt;
     CollectingMailbox<FrameMessage> frame;
-    BdfFile file;
+    BdfFile file{settings};
     DirectBatches direct;
     std::unique_ptr<AcquisitionControl> control;
     std::vector<int> slots;   // frame word of each list entry, status first

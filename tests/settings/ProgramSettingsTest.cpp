@@ -15,7 +15,6 @@
 #include "platform/ErrorText.h"
 #include "settings/HardwarePanelSettings.h"
 #include "settings/LabelTable.h"
-#include "settings/OffsetClass.h"
 #include "settings/ProfileValue.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsRegistry.h"
@@ -511,19 +510,17 @@ TEST_F(ProgramSettingsTest, OffsetClassesAndColoursFollowTheLoadedSettings) {
     UseFile(
         "[Colors]\nOffsMv1=10\nOffsMv2=20\nOffsMv3=40\nOffsMv4=80\nOffsColor1=1\nOffsColor2=2\n"
         "OffsColor3=3\nOffsColor4=4\nOffsColor5=5\nOffsColorOff=100\nOffsColorNone=200\n");
-    ProgramSettings& global = ProgramSettings::Instance();
-    global.ConfigPath = settings.ConfigPath;
-    global.LoadSettings();
+    settings.LoadSettings();
 
     const std::pair<int, int> classes[] = {{-5, 0}, {0, 0},  {9, 0},  {10, 1}, {19, 1},    {20, 2},
                                            {39, 2}, {40, 3}, {79, 3}, {80, 4}, {100000, 4}};
     for (const auto& [mv, expected] : classes) {
-        EXPECT_EQ(OffsetClass(mv), expected) << mv;
+        EXPECT_EQ(settings.OffsetClass(mv), expected) << mv;
     }
     const std::pair<int, uint32_t> colors[] = {{0, 100u}, {1, 1u},     {3, 3u},   {5, 5u},
                                                {6, 200u}, {255, 200u}, {-1, 200u}};
     for (const auto& [state, expected] : colors) {
-        EXPECT_EQ(OffsetColor(state), expected) << state;
+        EXPECT_EQ(settings.OffsetColor(state), expected) << state;
     }
 }
 

@@ -683,7 +683,7 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     RecordThroughCommands(3);
     ASSERT_FALSE(dialogs.chosen.empty());
 
-    BdfFile file;
+    BdfFile file(ProgramSettings::Instance());
     const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(file.MainHeader().Text(BdfMainField::Duration), "0.500   ");
@@ -723,7 +723,7 @@ void Frame::RecordAndCompare() {
     const int64_t written = RecordThroughCommands(10);
     ASSERT_FALSE(dialogs.chosen.empty());
 
-    BdfFile file;
+    BdfFile file(ProgramSettings::Instance());
     // Opening it for review marks the program's file state; the next test's
     // window must start without a file.
     struct CloseAtEnd {

@@ -29,6 +29,7 @@
 #include "platform/ConsolePrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
+#include "settings/ProgramSettings.h"
 #include "support/FileText.h"
 #include "support/SimLibrary.h"
 #include "support/TempFolder.h"
@@ -178,7 +179,8 @@ class RecordedFile {
 
   private:
     ConsolePrompt prompt_;
-    BdfFile file_;
+    ProgramSettings settings_;
+    BdfFile file_{settings_};
     BdfOpenResult opened_;
     std::vector<uint8_t> buffer_;
     RecordSlot slot_;

@@ -23,6 +23,7 @@
 #include "recording/FileSummary.h"
 #include "recording/MatlabExport.h"
 #include "recording/ReaderTexts.h"
+#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
@@ -76,7 +77,8 @@ std::string PointedDuration(const std::string& field) {
 
 int Info(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file(settings);
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
 
@@ -103,7 +105,8 @@ int Info(const std::string& path) {
 
 int Verify(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file(settings);
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
     std::vector<std::string> problems;
@@ -178,7 +181,8 @@ int Verify(const std::string& path) {
 
 int ExportMat(const std::string& path, const std::string& out) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file(settings);
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
     const MatlabExportResult result = MatlabExport::Export(file, out, prompt);
@@ -191,7 +195,8 @@ int ExportMat(const std::string& path, const std::string& out) {
 
 int Repair(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    BdfFile file;
+    ProgramSettings settings;
+    BdfFile file(settings);
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
     const BdfMainHeader main = file.MainHeader();

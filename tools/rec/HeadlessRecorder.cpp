@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "recording/BdfMainHeader.h"
 #include "recording/PatientDetails.h"
 #include "recording/RecordingDescription.h"
+#include "session/AcquisitionSession.h"
 
 namespace ondrix {
 
@@ -39,28 +41,15 @@ constexpr int kMaxSettleCycles = 12;
 constexpr auto kLoopPause = std::chrono::milliseconds(20);
 constexpr auto kProgressPeriod = std::chrono::seconds(1);
 
-// Hands each batch to the recording thread and counts the values delivered
-// per data channel, which is how much signal has been recorded.
-class CountingMailbox : public RecordingMailbox {
-  public:
-    explicit CountingMailbox(RecordingMailbox& target) : target_(target) {}
-    bool Post(msg::NewBatch batch) override {
-        delivered_ += batch.count;
-        return target_.Post(batch);
-    }
-    int64_t Delivered() const { return delivered_.load(); }
-
-  private:
-    RecordingMailbox& target_;
-    std::atomic<int64_t> delivered_{0};
-};
-
 // The recording file's messages, remembered: a file that can no longer be
-// written is dropped and says so only here.
+// written is dropped and says so only here. Silent until Speak(): a file
+// that cannot be created is refused with the system's reason instead.
 class FilePrompt : public ConsolePrompt {
   public:
     using ConsolePrompt::ConsolePrompt;
+    void Speak() { speaking_ = true; }
     void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
+        if (!speaking_) return;
         {
             std::lock_guard lock(mutex_);
             last_ = text;
@@ -73,55 +62,39 @@ class FilePrompt : public ConsolePrompt {
     }
 
   private:
+    std::atomic<bool> speaking_{false};
     mutable std::mutex mutex_;
     std::string last_;
 };
 
-// The collaborators of one run, declared so that they go away in a safe
-// order: the control first, the file's thread before the engine whose lock
-// it takes, the driver before the ring it writes into.
+// The ports of one run and the acquisition session they serve. The ports
+// are declared first, so that they outlive the session; the session closes
+// the driver before its ring goes.
 struct Session {
     Session(RecorderSetup& setup, std::FILE* err)
         : host(setup.TargetRate(), setup.panel.trigDec != 0, setup.labels.get()),
           enginePrompt(ConsolePrompt::Policy::Decline, err),
           filePrompt(ConsolePrompt::Policy::Decline, err),
-          batches(file.ThreadMailbox()),
-          control(engine, setup.settings) {
-        file.SetSettings(&setup.settings);
-        file.SetDataLock(&engine.DataLock());
-        engine.SetDriver(&driver);
-        engine.SetRecordingMailbox(&batches);
-        control.SetHost(&host);
-        control.SetPrompt(&enginePrompt);
-        control.SetRecordingHooks(&file);
-        control.SetScreenSaverGuard(&screen);
-        file.StartThread();
+          session(setup.settings, driver, Ports()),
+          engine(session.Engine()),
+          file(session.File()),
+          control(session.Control()) {
+        session.StartRecordingThread();
     }
-    ~Session() { Finish(); }
+    ~Session() { session.Finish(); }
 
-    struct Finished {
-        int64_t records = 0;    // records in the file
-        bool fileLost = false;  // the file was dropped after a failure
-    };
-
-    // Stops the cycles, closes the driver, lets the recording thread finish
-    // every batch it was given and closes the file with its record count.
-    Finished Finish() {
-        engine.StopTimer();
-        if (driver.IsOpen()) driver.Close();
-        file.EndThread();
-        // The last batches may still fail to be written.
-        const Finished finished{Records(), FileLost()};
-        file.Close();
-        return finished;
+    AcquisitionSession::Ports Ports() {
+        AcquisitionSession::Ports ports;
+        ports.host = &host;
+        ports.enginePrompt = &enginePrompt;
+        ports.filePrompt = &filePrompt;
+        ports.screenSaver = &screen;
+        return ports;
     }
 
     // The file, open since before Go, is gone: it could not be written or
     // reopened, and acquisition would go on without it.
-    bool FileLost() {
-        std::lock_guard lock(file.Lock());
-        return !file.IsOpen();
-    }
+    bool FileLost() { return session.FileLost(); }
 
     int64_t Frames() {
         std::lock_guard cycle(engine.CycleLock());
@@ -130,20 +103,17 @@ struct Session {
         return static_cast<int64_t>(state.consumedWords / static_cast<uint64_t>(state.frameWords));
     }
 
-    int64_t Records() {
-        std::lock_guard lock(file.Lock());
-        return file.RecordCount();
-    }
+    int64_t Records() { return session.Records(); }
 
     RecorderHost host;
     ConsolePrompt enginePrompt;
     FilePrompt filePrompt;
     NullScreenSaverGuard screen;
-    AcquisitionEngine engine;
     AmplifierDriver driver;
-    BdfFile file;
-    CountingMailbox batches;
-    AcquisitionControl control;
+    AcquisitionSession session;
+    AcquisitionEngine& engine;
+    BdfFile& file;
+    AcquisitionControl& control;
 };
 
 // Monitoring cycles until the amplifier reports a valid mode in a few good
@@ -241,7 +211,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
         return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
     }
-    s.file.SetPrompt(&s.filePrompt);
+    s.filePrompt.Speak();
 
     const int shownBefore = s.enginePrompt.Count();
     const AcquisitionControl::GoResult go = s.control.Go();
@@ -281,7 +251,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
             failed = true;  // only a failing cycle stops a run we did not stop
             break;
         }
-        if (stopRequested || s.batches.Delivered() >= target || s.FileLost()) break;
+        if (stopRequested || s.session.DeliveredValues() >= target || s.FileLost()) break;
         std::this_thread::sleep_for(kLoopPause);
         progress();
     }
@@ -298,8 +268,8 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     }
 
     summary_.frames = s.Frames();
-    summary_.dataSamples = s.batches.Delivered();
-    const Session::Finished finished = s.Finish();
+    summary_.dataSamples = s.session.DeliveredValues();
+    const AcquisitionSession::Finished finished = s.session.Finish();
     summary_.records = finished.records;
     const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
     if (failed) {
