@@ -16,6 +16,7 @@
 #include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
+#include "recording/SystemRecordFileIo.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 
@@ -32,11 +33,18 @@ std::string TitleOf(const std::string& path) {
 
 }  // namespace
 
-BdfFile::BdfFile(ProgramSettings& settings) : settings_(settings) {}
+BdfFile::BdfFile(ProgramSettings& settings)
+    : settings_(settings), writer_(*this, SystemRecordFileIo::Instance()) {}
 
 BdfFile::~BdfFile() {
     EndThread();
+    // The writer reports to this object: it finishes while the object is whole.
+    writer_.WaitUntilWritten();
     if (fd_ >= 0) ::close(fd_);
+}
+
+void BdfFile::SetFileIo(RecordFileIo& io) {
+    writer_.SetIo(io);
 }
 
 void BdfFile::StartThread() {
@@ -204,10 +212,7 @@ void BdfFile::LayOut(const ChannelList& channels, const AcqAndTrigSettings& sett
     timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
     header_ = BdfHeaderBuilder::Build(layout, mainHeader_);
     dataStart_ = header_->size;
-    if (state_ == BdfFileState::Writing && fd_ >= 0) {
-        int64_t start = 0;
-        (void)BdfHeaderWriter::WriteHeader(fd_, *header_, start);
-    }
+    if (state_ == BdfFileState::Writing) writer_.PushHeader(std::make_shared<BdfHeader>(*header_));
     setUp_ = true;
     restartReading_ = true;
 }
@@ -282,22 +287,43 @@ void BdfFile::SetFileState(BdfFileState state, uint32_t recordingFileState) {
     Settings().RecordingFileState = recordingFileState;
 }
 
+// One megabyte of the WriteQueueMB setting.
+constexpr int64_t kQueueMegabyte = 1'000'000;
+
+int64_t BdfFile::WriteQueueBytes() const {
+    return std::max<int64_t>(Settings().WriteQueueMB, 1) * kQueueMegabyte;
+}
+
 bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
-    std::lock_guard lock(lock_);
-    if (state_ != BdfFileState::None) return false;
-    recordCount_ = 0;
-    nextRecord_ = 0;
-    recordsStarted_ = 0;
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
+    {
+        std::lock_guard lock(lock_);
+        if (state_ != BdfFileState::None) return false;
+    }
+    // A file dropped after a failure may still have records on their way.
+    writer_.WaitUntilWritten();
+    // Opened outside the lock: a batch waits for it under the data lock.
+    const int writeFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int readFd = writeFd < 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (writeFd < 0 || readFd < 0) {
+        if (writeFd >= 0) ::close(writeFd);
         if (prompt_ != nullptr) {
             prompt_->Show(RecordingTexts::kErrorOpeningFile, RecordingTexts::kErrorCaption,
                           PromptIcon::Error);
         }
-        path_.clear();
         return false;
     }
+    std::lock_guard lock(lock_);
+    if (state_ != BdfFileState::None) {
+        ::close(writeFd);
+        ::close(readFd);
+        return false;
+    }
+    recordCount_ = 0;
+    nextRecord_ = 0;
+    recordsStarted_ = 0;
+    path_ = path;
+    fd_ = readFd;
+    writer_.Open(writeFd, path, image, WriteQueueBytes());
     mainHeader_ = image;
     title_ = TitleOf(path);
     timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
@@ -306,12 +332,15 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
 }
 
 void BdfFile::Close() {
+    {
+        std::lock_guard lock(lock_);
+        if (state_ == BdfFileState::Writing) writer_.PushClose(mainHeader_, false);
+    }
+    // The header is completed after the last queued record is on disk.
+    writer_.WaitUntilWritten();
     std::lock_guard lock(lock_);
     if (state_ == BdfFileState::None) return;
-    if (state_ == BdfFileState::Writing && fd_ >= 0) {
-        mainHeader_.SetRecordCount(recordCount_);
-        (void)BdfHeaderWriter::RewriteMainHeader(fd_, mainHeader_);
-    }
+    if (state_ == BdfFileState::Writing) mainHeader_.SetRecordCount(recordCount_);
     DropFile();
     header_.reset();
     FreeLayout();
@@ -352,47 +381,53 @@ bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
     return true;
 }
 
-// A record reaches the disk before it counts.
-bool BdfFile::AppendRecord(const RecordSlot& slot) {
-    const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
-    if (!FileIo::WriteFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
-                              dataStart_ + recordCount_ * recordBytes)) {
-        return false;
-    }
-    return ::fdatasync(fd_) == 0;
-}
-
-// The file keeps the records written before the failure, and its header says
-// how many; acquisition goes on without a file.
-void BdfFile::CloseAfterFailure(const char* text) {
+// Under the locks: the record is copied out of its slot and queued; it
+// counts once the writer has it on disk. A queue full of records the disk
+// has not taken yet ends the file, which keeps the records queued before.
+void BdfFile::QueueRecord(RecordSlot& slot) {
+    auto record = std::make_shared<CompletedRecord>();
+    const auto bytes = static_cast<size_t>(totalSamples_) * 3;
+    record->bytes.assign(slot.buffer, slot.buffer + bytes);
+    record->annotated = slot.annotated;
+    record->triggered = slot.triggered;
+    if (writer_.PushRecord(std::move(record))) return;
+    slot.recordNumber = -1;
     if (prompt_ != nullptr) {
-        prompt_->Show(text, RecordingTexts::kErrorCaption, PromptIcon::Error);
+        prompt_->Show(RecordingTexts::kDiskTooSlow, RecordingTexts::kErrorCaption,
+                      PromptIcon::Error);
     }
-    if (fd_ >= 0) {
-        const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
-        (void)::ftruncate(fd_, static_cast<off_t>(dataStart_ + recordCount_ * recordBytes));
-        mainHeader_.SetRecordCount(recordCount_);
-        (void)BdfHeaderWriter::RewriteMainHeader(fd_, mainHeader_);
-    }
+    writer_.PushClose(mainHeader_, true);
+    writer_.PushNotWritten();
     DropFile();
 }
 
-void BdfFile::Reopen() {
-    reopenNeeded_ = false;
-    if (state_ != BdfFileState::Writing) return;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) {
-        if (prompt_ != nullptr) {
-            prompt_->Show(RecordingTexts::kErrorOpeningFile, RecordingTexts::kErrorCaption,
-                          PromptIcon::Error);
-        }
-        DropFile();
+void BdfFile::RecordWritten(const SharedRecord& record, int64_t position) {
+    {
+        std::lock_guard lock(lock_);
+        recordCount_ = position + 1;
+        if (state_ == BdfFileState::Writing) Settings().RecordingFileState = kFileStateRecords;
+    }
+    if (frameMailbox_ != nullptr) {
+        frameMailbox_->Post(msg::RecordDone{record, static_cast<int32_t>(position)});
     }
 }
 
+void BdfFile::RecordNotWritten() {
+    if (frameMailbox_ != nullptr) frameMailbox_->Post(msg::RecordDone{nullptr, -1});
+}
+
+// Acquisition goes on without a file.
+void BdfFile::FileFailed(const char* text) {
+    if (prompt_ != nullptr) {
+        prompt_->Show(text, RecordingTexts::kErrorCaption, PromptIcon::Error);
+    }
+    std::lock_guard lock(lock_);
+    if (state_ == BdfFileState::Writing) DropFile();
+}
+
+// Slots of records completed before this batch are free again.
 void BdfFile::ReopenPoint() {
-    Reopen();
+    reopenNeeded_ = false;
     for (RecordSlot& slot : slots_) {
         if (slot.state == RecordSlot::kDone) slot.state = RecordSlot::kFree;
     }

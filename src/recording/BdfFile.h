@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "recording/FrameMessage.h"
 #include "recording/RecordChannel.h"
 #include "recording/RecordSlot.h"
+#include "recording/RecordWriteQueue.h"
 #include "recording/RecordingTimeBase.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"
@@ -26,6 +29,7 @@ namespace ondrix {
 
 class ChannelList;
 class ProgramSettings;
+class RecordFileIo;
 class UserPrompt;
 struct AcqAndTrigSettings;
 
@@ -39,7 +43,9 @@ enum class BdfFileState { None, Writing, Reading };
 //
 // Locks: a batch runs under the engine's data lock (taken by the recording
 // thread) and then this object's lock; the record read takes this lock only.
-class BdfFile : public RecordingHooks, public RecordingMailbox {
+// Completed records go to the write queue, whose thread writes them with
+// none of these locks held and takes this lock only to count them.
+class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWriteQueue::Listener {
   public:
     // Slots never fall below this; short records get more (SlotCountFor).
     static constexpr int kMinSlots = 4;
@@ -59,6 +65,9 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     void SetFrameMailbox(FrameMailbox* mailbox) { frameMailbox_ = mailbox; }
     // The lock under which the cycle fills the channel buffers.
     void SetDataLock(CriticalSection* dataLock) { dataLock_ = dataLock; }
+    // The writer's disk operations (the system's unless set); set before
+    // CreateFile.
+    void SetFileIo(RecordFileIo& io);
 
     // The recording thread: handles each msg::NewBatch under the data lock
     // and ends at EndThread(). Post batches to ThreadMailbox():
@@ -86,9 +95,20 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     // File lifecycle. CreateFile makes the file at `path` (replacing one),
     // with `image` as its main header; "Error opening file" on failure.
     bool CreateFile(const std::string& path, const BdfMainHeader& image);
-    // Writes the record count and the main header of a file open for
-    // writing, closes it and drops the layout. Nothing happens with no file.
+    // Waits until every queued record is written, then writes the record
+    // count and the main header of a file open for writing, closes it and
+    // drops the layout. Nothing else happens with no file.
     void Close();
+
+    // Records completed and not yet on disk (nor given up). Any thread.
+    int64_t QueuedRecords() const { return writer_.QueuedRecords(); }
+    // Waits until every completed record is on disk (or given up), calling
+    // `progress` every `period` with the records still queued. Call it
+    // without this file's lock and the engine's data lock.
+    void WaitUntilWritten(std::chrono::milliseconds period = std::chrono::milliseconds(0),
+                          const std::function<void(int64_t)>& progress = {}) {
+        writer_.WaitUntilWritten(period, progress);
+    }
 
     // RecordingHooks.
     void SetStartTime(int64_t fileTime) override;
@@ -158,7 +178,6 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
     void ReopenPoint();
     void AbandonFilling();
-    void Reopen();
     void StatusSample(uint32_t w);
     bool StartStretch(uint32_t w, StatusEdges edges);
     void CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges);
@@ -167,9 +186,14 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     int FreeSlotFrom(int first, int excluded) const;
     int32_t NextRecordNumber();
     void CopyPreTrigger(RecordSlot& slot);
-    bool AppendRecord(const RecordSlot& slot);
-    void CloseAfterFailure(const char* text);
+    void QueueRecord(RecordSlot& slot);
     void DropFile();
+    int64_t WriteQueueBytes() const;
+
+    // RecordWriteQueue::Listener, on the writer thread.
+    void RecordWritten(const SharedRecord& record, int64_t position) override;
+    void RecordNotWritten() override;
+    void FileFailed(const char* text) override;
     void RefreshFilling();
     bool AnyFilling() const { return !filling_.empty(); }
     int32_t FramesReady(int32_t f) const;
@@ -185,7 +209,8 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     UserPrompt* prompt_ = nullptr;
     FrameMailbox* frameMailbox_ = nullptr;
 
-    // The file.
+    // The file: fd_ reads records back (the review file, or the file being
+    // written, whose own descriptor is the writer's).
     int fd_ = -1;
     BdfFileState state_ = BdfFileState::None;
     std::string path_;
@@ -253,6 +278,9 @@ class BdfFile : public RecordingHooks, public RecordingMailbox {
     int64_t recordCount_ = 0;  // records in the file
     int64_t nextRecord_ = 0;   // number the next written record gets
     double lastNewOnset_ = 0.0;
+
+    // Last: the writer thread ends before the fields it reports to.
+    RecordWriteQueue writer_;
 };
 
 }  // namespace ondrix

@@ -211,23 +211,12 @@ bool BdfFile::StartStretch(uint32_t w, StatusEdges edges) {
 
 void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
     const auto index = static_cast<int>(&slot - slots_.data());
-    if (slot.recordNumber >= 0) {
-        if (state_ == BdfFileState::Writing && fd_ >= 0) {
-            // Records are written in the order of their numbers, each at the
-            // end of what the file holds.
-            if (AppendRecord(slot)) {
-                slot.recordNumber = static_cast<int32_t>(recordCount_++);
-                Settings().RecordingFileState = kFileStateRecords;
-            } else {
-                slot.recordNumber = -1;
-                CloseAfterFailure(RecordingTexts::kErrorWritingFile);
-            }
-        } else {
-            slot.recordNumber = -1;
-        }
-    }
-    if (frameMailbox_ != nullptr) {
-        frameMailbox_->Post(msg::RecordDone{&slot, slot.recordNumber});
+    // The frame hears of every record in order, from the writer.
+    if (slot.recordNumber >= 0 && state_ == BdfFileState::Writing) {
+        QueueRecord(slot);
+    } else {
+        slot.recordNumber = -1;
+        writer_.PushNotWritten();
     }
     slot.state = RecordSlot::kDone;
     std::fill(slot.counters.begin(), slot.counters.end(), 0);
@@ -321,9 +310,7 @@ void BdfFile::CopyPreTrigger(RecordSlot& slot) {
 // before its close still says when it was made.
 void BdfFile::FirstRecordStarted() {
     mainHeader_.SetStartTime(FileTimeToLocalTime(timeBase_.FirstSampleFileTime()));
-    if (state_ == BdfFileState::Writing && fd_ >= 0) {
-        (void)BdfHeaderWriter::RewriteMainHeader(fd_, mainHeader_);
-    }
+    if (state_ == BdfFileState::Writing) writer_.PushMainHeader(mainHeader_);
 }
 
 }  // namespace ondrix

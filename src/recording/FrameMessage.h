@@ -5,10 +5,9 @@
 
 #include "engine/TraceMessage.h"
 #include "platform/Mailbox.h"
+#include "recording/CompletedRecord.h"
 
 namespace ondrix {
-
-struct RecordSlot;
 
 // What the main window is sent, by the views and by the recording thread. A
 // view is named by its trace window's mailbox, which only identifies it here.
@@ -25,11 +24,11 @@ struct ViewActivated {
     TraceMailbox* trace = nullptr;
 };
 
-// A record was written (recordNumber, 0-based) or could not be (-1). The slot
-// is borrowed: read it under the recording file's lock; it is reused when the
-// slots come round again.
+// A record is on disk (recordNumber, 0-based) or could not be written (-1),
+// in the order the records were completed. A written record comes with its
+// bytes, shared and never changed; one not written comes without.
 struct RecordDone {
-    const RecordSlot* slot = nullptr;
+    SharedRecord record;
     int32_t recordNumber = -1;
 };
 

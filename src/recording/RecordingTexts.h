@@ -8,6 +8,10 @@ struct RecordingTexts {
     static constexpr const char* kErrorCaption = "ERROR";
     static constexpr const char* kErrorOpeningFile = "Error opening file";
     static constexpr const char* kErrorWritingFile = "Error writing file";
+    // The write queue was full: the disk took records slower than they came.
+    static constexpr const char* kDiskTooSlow =
+        "The disk is too slow: records could not be written in time. The file keeps the "
+        "records written before; acquisition goes on without it.";
     static constexpr const char* kNoDirectory = "Directory %s does not exist.\n   Create it?";
     static constexpr const char* kNoDirectoryCaption = "no directory";
     static constexpr const char* kSelectFolder = "Select folder for data storage";

@@ -41,7 +41,8 @@ void AcquisitionSession::EndAcquisition() {
 
 AcquisitionSession::Finished AcquisitionSession::Finish() {
     EndAcquisition();
-    // The last batches may still fail to be written.
+    // The last records may still be on their way to the disk, or fail there.
+    file_.WaitUntilWritten();
     const Finished finished{Records(), FileLost()};
     file_.Close();
     return finished;

@@ -67,7 +67,8 @@ class AcquisitionSession {
     // Stops the cycles, closes the driver and lets the recording thread
     // finish every batch it was given. The file stays open.
     void EndAcquisition();
-    // EndAcquisition, then closes the file with its record count.
+    // EndAcquisition, then waits for the queued records to reach the disk
+    // and closes the file with its record count.
     Finished Finish();
 
     // No file is open: none was, or it was dropped after a failure.

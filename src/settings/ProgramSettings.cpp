@@ -108,6 +108,9 @@ constexpr KeyRow<S> kKeys[] = {
     {.section = kGeneral, .key = "MatlabFolder", .field = Field<&S::MatlabFolder>,
      .byDefault = "", .form = kText},
     {.section = kGeneral, .key = "BdfPLUS", .field = Field<&S::BdfPLUS>, .byDefault = 1},
+    {.section = kGeneral, .key = "WriteQueueMB", .field = Field<&S::WriteQueueMB>,
+     .byDefault = 225, .hold = KeyHold::Clamp(S::kWriteQueueMBMin, S::kWriteQueueMBMax),
+     .unit = "MB"},
 
     {.section = kAcq, .key = "MainTimer", .field = Field<&S::MainTimer>,
      .rule = &HeldMainTimer, .group = kState},

@@ -98,6 +98,11 @@ class ProgramSettings {
     uint32_t OffsColorNone = 0x00DC6400;
     AcqAndTrigSettings AcqAndTrig;
     int32_t BdfPLUS = 1;
+    // Records waiting for the disk, in megabytes of 10^6 bytes: 60 s of 608
+    // channels at 2048 Hz. Past it the file is given up, never acquisition.
+    static constexpr int32_t kWriteQueueMBMin = 8;
+    static constexpr int32_t kWriteQueueMBMax = 4096;
+    int32_t WriteQueueMB = 225;
     int32_t FileFolder = 1;
     std::string Folder;
     int32_t ExpSubFolder = 1;

@@ -207,8 +207,9 @@ TEST_P(ShortRecords, StretchNeverEndsForLackOfASlot) {
             ASSERT_NE(done, nullptr);
             ASSERT_EQ(done->recordNumber, announced);
             const std::vector<uint8_t> onDisk = Record(done->recordNumber);
-            ASSERT_TRUE(std::equal(onDisk.begin(), onDisk.end(), done->slot->buffer))
-                << "record " << done->recordNumber << " overwritten before the views had it";
+            ASSERT_NE(done->record, nullptr);
+            ASSERT_TRUE(onDisk == done->record->bytes)
+                << "record " << done->recordNumber << " differs from what the views were given";
             ++announced;
         }
     });

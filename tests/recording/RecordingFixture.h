@@ -16,7 +16,8 @@
 namespace ondrix::test {
 
 // A BdfFile fed by hand: batches go straight to HandleBatch, optionally
-// handled a number of cycles late as a busy recording thread would.
+// handled a number of cycles late as a busy recording thread would; the
+// records each batch completes are on disk before the next.
 class RecordingFixture : public ::testing::Test {
   protected:
     static constexpr int64_t kStartTime = 133'500'000'000'000'000;  // a file time
@@ -58,6 +59,7 @@ class RecordingFixture : public ::testing::Test {
                 if (static_cast<int>(pending.size()) <= lag && hand.next < end) continue;
             }
             file.HandleBatch(static_cast<int32_t>(pending.front()), hand.list);
+            file.WaitUntilWritten();
             pending.pop_front();
             if (between) between(hand.next);
         }

@@ -83,11 +83,14 @@ class RecordingRig {
     }
 
     // One cycle of `frames` frames; returns the frame of its first sample.
+    // Unless the writer is meant to lag, the records the cycle completed
+    // are on disk when it returns.
     int64_t Cycle(int64_t frames) {
         e.sim.step(frames);
         const int64_t first = e.NextFrame();
         if (firstFrame < 0) firstFrame = first;
         e.engine.Cycle();
+        if (waitForWriter) file.WaitUntilWritten();
         return first;
     }
 
@@ -96,6 +99,7 @@ class RecordingRig {
         stopFrame = e.NextFrame();
         control->StopAndWait([&](std::chrono::milliseconds) { Cycle(framesPerCycle); });
         file.EndThread();
+        file.WaitUntilWritten();
     }
 
     SimEngine e;
@@ -108,6 +112,7 @@ class RecordingRig {
     std::vector<int> slots;   // frame word of each list entry, status first
     int64_t firstFrame = -1;  // frame of the first delivered sample
     int64_t stopFrame = -1;   // no trigger is accepted from this frame on
+    bool waitForWriter = true;
 };
 
 }  // namespace ondrix::test

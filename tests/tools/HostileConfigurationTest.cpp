@@ -75,6 +75,7 @@ const Key kKeys[] = {
     {"Main", "Touch"},
     {"Main", "TrigDec"},
     {"Main", "DecIdx"},
+    {"General", "WriteQueueMB"},
 };
 
 const char* const kHostile[] = {"0", "-1", "99999999999", "abc"};
@@ -100,6 +101,8 @@ TEST_P(HostileConfiguration, LoadsGoesAndRecordsAFileThatVerifies) {
     EXPECT_LE(acq.FrameLen, 10000);
     EXPECT_EQ(acq.FrameLen % 125, 0);
     EXPECT_TRUE(acq.PreTrig >= 0 && acq.PreTrig <= acq.FrameLen);
+    EXPECT_GE(setup->settings.WriteQueueMB, ProgramSettings::kWriteQueueMBMin);
+    EXPECT_LE(setup->settings.WriteQueueMB, ProgramSettings::kWriteQueueMBMax);
 
     std::vector<int> cells;
     for (size_t p = 0; p < setup->channelMap.size(); ++p) {

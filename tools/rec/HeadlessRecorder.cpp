@@ -266,6 +266,11 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         });
         failed = s.enginePrompt.Count() != shownBefore;
     }
+    // Records the disk has not taken yet are written before the file closes.
+    s.file.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
+        std::fprintf(out_, "writing %lld records still queued\n", static_cast<long long>(queued));
+        std::fflush(out_);
+    });
 
     summary_.frames = s.Frames();
     summary_.dataSamples = s.session.DeliveredValues();
