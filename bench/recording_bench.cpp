@@ -122,6 +122,8 @@ void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
         state.SetIterationTime(second);
         wall += second;
     }
+    // Records are written by the file's own writer thread, outside this cost.
+    file.WaitUntilWritten();
     if (withFile && file.RecordCount() == 0) state.SkipWithError("no record written");
     if (!withFile && !file.RecordInProgress()) state.SkipWithError("not recording");
     const auto seconds = static_cast<double>(state.iterations());
