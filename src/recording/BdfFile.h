@@ -198,6 +198,9 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     bool AnyFilling() const { return !filling_.empty(); }
     int32_t FramesReady(int32_t f) const;
     void Store(int entry, int32_t v);
+    bool StatusMayChangeFilling(uint32_t w) const;
+    void StoreFrames(int first, int end, int32_t frames);
+    void StoreRun(int entry, const int32_t* values, int32_t n);
     int32_t Next(AcqChannel& channel);
 
     // Thread, lock and collaborators.

@@ -1,5 +1,7 @@
 // The recording thread's side of BdfFile: batches, status samples, records.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <mutex>
 
 #include "engine/ChannelList.h"
@@ -20,6 +22,21 @@ void Put24(uint8_t* at, int32_t v) {
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
     at[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// n samples as 24-bit little-endian values. On a little-endian machine each
+// but the last is one 4-byte store whose top byte the next one overwrites;
+// nothing is written past the last sample's 3 bytes.
+void Put24Run(uint8_t* at, const int32_t* values, int32_t n) {
+    if (n <= 0) return;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            std::memcpy(at + static_cast<size_t>(i) * 3, values + i, 4);
+        }
+        Put24(at + static_cast<size_t>(n - 1) * 3, values[n - 1]);
+    } else {
+        for (int32_t i = 0; i < n; ++i) Put24(at + static_cast<size_t>(i) * 3, values[i]);
+    }
 }
 
 }  // namespace
@@ -48,20 +65,36 @@ void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
     }
     restartReading_ = false;
 
+    // The records come out as if each frame were stored entry by entry in
+    // list order. Where a data value goes depends only on the filling slots,
+    // which only a status sample changes, so data entries are stored one
+    // entry at a time in runs of frames, each run ending before a status
+    // sample that may change the filling slots.
     const int count = listCount_;
     const int status = statusEntry_;
     const int32_t frames = FramesReady(f);
-    for (int32_t frame = 0; frame < frames; ++frame) {
-        for (int e = 0; e < count; ++e) {
-            AcqChannel& channel = listCopy_[static_cast<size_t>(e)];
-            const int32_t perFrame = entryPerFrame_[static_cast<size_t>(e)];
+    const int before = std::max(status, 0);  // entries stored ahead of the status entry
+    int32_t doneBefore = 0;                  // frames stored of entries [0, before)
+    int32_t doneAfter = 0;                   // frames stored of entries (status, count)
+    if (status >= 0) {
+        AcqChannel& channel = listCopy_[static_cast<size_t>(status)];
+        const int32_t perFrame = entryPerFrame_[static_cast<size_t>(status)];
+        for (int32_t frame = 0; frame < frames; ++frame) {
             for (int32_t s = 0; s < perFrame; ++s) {
                 const int32_t v = Next(channel);
-                if (e == status) StatusSample(static_cast<uint32_t>(v));
-                if (!filling_.empty()) Store(e, v);
+                if (StatusMayChangeFilling(static_cast<uint32_t>(v))) {
+                    StoreFrames(0, before, frame + 1 - doneBefore);
+                    doneBefore = frame + 1;
+                    StoreFrames(status + 1, count, frame - doneAfter);
+                    doneAfter = frame;
+                }
+                StatusSample(static_cast<uint32_t>(v));
+                if (!filling_.empty()) Store(status, v);
             }
         }
     }
+    StoreFrames(0, before, frames - doneBefore);
+    StoreFrames(status + 1, count, frames - doneAfter);
 
     if (!recording_ && reopenNeeded_) ReopenPoint();
 }
@@ -100,6 +133,58 @@ void BdfFile::Store(int entry, int32_t v) {
         if (counter >= samples) continue;
         Put24(slot.buffer + static_cast<size_t>(offset + counter) * 3, v);
         ++counter;
+    }
+}
+
+// True unless the status sample `w` is sure to leave the filling slots and
+// their counters as they are: no marker, and no filling record full.
+bool BdfFile::StatusMayChangeFilling(uint32_t w) const {
+    if (FreeGateMarker(w) != 0 || EventMarker(w) != 0) return true;
+    const auto at = static_cast<size_t>(statusEntry_);
+    for (const int k : filling_) {
+        if (slots_[static_cast<size_t>(k)].counters[at] >= statusSamplesPerRecord_) return true;
+    }
+    return false;
+}
+
+// The next `frames` frames of the data entries [first, end): each entry's
+// values are read on from its read position (as Next() reads them) and
+// stored in the filling slots.
+void BdfFile::StoreFrames(int first, int end, int32_t frames) {
+    if (frames <= 0) return;
+    for (int e = first; e < end; ++e) {
+        const auto at = static_cast<size_t>(e);
+        AcqChannel& channel = listCopy_[at];
+        int32_t n = frames * entryPerFrame_[at];
+        if (channel.items == nullptr || channel.capacity <= 0) {
+            // Next() gives -1 and stays where it is.
+            for (; n > 0 && !filling_.empty(); --n) Store(e, -1);
+            continue;
+        }
+        while (n > 0) {
+            int32_t pos = channel.savedReadPos;
+            if (pos >= channel.capacity || pos < 0) pos = 0;
+            const int32_t run = std::min(n, channel.capacity - pos);
+            StoreRun(e, channel.items + pos, run);
+            channel.savedReadPos = pos + run;
+            n -= run;
+        }
+    }
+}
+
+// Store() for n consecutive values of one entry.
+void BdfFile::StoreRun(int entry, const int32_t* values, int32_t n) {
+    const auto at = static_cast<size_t>(entry);
+    const int32_t offset = entryOffset_[at];
+    const int32_t samples = entrySamples_[at];
+    for (const int k : filling_) {
+        RecordSlot& slot = slots_[static_cast<size_t>(k)];
+        int32_t& counter = slot.counters[at];
+        // Values past the signal's end are dropped, as Store() drops them.
+        const int32_t stored = std::min(n, samples - counter);
+        if (stored <= 0) continue;
+        Put24Run(slot.buffer + static_cast<size_t>(offset + counter) * 3, values, stored);
+        counter += stored;
     }
 }
 

@@ -183,6 +183,41 @@ TEST_F(RecordingController, OverlappingTriggeredRecordsEachComplete) {
     EXPECT_FALSE(file.RecordInProgress());
 }
 
+// Status at four times the data rate, as with decimated data: a record
+// starts at the status sample that holds the marker, mid-frame, and its data
+// at that frame; the trigger's pre-trigger data ends with the frame before.
+// Batches end mid-record and are also handled a cycle late.
+TEST_F(RecordingController, StatusFasterThanDataStartsRecordsMidFrame) {
+    constexpr int kRatio = 4;
+    constexpr int64_t kResume = 30;     // frame 7, its third status sample
+    constexpr int64_t kTrigger = 1402;  // frame 350, its third status sample
+    for (const int lag : {0, 1}) {
+        SCOPED_TRACE("lag " + std::to_string(lag));
+        HandList hand(kRate, {0, 1, 257}, 60, kRatio);
+        ASSERT_TRUE(Create("fast-status" + std::to_string(lag) + ".bdf"));
+        Start(hand, 1000, 200);
+        ASSERT_EQ(file.StatusSamplesPerRecord(), kRatio * kRate);
+        const auto status = StatusWith(
+            {{kResume, kResumeMarker}, {1000, kPauseMarker}, {kTrigger, kTriggerMarker}});
+        Feed(hand, 600, 25, status, lag);
+
+        EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, 1, 2, 3}));
+        ASSERT_EQ(file.RecordCount(), 4);
+        for (int k = 0; k < 3; ++k) {
+            ExpectSamples(
+                Record(k), status, [&](int i) { return kResume + 400 * k + i; },
+                [&](int i) { return kResume / kRatio + 100 * k + i; },
+                "record " + std::to_string(k));
+        }
+        constexpr int kPre = 80;  // status samples up to and including the trigger
+        ExpectSamples(
+            Record(3), status,
+            [&](int i) { return i < kPre ? kTrigger - kPre + 1 + i : kTrigger + i - kPre; },
+            [&](int i) { return kTrigger / kRatio - 20 + i; }, "triggered record");
+        file.Close();
+    }
+}
+
 struct SlotCase {
     int recordMs;
     int batchMs;

@@ -21,15 +21,18 @@
 
 namespace ondrix::test {
 
-// A status channel and data channels at one rate, buffers of `seconds`.
+// A status channel and data channels at one rate, buffers of `seconds`; or
+// the status at `statusRatio` times the data rate, as with decimated data.
 class HandList {
   public:
-    HandList(int rate, const std::vector<int>& ids, int seconds = 60) : ids_(ids) {
+    HandList(int rate, const std::vector<int>& ids, int seconds = 60, int statusRatio = 1)
+        : ids_(ids), ratio_(statusRatio) {
         int offset = 0;
         AcqChannel status{};
-        status.Construct(0, -1, offset, rate * seconds, rate, "TRIG", 1);
+        const int statusRate = rate * statusRatio;
+        status.Construct(0, -1, offset, statusRate * seconds, statusRate, "TRIG", statusRatio);
         list.Append(status);
-        offset += rate * seconds + 1;
+        offset += statusRate * seconds + 1;
         for (size_t i = 0; i < ids.size(); ++i) {
             AcqChannel data{};
             const std::string label = "L" + std::to_string(ids[i]);
@@ -48,16 +51,19 @@ class HandList {
         return static_cast<int32_t>(v);
     }
 
-    // Appends `frames` frames as one cycle; status words come from `status`.
+    // Appends `frames` frames as one cycle; status words come from `status`,
+    // by status sample index (the frame index at one rate).
     void Cycle(int64_t frames, const std::function<uint32_t(int64_t)>& status) {
         for (int e = 0; e < list.Count(); ++e) {
             AcqChannel& channel = list[e];
             channel.cycleStart = static_cast<int32_t>(channel.writePos);
-            for (int64_t k = 0; k < frames; ++k) {
-                const int64_t frame = next + k;
-                channel.Append(e == 0 ? static_cast<int32_t>(status(frame)) : Data(e, frame));
+            const int64_t values = e == 0 ? frames * ratio_ : frames;
+            const int64_t first = e == 0 ? next * ratio_ : next;
+            for (int64_t k = 0; k < values; ++k) {
+                const int64_t at = first + k;
+                channel.Append(e == 0 ? static_cast<int32_t>(status(at)) : Data(e, at));
             }
-            channel.EndCycle(static_cast<int32_t>(frames));
+            channel.EndCycle(static_cast<int32_t>(values));
         }
         next += frames;
     }
@@ -65,6 +71,7 @@ class HandList {
     ChannelList list;
     std::vector<int32_t> block;
     std::vector<int> ids_;
+    int ratio_ = 1;
     int64_t next = 0;  // frame of the next appended sample
 };
 
