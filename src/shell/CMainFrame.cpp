@@ -40,6 +40,7 @@
 #include "settings/ProgramSettings.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
+#include "shell/CRecordDrainDialog.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandTable.h"
@@ -148,7 +149,10 @@ void CMainFrame::Create() {
         ShowRestored();
     }
     auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    connect(idle, &QTimer::timeout, this, [this] {
+        UpdateCommandStates();
+        ShowQueuedRecords();
+    });
     idle->start(kIdleRefreshMs);
     UpdateTitle();
     UpdateCommandStates();
@@ -350,6 +354,8 @@ void CMainFrame::RetryStop() {
 
 void CMainFrame::OnNew() {
     if (file_.State() != BdfFileState::None) return;
+    // A file given up after a failure may still have records on their way.
+    WaitForQueuedRecords();
     if (!FileLifecycle::NewFile(file_, settings_, *dialogs_, Prompt(),
                                 FileTimeToLocalTime(LocalFileTimeNow()))) {
         return;
@@ -368,10 +374,23 @@ void CMainFrame::OnNew() {
 
 void CMainFrame::OnClose() {
     if (file_.State() == BdfFileState::None) return;
+    WaitForQueuedRecords();
     file_.Close();
     CloseAllViews();
     if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(true);
     UpdateTitle();
+}
+
+void CMainFrame::WaitForQueuedRecords() {
+    if (file_.QueuedRecords() == 0) return;
+    draining_ = true;
+    CRecordDrainDialog::WaitFor(this, [this] { return file_.QueuedRecords(); });
+    draining_ = false;
+    ShowQueuedRecords();
+}
+
+void CMainFrame::ShowQueuedRecords() {
+    if (statusPanes_ != nullptr) statusPanes_->ShowQueuedRecords(file_.QueuedRecords());
 }
 
 void CMainFrame::OnOpenConfiguration() {
@@ -673,7 +692,10 @@ void CMainFrame::OnMessage(const FrameMessage& message) {
                    [this](const msg::CloseView& m) { OnCloseView(m.trace); },
                    [this](const msg::ViewActivated& m) { OnActivateView(m.fromPanel, m.trace); },
                    // The record list and linked snapshot views take it with their windows.
-                   [this](const msg::RecordDone&) { UpdateCommandStates(); },
+                   [this](const msg::RecordDone&) {
+                       UpdateCommandStates();
+                       ShowQueuedRecords();
+                   },
                },
                message);
 }
@@ -683,16 +705,32 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (draining_) {
+        event->ignore();
+        return;
+    }
     if (engine_.State().running) {
         Prompt().Show(ShellTexts::kCantCloseRunning, "", PromptIcon::None);
         event->ignore();
         return;
     }
-    if (file_.State() != BdfFileState::None) {
-        if (!FileLifecycle::ConfirmCloseAtExit(file_, Prompt())) {
+    // With records still on their way to the disk, this question stands for
+    // the one about closing the file: Yes closes it once they are written.
+    if (const int64_t queued = file_.QueuedRecords(); queued > 0) {
+        const QString question = queued == 1 ? QString(ShellTexts::kExitWhileWritingOne)
+                                             : QString(ShellTexts::kExitWhileWriting).arg(queued);
+        if (Prompt().Ask(question.toStdString(), ShellTexts::kAppTitle, PromptButtons::YesNo,
+                         PromptIcon::Question) != PromptAnswer::Yes) {
             event->ignore();
             return;
         }
+        WaitForQueuedRecords();
+    } else if (file_.State() != BdfFileState::None &&
+               !FileLifecycle::ConfirmCloseAtExit(file_, Prompt())) {
+        event->ignore();
+        return;
+    }
+    if (file_.State() != BdfFileState::None) {
         file_.Close();
         UpdateTitle();
     }

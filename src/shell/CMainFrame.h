@@ -152,6 +152,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
     void UpdateTitle();
+    // The waiting box until every record queued for the disk is written.
+    void WaitForQueuedRecords();
+    void ShowQueuedRecords();
     CommandInputs GatherInputs() const;
     UserPrompt& Prompt() const { return *prompt_; }
     AcquisitionSession::Ports SessionPorts();
@@ -190,6 +193,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     CNoHardwarePanel* noHardwarePanel_ = nullptr;
     QString helpPath_;
     bool closingViews_ = false;
+    // The waiting box is up: the window does not close meanwhile.
+    bool draining_ = false;
     bool closed_ = false;
     bool created_ = false;
 };

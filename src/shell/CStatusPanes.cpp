@@ -52,6 +52,22 @@ void CStatusPanes::ShowFlags(int flags) {
     PaintFlags();
 }
 
+void CStatusPanes::ShowQueuedRecords(int64_t records) {
+    if (records > 0) {
+        if (!showingQueued_) messageBefore_ = message_->text();
+        showingQueued_ = true;
+        message_->setText(WritingText(records));
+    } else if (showingQueued_) {
+        showingQueued_ = false;
+        message_->setText(messageBefore_);
+    }
+}
+
+QString CStatusPanes::WritingText(int64_t records) {
+    return records == 1 ? QString(ShellTexts::kWritingOneRecord)
+                        : QString(ShellTexts::kWritingRecords).arg(records);
+}
+
 void CStatusPanes::PaintFlags() {
     // Disconnected, the flags mean nothing: both panes in the button face.
     if (!connected_) {

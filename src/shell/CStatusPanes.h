@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <cstdint>
 
 class QLabel;
 class QStatusBar;
@@ -16,6 +18,12 @@ class CStatusPanes : public QObject {
 
     void ShowMode(bool valid);
     void ShowFlags(int flags);
+    // The message pane tells the records waiting for the disk while there
+    // are any, then shows again what it showed before.
+    void ShowQueuedRecords(int64_t records);
+
+    // "Writing N records to the disk…".
+    static QString WritingText(int64_t records);
 
     QLabel& Power() { return *power_; }
     QLabel& Bat() { return *bat_; }
@@ -29,6 +37,8 @@ class CStatusPanes : public QObject {
     QLabel* bat_ = nullptr;
     QLabel* cms_ = nullptr;
     QLabel* message_ = nullptr;
+    QString messageBefore_;
+    bool showingQueued_ = false;
     bool connected_ = false;
     int flags_ = 0;
 };

@@ -37,11 +37,19 @@ struct ShellTexts {
     static constexpr const char* kCmsWidth = " CMS ";
     static constexpr const char* kPowerOn = "Power ON";
     static constexpr const char* kPowerOff = "Power OFF/disconnected";
+    // The message pane and the waiting box while records wait for the disk.
+    static constexpr const char* kWritingRecords = "Writing %1 records to the disk\u2026";
+    static constexpr const char* kWritingOneRecord = "Writing 1 record to the disk\u2026";
 
     // Closing and views.
     static constexpr const char* kCantCloseRunning =
         "Can't close running program. \n  Stop First!!! ";
     static constexpr const char* kCloseFileView = "Close File?";
+    // Exit while records still wait for the disk.
+    static constexpr const char* kExitWhileWriting =
+        "%1 records are still being written to the disk.\nExit once they are written?";
+    static constexpr const char* kExitWhileWritingOne =
+        "1 record is still being written to the disk.\nExit once it is written?";
     static constexpr const char* kLastViewRunning =
         "Impossible to close last view while in running state.";
     static constexpr const char* kOscName = "Osc %1";

@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <deque>
@@ -43,6 +46,7 @@
 #include "shell/CommandStates.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
+#include "support/HeldSyncIo.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
@@ -288,6 +292,10 @@ class Frame : public testing::Test {
     // Ten seconds so: the file opens again, and every sample of every record
     // is the simulator's.
     void RecordAndCompare();
+    // The file chosen at New opens, verifies with the file tool, holds
+    // `records` records when given, and every sample of every record is the
+    // simulator's from the stretch started at its frame `written` on.
+    void ExpectTheSimulatorsFile(int64_t written, int64_t records = -1);
 
     int startMode = 4;  // the simulated amplifier's mode when the window opens
     QTemporaryDir home;
@@ -720,7 +728,10 @@ int64_t Frame::RecordThroughCommands(int seconds) {
 }
 
 void Frame::RecordAndCompare() {
-    const int64_t written = RecordThroughCommands(10);
+    ExpectTheSimulatorsFile(RecordThroughCommands(10));
+}
+
+void Frame::ExpectTheSimulatorsFile(int64_t written, int64_t records) {
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file(ProgramSettings::Instance());
@@ -734,6 +745,9 @@ void Frame::RecordAndCompare() {
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
     ASSERT_GE(opened.recordsFound, 4);
+    if (records >= 0) {
+        EXPECT_EQ(opened.recordsFound, records);
+    }
     // The file tool finds the header and the records consistent too.
     QProcess verify;
     verify.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"verify", QString::fromStdString(dialogs.chosen)});
@@ -808,6 +822,180 @@ TEST_F(FrameAtModeZero, ShowsTheModeAtOnce) {
 
 TEST_F(FrameAtModeZero, RecordsEverySample) {
     RecordAndCompare();
+}
+
+// ---- a disk that takes its time ------------------------------------------------
+
+// The first record's sync is held on a latch; the window must go on meanwhile.
+class FrameWithSlowDisk : public Frame {
+  protected:
+    void SetUp() override {
+        Frame::SetUp();
+        if (HasFatalFailure()) return;
+        frame->File().SetFileIo(io);
+    }
+    // The file waits for its writer when the window goes.
+    void TearDown() override {
+        io.Release();
+        Frame::TearDown();
+    }
+
+    // New, Go, Manual Write, then cycles until the writer is held in the
+    // first record's sync, then `seconds` more of signal. The simulator's
+    // frame at Manual Write.
+    int64_t RecordWhileHeld(int seconds) {
+        EXPECT_TRUE(frame->RunCommand(kCmdNew));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->RunCommand(kCmdGo));
+        Tick(2);
+        EXPECT_TRUE(frame->RunCommand(kCmdManualWrite));
+        const int64_t written = sim.Frame();
+        for (int i = 0; i < 1000 && frame->File().QueuedRecords() == 0; ++i) Tick();
+        io.WaitHeld();
+        for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
+        return written;
+    }
+
+    QString Message() { return frame->StatusPanes().MessagePane().text(); }
+
+    // Serves the window's events until `done`; false if it never is.
+    template <class Done>
+    static bool Serve(Done done) {
+        for (int i = 0; i < 2000 && !done(); ++i) QTest::qWait(10);
+        return done();
+    }
+
+    // Once the waiting box is up: notes what it shows, tries Escape on it,
+    // then lets the writer go.
+    struct BoxSeen {
+        bool up = false;
+        QString label;
+        bool cancelButton = true;
+        bool stayedAfterEscape = false;
+    };
+    void ReleaseOnceTheBoxIsUp(BoxSeen& seen) {
+        auto* watch = new QTimer(frame.get());
+        QObject::connect(watch, &QTimer::timeout, frame.get(), [this, watch, &seen] {
+            auto* box = frame->findChild<QProgressDialog*>("recordDrainDialog");
+            if (box == nullptr || !box->isVisible()) return;
+            watch->stop();
+            seen.up = true;
+            seen.label = box->labelText();
+            seen.cancelButton = box->findChild<QPushButton*>() != nullptr;
+            QTest::keyClick(box, Qt::Key_Escape);
+            seen.stayedAfterEscape = box->isVisible();
+            io.Release();
+        });
+        watch->start(10);
+    }
+
+    test::HeldSyncIo io{1};
+};
+
+// The oscilloscope's pages go on while the disk holds the first record, and
+// nothing counts before it is on disk.
+TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
+    const uint64_t failedBefore = frame->Engine().FailedCycles();
+    RecordWhileHeld(1);
+    ASSERT_EQ(frame->Views().Size(), 1);
+    COscBar* bar = Oscilloscope(0);
+    ASSERT_NE(bar, nullptr);
+    auto pos = [bar] {
+        std::lock_guard lock(bar->Screen()->viewLock);
+        return bar->Screen()->renderer.Pos();
+    };
+    const int64_t before = pos();
+    const int64_t queuedBefore = frame->File().QueuedRecords();
+    // Ten seconds of signal, then the view's clock until it has shown more.
+    for (int i = 0; i < 10 * 2048 / kFramesPerCycle; ++i) {
+        Tick();
+        QTest::qWait(5);
+    }
+    for (int i = 0; i < 2000 && pos() <= before; ++i) {
+        Tick();
+        QTest::qWait(20);
+    }
+    EXPECT_GT(pos(), before) << "the view stood still";
+    EXPECT_TRUE(io.Held());
+    EXPECT_GE(frame->File().QueuedRecords(), queuedBefore + 9);
+    EXPECT_EQ(frame->File().RecordCount(), 0);
+    EXPECT_EQ(frame->Engine().FailedCycles(), failedBefore) << frame->Engine().LastError();
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(prompt.shown.empty());
+    io.Release();
+    Stop();
+}
+
+// The message pane counts the records waiting for the disk, then shows what
+// it showed before.
+TEST_F(FrameWithSlowDisk, TheStatusBarTellsTheRecordsWaitingForTheDisk) {
+    ASSERT_EQ(Message().toStdString(), "Ready");
+    RecordWhileHeld(5);
+    Stop();
+    const int64_t queued = frame->File().QueuedRecords();
+    ASSERT_GE(queued, 5);
+    const std::string waiting = "Writing " + std::to_string(queued) + " records to the disk\u2026";
+    EXPECT_TRUE(Serve([&] { return Message().toStdString() == waiting; }))
+        << Message().toStdString();
+    io.Release();
+    EXPECT_TRUE(Serve([&] { return Message() == "Ready"; })) << Message().toStdString();
+    EXPECT_EQ(frame->File().QueuedRecords(), 0);
+    EXPECT_EQ(frame->File().RecordCount(), queued);
+    EXPECT_EQ(CStatusPanes::WritingText(1).toStdString(), "Writing 1 record to the disk\u2026");
+}
+
+// Close while the disk holds the records: the waiting box counts them and
+// cannot be left; once they are written the file is complete.
+TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
+    const int64_t written = RecordWhileHeld(6);
+    Stop();
+    const int64_t queued = frame->File().QueuedRecords();
+    ASSERT_GE(queued, 6);
+    EXPECT_EQ(frame->File().RecordCount(), 0);
+
+    BoxSeen seen;
+    ReleaseOnceTheBoxIsUp(seen);
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(seen.up);
+    EXPECT_EQ(seen.label.toStdString(),
+              "Writing " + std::to_string(queued) + " records to the disk\u2026");
+    EXPECT_FALSE(seen.cancelButton);
+    EXPECT_TRUE(seen.stayedAfterEscape);
+    EXPECT_EQ(frame->File().State(), BdfFileState::None);
+    EXPECT_EQ(frame->File().QueuedRecords(), 0);
+    EXPECT_TRUE(prompt.shown.empty());
+    ExpectTheSimulatorsFile(written, queued);
+}
+
+// Exit while the disk holds the records asks first: No keeps the program
+// and its file; Yes waits for them and exits with the file complete.
+TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
+    const int64_t written = RecordWhileHeld(6);
+    Stop();
+    const int64_t queued = frame->File().QueuedRecords();
+    ASSERT_GE(queued, 6);
+    const std::string question = std::to_string(queued) +
+                                 " records are still being written to the disk.\n"
+                                 "Exit once they are written?";
+
+    prompt.answers = {PromptAnswer::No};
+    ASSERT_TRUE(frame->RunCommand(kCmdExit));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->Closed());
+    EXPECT_EQ(prompt.asked, std::vector<std::string>{question});
+    EXPECT_EQ(frame->File().State(), BdfFileState::Writing);
+    EXPECT_TRUE(io.Held());
+
+    BoxSeen seen;
+    ReleaseOnceTheBoxIsUp(seen);
+    prompt.answers = {PromptAnswer::Yes};
+    EXPECT_FALSE(CloseFrame());  // its view closes first
+    EXPECT_TRUE(seen.up);
+    EXPECT_TRUE(Serve([&] { return frame->Closed(); }));
+    // The question stood for the one about closing the file.
+    EXPECT_EQ(prompt.asked, (std::vector<std::string>{question, question}));
+    EXPECT_TRUE(prompt.shown.empty());
+    ExpectTheSimulatorsFile(written, queued);
 }
 
 }  // namespace

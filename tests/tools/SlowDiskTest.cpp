@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,63 +14,12 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingRig.h"
 #include "recording/RecordingTexts.h"
-#include "recording/SystemRecordFileIo.h"
+#include "support/HeldSyncIo.h"
 
 namespace ondrix::test {
 namespace {
 
 constexpr int kRate = 2048;
-
-// The system's file operations, but the `holdAt`-th sync (from 1) waits
-// until Release().
-class HeldSyncIo : public RecordFileIo {
-  public:
-    explicit HeldSyncIo(int holdAt) : holdAt_(holdAt) {}
-
-    bool WriteAt(int fd, const void* data, std::size_t size, int64_t offset) override {
-        return system_.WriteAt(fd, data, size, offset);
-    }
-    bool Truncate(int fd, int64_t size) override { return system_.Truncate(fd, size); }
-    bool Sync(int fd) override {
-        {
-            std::unique_lock lock(mutex_);
-            if (++syncs_ == holdAt_) {
-                held_ = true;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return released_; });
-            }
-        }
-        return system_.Sync(fd);
-    }
-    int Reopen(int fd, const std::string& path) override { return system_.Reopen(fd, path); }
-    void Close(int fd) override { system_.Close(fd); }
-
-    // Returns once the writer waits in the held sync.
-    void WaitHeld() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return held_; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    SystemRecordFileIo system_;
-    const int holdAt_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int syncs_ = 0;
-    bool held_ = false;
-    bool released_ = false;
-};
-
-// Releases the writer when a test ends early, before the file waits for it.
-struct ReleaseAtEnd {
-    HeldSyncIo& io;
-    ~ReleaseAtEnd() { io.Release(); }
-};
 
 struct RigCase {
     int mode;
