@@ -342,16 +342,13 @@ void BdfFile::Close() {
     if (state_ == BdfFileState::None) return;
     if (state_ == BdfFileState::Writing) mainHeader_.SetRecordCount(recordCount_);
     DropFile();
+    review_.reset();
     header_.reset();
     FreeLayout();
-    reviewBuffer_.reset();
-    reviewSlot_ = RecordSlot{};
     recording_ = false;
     bdfPlus_ = false;
     recordCount_ = 0;
     nextRecord_ = 0;
-    recordsFound_ = 0;
-    fileSize_ = 0;
     dataSamplesPerRecord_ = 0;
     statusSamplesPerRecord_ = 0;
     annotationCount_ = 0;
@@ -365,8 +362,44 @@ void BdfFile::DropFile() {
     SetFileState(BdfFileState::None, kFileStateNone);
 }
 
+void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
+    std::lock_guard lock(lock_);
+    title_ = review->Title();
+    path_ = review->Path();
+    mainHeader_ = review->MainHeader();
+    header_.reset();
+    dataStart_ = review->DataStart();
+    recordCount_ = review->RecordsFound();
+    recordsStarted_ = 0;
+    setUp_ = false;
+    listCount_ = 0;
+    recordMs_ = review->RecordMs();
+    recordSeconds_ = review->RecordSeconds();
+    preTrigger_ = 0;
+    ShowTable(review->Table());
+    review_ = std::move(review);
+    SetFileState(BdfFileState::Reading, kFileStateReading);
+}
+
+void BdfFile::ShowTable(const BdfSignalTable& table) {
+    bdfPlus_ = table.bdfPlus;
+    annotationCount_ = table.annotationCount;
+    dataSamplesPerRecord_ = table.dataSamplesPerRecord;
+    statusSamplesPerRecord_ = table.statusSamplesPerRecord;
+    totalSamples_ = table.totalSamples;
+    statusOffset_ = table.statusOffset;
+    dataRate_ = table.dataRate;
+    statusRate_ = table.statusRate;
+    recordChannels_ = table.channels;
+    labels_ = table.labels;
+    channelMap_ = table.channelMap;
+    electrodePositions_ = table.electrodePositions;
+    exgFlag_ = table.exgFlag;
+}
+
 bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
     std::lock_guard lock(lock_);
+    if (review_ != nullptr) return review_->ReadRecord(k, slot);
     if (state_ == BdfFileState::None || fd_ < 0 || totalSamples_ == 0 || k < 0 ||
         k >= recordCount_ || slot.buffer == nullptr) {
         return false;

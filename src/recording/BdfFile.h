@@ -22,6 +22,7 @@
 #include "recording/RecordSlot.h"
 #include "recording/RecordWriteQueue.h"
 #include "recording/RecordingTimeBase.h"
+#include "recording/ReviewFile.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"
 
@@ -38,8 +39,8 @@ enum class BdfFileState { None, Writing, Reading };
 // The recording-file object held by the main frame: the open BDF file, the
 // layout of its records, the record slots filled by the recording thread and
 // the tables of recorded channels that the record views read. Recording
-// (set-up, batches, records), the file lifecycle and the reader all work on
-// these fields; the reader fills them from a file.
+// (set-up, batches, records) and the file lifecycle work on these fields; a
+// file opened for review is a ReviewFile, whose tables are shown here.
 //
 // Locks: a batch runs under the engine's data lock (taken by the recording
 // thread) and then this object's lock; the record read takes this lock only.
@@ -92,6 +93,10 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     // TotalSamples() * 3 bytes).
     bool ReadRecord(int64_t k, RecordSlot& slot);
 
+    // Holds `review` as the open file (state Reading) and shows its layout
+    // and channel tables. Only with no file open.
+    void OpenForReview(std::unique_ptr<ReviewFile> review);
+
     // File lifecycle. CreateFile makes the file at `path` (replacing one),
     // with `image` as its main header; "Error opening file" on failure.
     bool CreateFile(const std::string& path, const BdfMainHeader& image);
@@ -131,7 +136,9 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     BdfFileState State() const { return state_; }
     const std::string& Path() const { return path_; }
     const std::string& Title() const { return title_; }
-    const BdfHeader* Header() const { return header_.get(); }
+    const BdfHeader* Header() const {
+        return review_ != nullptr ? &review_->Header() : header_.get();
+    }
     const BdfMainHeader& MainHeader() const { return mainHeader_; }
     int64_t DataStart() const { return dataStart_; }
     int RecordMs() const { return recordMs_; }
@@ -158,17 +165,15 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     bool WriteDisabled() const { return writeDisabled_.load(); }
     // Reader additions: the file's size, the records it holds and the
     // review slot (buffer of TotalSamples() * 3 bytes).
-    int64_t FileSize() const { return fileSize_; }
-    int64_t RecordsFound() const { return recordsFound_; }
-    RecordSlot& ReviewSlot() { return reviewSlot_; }
+    int64_t FileSize() const { return review_ != nullptr ? review_->FileSize() : 0; }
+    int64_t RecordsFound() const { return review_ != nullptr ? review_->RecordsFound() : 0; }
+    RecordSlot& ReviewSlot() { return review_ != nullptr ? review_->Slot() : noReviewSlot_; }
 
     // Slots for a record length: enough that a stretch of records of at
     // least 100 ms never ends for lack of a free slot within one batch.
     static int SlotCountFor(int recordMs);
 
   private:
-    friend class BdfReader;
-
     ProgramSettings& Settings() const { return settings_; }
     void OnBatch(const msg::NewBatch& batch);
     void FreeLayout();
@@ -176,6 +181,7 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     // std::bad_alloc.
     void LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits);
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
+    void ShowTable(const BdfSignalTable& table);
     void ReopenPoint();
     void AbandonFilling();
     void StatusSample(uint32_t w);
@@ -212,17 +218,17 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     UserPrompt* prompt_ = nullptr;
     FrameMailbox* frameMailbox_ = nullptr;
 
-    // The file: fd_ reads records back (the review file, or the file being
-    // written, whose own descriptor is the writer's).
+    // The file: fd_ reads back records of the file being written (whose own
+    // descriptor is the writer's); a file open for review is review_.
     int fd_ = -1;
+    std::unique_ptr<ReviewFile> review_;
+    RecordSlot noReviewSlot_;
     BdfFileState state_ = BdfFileState::None;
     std::string path_;
     std::string title_;
     std::unique_ptr<BdfHeader> header_;
     BdfMainHeader mainHeader_;
     int64_t dataStart_ = 0;
-    int64_t fileSize_ = 0;
-    int64_t recordsFound_ = 0;
     int modeBits_ = 0;
 
     // Record layout.
@@ -266,8 +272,6 @@ class BdfFile : public RecordingHooks, public RecordingMailbox, private RecordWr
     int lastTaken_ = -1;                  // slots are taken round-robin after this one
     std::vector<int> filling_;            // filling slots in slot order
     std::vector<int64_t> slotStartedAs_;  // order in which the filling slots started
-    std::unique_ptr<uint8_t[]> reviewBuffer_;
-    RecordSlot reviewSlot_;
 
     // Recording state.
     std::atomic<bool> recording_{false};

@@ -1,0 +1,52 @@
+#include "recording/ReviewFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/FileIo.h"
+#include "recording/AnnotationText.h"
+
+namespace ondrix {
+
+ReviewFile::ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
+                       std::unique_ptr<BdfHeader> header, int64_t fileSize, int64_t recordsFound,
+                       double recordSeconds, BdfSignalTable table)
+    : fd_(fd),
+      title_(std::move(title)),
+      header_(std::move(header)),
+      fileSize_(fileSize),
+      recordsFound_(recordsFound),
+      recordSeconds_(recordSeconds),
+      table_(std::move(table)) {
+    mainHeader_.SetBytes(mainBytes);
+    // Never smaller than an annotation area, so decoding a record of a file
+    // with a short annotation signal stays inside the buffer.
+    const size_t bufferSize =
+        std::max<size_t>(static_cast<size_t>(table_.totalSamples) * 3, kAnnotationBytes);
+    buffer_ = std::make_unique<uint8_t[]>(bufferSize);
+    slot_.buffer = buffer_.get();
+    slot_.annotated = table_.bdfPlus ? 1 : 0;
+}
+
+ReviewFile::~ReviewFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
+    if (fd_ < 0 || table_.totalSamples == 0 || k < 0 || k >= recordsFound_ ||
+        slot.buffer == nullptr) {
+        return false;
+    }
+    slot.annotated = table_.bdfPlus ? 1 : 0;
+    const int64_t recordBytes = static_cast<int64_t>(table_.totalSamples) * 3;
+    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
+                            DataStart() + k * recordBytes) != recordBytes) {
+        return false;
+    }
+    slot.recordNumber = static_cast<int32_t>(k);
+    return true;
+}
+
+}  // namespace ondrix
