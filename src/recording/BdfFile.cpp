@@ -41,7 +41,6 @@ BdfFile::~BdfFile() {
     EndThread();
     // The writer reports to this object: it finishes while the object is whole.
     writer_.WaitUntilWritten();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void BdfFile::SetFileIo(RecordFileIo& io) {
@@ -180,7 +179,7 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
     }
     recordCount_ = 0;
     path_ = path;
-    fd_ = readFd;
+    readBack_.Reset(readFd);
     writer_.Open(writeFd, path, image, WriteQueueBytes());
     mainHeader_ = image;
     title_ = TitleOf(path);
@@ -207,8 +206,7 @@ void BdfFile::Close() {
 }
 
 void BdfFile::DropFile() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    readBack_.Reset();
     SetFileState(BdfFileState::None, kFileStateNone);
 }
 
@@ -228,18 +226,8 @@ void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
 bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
     std::lock_guard lock(lock_);
     if (review_ != nullptr) return review_->ReadRecord(k, slot);
-    if (state_ == BdfFileState::None || fd_ < 0 || TotalSamples() == 0 || k < 0 ||
-        k >= recordCount_ || slot.buffer == nullptr) {
-        return false;
-    }
-    slot.annotated = BdfPlus() ? 1 : 0;
-    const int64_t recordBytes = static_cast<int64_t>(TotalSamples()) * 3;
-    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
-                            dataStart_ + k * recordBytes) != recordBytes) {
-        return false;
-    }
-    slot.recordNumber = static_cast<int32_t>(k);
-    return true;
+    if (state_ == BdfFileState::None) return false;
+    return readBack_.Read(k, recordCount_, dataStart_, TotalSamples(), BdfPlus(), slot);
 }
 
 // A queue full of records the disk has not taken yet ends the file, which

@@ -17,6 +17,7 @@
 #include "recording/FrameMessage.h"
 #include "recording/RecordAssembler.h"
 #include "recording/RecordChannel.h"
+#include "recording/RecordReader.h"
 #include "recording/RecordSlot.h"
 #include "recording/RecordWriteQueue.h"
 #include "recording/ReviewFile.h"
@@ -196,9 +197,9 @@ class BdfFile : public RecordingHooks,
     UserPrompt* prompt_ = nullptr;
     FrameMailbox* frameMailbox_ = nullptr;
 
-    // The file: fd_ reads back records of the file being written (whose own
-    // descriptor is the writer's); a file open for review is review_.
-    int fd_ = -1;
+    // The file: readBack_ reads records of the file being written (whose
+    // own descriptor is the writer's); a file open for review is review_.
+    RecordReader readBack_;
     std::unique_ptr<ReviewFile> review_;
     RecordSlot noReviewSlot_;
     BdfFileState state_ = BdfFileState::None;

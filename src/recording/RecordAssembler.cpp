@@ -325,18 +325,7 @@ int32_t RecordAssembler::FramesReady(int32_t f) const {
 }
 
 void RecordAssembler::Store(int entry, int32_t v) {
-    const auto at = static_cast<size_t>(entry);
-    const int32_t offset = entryOffset_[at];
-    const int32_t samples = entrySamples_[at];
-    for (const int k : filling_) {
-        RecordSlot& slot = slots_[static_cast<size_t>(k)];
-        int32_t& counter = slot.counters[at];
-        // Never past the signal's end: the trigger sample that is stored a
-        // second time may not fit when the pre-trigger fills the record.
-        if (counter >= samples) continue;
-        Put24(slot.buffer + static_cast<size_t>(offset + counter) * 3, v);
-        ++counter;
-    }
+    StoreRun(entry, &v, 1);
 }
 
 // True unless the status sample `w` is sure to leave the filling slots and
@@ -376,7 +365,7 @@ void RecordAssembler::StoreFrames(int first, int end, int32_t frames) {
     }
 }
 
-// Store() for n consecutive values of one entry.
+// n consecutive values of one entry into every filling slot.
 void RecordAssembler::StoreRun(int entry, const int32_t* values, int32_t n) {
     const auto at = static_cast<size_t>(entry);
     const int32_t offset = entryOffset_[at];
@@ -384,7 +373,8 @@ void RecordAssembler::StoreRun(int entry, const int32_t* values, int32_t n) {
     for (const int k : filling_) {
         RecordSlot& slot = slots_[static_cast<size_t>(k)];
         int32_t& counter = slot.counters[at];
-        // Values past the signal's end are dropped, as Store() drops them.
+        // Never past the signal's end: the trigger sample that is stored a
+        // second time may not fit when the pre-trigger fills the record.
         const int32_t stored = std::min(n, samples - counter);
         if (stored <= 0) continue;
         Put24Run(slot.buffer + static_cast<size_t>(offset + counter) * 3, values, stored);

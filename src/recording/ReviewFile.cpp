@@ -1,11 +1,8 @@
 #include "recording/ReviewFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 
-#include "platform/FileIo.h"
 #include "recording/AnnotationText.h"
 
 namespace ondrix {
@@ -13,7 +10,7 @@ namespace ondrix {
 ReviewFile::ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
                        std::unique_ptr<BdfHeader> header, int64_t fileSize, int64_t recordsFound,
                        double recordSeconds, BdfSignalTable table)
-    : fd_(fd),
+    : reader_(fd),
       title_(std::move(title)),
       header_(std::move(header)),
       fileSize_(fileSize),
@@ -30,23 +27,8 @@ ReviewFile::ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
     slot_.annotated = table_.bdfPlus ? 1 : 0;
 }
 
-ReviewFile::~ReviewFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
-    if (fd_ < 0 || table_.totalSamples == 0 || k < 0 || k >= recordsFound_ ||
-        slot.buffer == nullptr) {
-        return false;
-    }
-    slot.annotated = table_.bdfPlus ? 1 : 0;
-    const int64_t recordBytes = static_cast<int64_t>(table_.totalSamples) * 3;
-    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
-                            DataStart() + k * recordBytes) != recordBytes) {
-        return false;
-    }
-    slot.recordNumber = static_cast<int32_t>(k);
-    return true;
+    return reader_.Read(k, recordsFound_, DataStart(), table_.totalSamples, table_.bdfPlus, slot);
 }
 
 }  // namespace ondrix

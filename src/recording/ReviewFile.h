@@ -7,6 +7,7 @@
 #include "recording/BdfHeader.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfSignalTable.h"
+#include "recording/RecordReader.h"
 #include "recording/RecordSlot.h"
 
 namespace ondrix {
@@ -20,7 +21,6 @@ class ReviewFile {
     ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
                std::unique_ptr<BdfHeader> header, int64_t fileSize, int64_t recordsFound,
                double recordSeconds, BdfSignalTable table);
-    ~ReviewFile();
     ReviewFile(const ReviewFile&) = delete;
     ReviewFile& operator=(const ReviewFile&) = delete;
 
@@ -44,7 +44,7 @@ class ReviewFile {
     RecordSlot& Slot() { return slot_; }
 
   private:
-    int fd_;
+    RecordReader reader_;
     std::string path_;
     std::string title_;
     BdfMainHeader mainHeader_;
