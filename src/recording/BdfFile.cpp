@@ -4,16 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "engine/ChannelList.h"
-#include "platform/FileIo.h"
 #include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfHeaderWriter.h"
 #include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
