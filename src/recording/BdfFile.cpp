@@ -4,15 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "engine/ChannelList.h"
-#include "platform/FileIo.h"
+#include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfHeaderWriter.h"
 #include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
@@ -40,7 +38,6 @@ BdfFile::~BdfFile() {
     EndThread();
     // The writer reports to this object: it finishes while the object is whole.
     writer_.WaitUntilWritten();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void BdfFile::SetFileIo(RecordFileIo& io) {
@@ -75,146 +72,26 @@ void BdfFile::OnBatch(const msg::NewBatch& batch) {
     --pendingBatches_;
 }
 
-int BdfFile::SlotCountFor(int recordMs) {
-    if (recordMs <= 0) return kMinSlots;
-    // Every record completed in one batch needs a slot, plus the one still
-    // filling and one more, so that the slot a view was just told about is
-    // not the next to be refilled.
-    const int perBatch = (kMaxBatchMs + recordMs - 1) / recordMs;
-    return std::max(kMinSlots, perBatch + 3);
-}
-
-void BdfFile::FreeLayout() {
-    listCopy_.clear();
-    recordChannels_.clear();
-    entryOffset_.clear();
-    entrySamples_.clear();
-    entryPerFrame_.clear();
-    entryPreTrigger_.clear();
-    slots_.clear();
-    filling_.clear();
-    slotStartedAs_.clear();
-    recordBuffer_.reset();
-    statusEntry_ = -1;
-    setUp_ = false;
-}
-
 const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
                                                const AcqAndTrigSettings& settings, int modeBits) {
     std::lock_guard lock(lock_);
-    recording_ = false;
-    stopAfterRecord_ = false;
-    reopenNeeded_ = false;
-    nextStartsStretch_ = false;
-    lastNewOnset_ = 0.0;
+    modeBits_ = modeBits;
     try {
-        LayOut(channels, settings, modeBits);
+        const BdfLayout layout = assembler_.LayOut(channels, settings, Settings().BdfPLUS != 0);
+        header_ = BdfHeaderBuilder::Build(layout, mainHeader_);
+        dataStart_ = header_->size;
+        if (Writing()) writer_.PushHeader(std::make_shared<BdfHeader>(*header_));
+        assembler_.Arm();
     } catch (const std::bad_alloc&) {
         // Not set up: batches are ignored and Go reports the failure.
-        FreeLayout();
-        listCount_ = 0;
-        totalSamples_ = 0;
+        assembler_.Disarm();
     }
-    return channelMap_;
+    return assembler_.Table().channelMap;
 }
 
-void BdfFile::LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings,
-                     int modeBits) {
-    FreeLayout();
-    listCount_ = channels.Count();
-    listCopy_.assign(channels.Data(), channels.Data() + listCount_);
-    modeBits_ = modeBits;
-
-    // Never a record without samples, whatever the caller was given.
-    const AcqFieldRange lengths = AcqFieldLimits(AcqField::RecordLength, 0);
-    recordMs_ = std::clamp(settings.FrameLen, lengths.min, lengths.max);
-    preTriggerMs_ = settings.PreTrig;
-    recordSeconds_ = recordMs_ / 1000.0;
-    bdfPlus_ = Settings().BdfPLUS != 0;
-    annotationCount_ = bdfPlus_ ? BdfHeader::kAnnotationSamples : 0;
-    int32_t offset = annotationCount_;
-
-    labels_.Clear();
-    channelMap_.fill(0);
-    electrodePositions_ = 0;
-    exgFlag_ = 0;
-    dataRate_ = 0;
-    statusRate_ = 0;
-    dataSamplesPerRecord_ = 0;
-    statusSamplesPerRecord_ = 0;
-    preTrigger_ = 0;
-
-    BdfLayout layout;
-    layout.recordMs = recordMs_;
-    layout.bdfPlus = bdfPlus_;
-    const int preMs = std::clamp(preTriggerMs_, 0, std::max(recordMs_, 0));
-    entryOffset_.assign(static_cast<size_t>(listCount_), 0);
-    entrySamples_.assign(static_cast<size_t>(listCount_), 0);
-    entryPerFrame_.assign(static_cast<size_t>(listCount_), 1);
-    entryPreTrigger_.assign(static_cast<size_t>(listCount_), 0);
-
-    for (int i = 0; i < listCount_; ++i) {
-        const AcqChannel& channel = channels[i];
-        const auto samples =
-            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, recordMs_));
-        const auto pre =
-            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, preMs));
-        const auto at = static_cast<size_t>(i);
-        entrySamples_[at] = samples;
-        entryPreTrigger_[at] = pre;
-        if (channel.id < 0) {
-            statusEntry_ = i;
-            statusRate_ = channel.rate;
-            statusSamplesPerRecord_ = samples;
-            preTrigger_ = pre;
-            layout.statusRate = channel.rate;
-            // A list of the status channel alone counts its own samples.
-            entryPerFrame_[at] = listCount_ == 1 ? 1 : std::max(channel.ratio, 0);
-            continue;
-        }
-        RecordChannel record;
-        record.channelIndex = channel.id;
-        record.samplesPerRecord = samples;
-        record.preTriggerSamples = pre;
-        record.offset = offset;
-        recordChannels_.push_back(record);
-        const std::string label(channel.label, strnlen(channel.label, sizeof channel.label));
-        labels_.SetLabel(channel.id, label);
-        if (channel.id < kChannelPositions) channelMap_[static_cast<size_t>(channel.id)] = 255;
-        if (channel.id < 256) {
-            electrodePositions_ = std::max(electrodePositions_, channel.id + 1);
-        } else {
-            exgFlag_ = 8;
-        }
-        dataRate_ = channel.rate;
-        dataSamplesPerRecord_ = samples;
-        layout.channels.push_back({channel.id, label, channel.rate});
-        entryOffset_[at] = offset;
-        offset += samples;
-    }
-    statusOffset_ = offset;
-    totalSamples_ = offset + statusSamplesPerRecord_;
-    if (statusEntry_ >= 0) entryOffset_[static_cast<size_t>(statusEntry_)] = statusOffset_;
-
-    const size_t recordBytes = static_cast<size_t>(totalSamples_) * 3;
-    const int slotCount = SlotCountFor(recordMs_);
-    recordBuffer_ = std::make_unique<uint8_t[]>(recordBytes * static_cast<size_t>(slotCount));
-    slots_.assign(static_cast<size_t>(slotCount), RecordSlot{});
-    slotStartedAs_.assign(static_cast<size_t>(slotCount), 0);
-    for (int k = 0; k < slotCount; ++k) {
-        RecordSlot& slot = slots_[static_cast<size_t>(k)];
-        slot.annotated = bdfPlus_ ? 1 : 0;
-        slot.buffer = recordBuffer_.get() + recordBytes * static_cast<size_t>(k);
-        slot.counters.assign(static_cast<size_t>(listCount_), 0);
-    }
-    lastTaken_ = -1;
-
-    timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
-    header_ = BdfHeaderBuilder::Build(layout, mainHeader_);
-    dataStart_ = header_->size;
-    if (state_ == BdfFileState::Writing) writer_.PushHeader(std::make_shared<BdfHeader>(*header_));
-    setUp_ = true;
-    restartReading_ = true;
+void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
+    std::lock_guard lock(lock_);
+    assembler_.HandleBatch(f, channels);
 }
 
 bool BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits) {
@@ -226,36 +103,15 @@ void BdfFile::SetUpAgain(const ChannelList& channels) {
     AcqAndTrigSettings settings;
     {
         std::lock_guard lock(lock_);
-        settings.FrameLen = recordMs_;
-        settings.PreTrig = preTriggerMs_;
+        settings.FrameLen = assembler_.RecordMs();
+        settings.PreTrig = assembler_.PreTriggerMs();
     }
     SetUpRecording(channels, settings, modeBits_);
 }
 
 void BdfFile::SetStartTime(int64_t fileTime) {
     std::lock_guard lock(lock_);
-    timeBase_.SetStartTime(fileTime);
-    // Go attached fresh buffers: the next batch starts at their first slot.
-    restartReading_ = true;
-    AbandonFilling();
-}
-
-// A record left filling by an acquisition that ended without completing it
-// (a failed cycle) cannot go on with the samples of a new run.
-void BdfFile::AbandonFilling() {
-    for (;;) {
-        RecordSlot* last = nullptr;
-        for (const int k : filling_) {
-            RecordSlot& slot = slots_[static_cast<size_t>(k)];
-            if (last == nullptr || slot.recordNumber > last->recordNumber) last = &slot;
-        }
-        if (last == nullptr) break;
-        if (last->recordNumber >= 0 && last->recordNumber == nextRecord_ - 1) --nextRecord_;
-        last->state = RecordSlot::kFree;
-        last->recordNumber = -1;
-        std::fill(last->counters.begin(), last->counters.end(), 0);
-        RefreshFilling();
-    }
+    assembler_.SetStartTime(fileTime);
 }
 
 bool BdfFile::IsOpen() const {
@@ -267,7 +123,7 @@ bool BdfFile::IsOpenForWriting() const {
 }
 
 bool BdfFile::IsSetUp() const {
-    return setUp_;
+    return assembler_.IsSetUp();
 }
 
 bool BdfFile::HoldsRecords() const {
@@ -275,11 +131,11 @@ bool BdfFile::HoldsRecords() const {
 }
 
 int BdfFile::FilePinCount() const {
-    return electrodePositions_;
+    return Table().electrodePositions;
 }
 
 int BdfFile::FileExtraCount() const {
-    return exgFlag_;
+    return Table().exgFlag;
 }
 
 void BdfFile::SetFileState(BdfFileState state, uint32_t recordingFileState) {
@@ -319,14 +175,12 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
         return false;
     }
     recordCount_ = 0;
-    nextRecord_ = 0;
-    recordsStarted_ = 0;
     path_ = path;
-    fd_ = readFd;
+    readBack_.Reset(readFd);
     writer_.Open(writeFd, path, image, WriteQueueBytes());
     mainHeader_ = image;
     title_ = TitleOf(path);
-    timeBase_.Reset(static_cast<uint32_t>(std::max(statusRate_, 0)));
+    assembler_.StartFile();
     SetFileState(BdfFileState::Writing, kFileStateEmpty);
     return true;
 }
@@ -342,56 +196,41 @@ void BdfFile::Close() {
     if (state_ == BdfFileState::None) return;
     if (state_ == BdfFileState::Writing) mainHeader_.SetRecordCount(recordCount_);
     DropFile();
+    review_.reset();
     header_.reset();
-    FreeLayout();
-    reviewBuffer_.reset();
-    reviewSlot_ = RecordSlot{};
-    recording_ = false;
-    bdfPlus_ = false;
+    assembler_.Clear();
     recordCount_ = 0;
-    nextRecord_ = 0;
-    recordsFound_ = 0;
-    fileSize_ = 0;
-    dataSamplesPerRecord_ = 0;
-    statusSamplesPerRecord_ = 0;
-    annotationCount_ = 0;
-    totalSamples_ = 0;
-    listCount_ = 0;
 }
 
 void BdfFile::DropFile() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    readBack_.Reset();
     SetFileState(BdfFileState::None, kFileStateNone);
+}
+
+void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
+    std::lock_guard lock(lock_);
+    title_ = review->Title();
+    path_ = review->Path();
+    mainHeader_ = review->MainHeader();
+    header_.reset();
+    dataStart_ = review->DataStart();
+    recordCount_ = review->RecordsFound();
+    assembler_.ShowReview(review->Table(), review->RecordMs(), review->RecordSeconds());
+    review_ = std::move(review);
+    SetFileState(BdfFileState::Reading, kFileStateReading);
 }
 
 bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
     std::lock_guard lock(lock_);
-    if (state_ == BdfFileState::None || fd_ < 0 || totalSamples_ == 0 || k < 0 ||
-        k >= recordCount_ || slot.buffer == nullptr) {
-        return false;
-    }
-    slot.annotated = bdfPlus_ ? 1 : 0;
-    const int64_t recordBytes = static_cast<int64_t>(totalSamples_) * 3;
-    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
-                            dataStart_ + k * recordBytes) != recordBytes) {
-        return false;
-    }
-    slot.recordNumber = static_cast<int32_t>(k);
-    return true;
+    if (review_ != nullptr) return review_->ReadRecord(k, slot);
+    if (state_ == BdfFileState::None) return false;
+    return readBack_.Read(k, recordCount_, dataStart_, TotalSamples(), BdfPlus(), slot);
 }
 
-// Under the locks: the record is copied out of its slot and queued; it
-// counts once the writer has it on disk. A queue full of records the disk
-// has not taken yet ends the file, which keeps the records queued before.
-void BdfFile::QueueRecord(RecordSlot& slot) {
-    auto record = std::make_shared<CompletedRecord>();
-    const auto bytes = static_cast<size_t>(totalSamples_) * 3;
-    record->bytes.assign(slot.buffer, slot.buffer + bytes);
-    record->annotated = slot.annotated;
-    record->triggered = slot.triggered;
-    if (writer_.PushRecord(std::move(record))) return;
-    slot.recordNumber = -1;
+// A queue full of records the disk has not taken yet ends the file, which
+// keeps the records queued before.
+bool BdfFile::Queue(SharedRecord record) {
+    if (writer_.PushRecord(std::move(record))) return true;
     if (prompt_ != nullptr) {
         prompt_->Show(RecordingTexts::kDiskTooSlow, RecordingTexts::kErrorCaption,
                       PromptIcon::Error);
@@ -399,6 +238,14 @@ void BdfFile::QueueRecord(RecordSlot& slot) {
     writer_.PushClose(mainHeader_, true);
     writer_.PushNotWritten();
     DropFile();
+    return false;
+}
+
+// The start time is on disk from the first record on, so a file cut off
+// before its close still says when it was made.
+void BdfFile::FirstRecordStarted(int64_t fileTime) {
+    mainHeader_.SetStartTime(FileTimeToLocalTime(fileTime));
+    if (Writing()) writer_.PushMainHeader(mainHeader_);
 }
 
 void BdfFile::RecordWritten(const SharedRecord& record, int64_t position) {
@@ -423,14 +270,6 @@ void BdfFile::FileFailed(const char* text) {
     }
     std::lock_guard lock(lock_);
     if (state_ == BdfFileState::Writing) DropFile();
-}
-
-// Slots of records completed before this batch are free again.
-void BdfFile::ReopenPoint() {
-    reopenNeeded_ = false;
-    for (RecordSlot& slot : slots_) {
-        if (slot.state == RecordSlot::kDone) slot.state = RecordSlot::kFree;
-    }
 }
 
 }  // namespace ondrix

@@ -21,7 +21,7 @@
 #include "recording/BdfNumber.h"
 #include "recording/BdfSignalTable.h"
 #include "recording/ReaderTexts.h"
-#include "recording/RecordingFileState.h"
+#include "recording/ReviewFile.h"
 
 namespace ondrix {
 
@@ -63,19 +63,31 @@ BdfOpenResult BdfReader::Open(BdfFile& file, const std::string& path, UserPrompt
         prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
         return result;
     }
-    result = OpenDescriptor(file, fd, TitleOf(path), prompt);
-    if (result.Ok()) file.path_ = path;
+    std::unique_ptr<ReviewFile> review = Read(fd, TitleOf(path), prompt, result);
+    if (review != nullptr) {
+        review->SetPath(path);
+        file.OpenForReview(std::move(review));
+    }
     return result;
 }
 
 BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string& title,
                                         UserPrompt& prompt) {
-    DescriptorGuard guard{fd};
     BdfOpenResult result;
     if (file.State() != BdfFileState::None) {
+        DescriptorGuard guard{fd};
         result.status = BdfOpenStatus::Busy;
         return result;
     }
+    std::unique_ptr<ReviewFile> review = Read(fd, title, prompt, result);
+    if (review != nullptr) file.OpenForReview(std::move(review));
+    return result;
+}
+
+std::unique_ptr<ReviewFile> BdfReader::Read(int fd, const std::string& title, UserPrompt& prompt,
+                                            BdfOpenResult& result) {
+    DescriptorGuard guard{fd};
+    result = BdfOpenResult{};
     try {
         struct stat info {};
         if (::fstat(fd, &info) != 0) throw ErrorText(ReaderTexts::kMainHeaderRead);
@@ -90,7 +102,7 @@ BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string
             reinterpret_cast<const char*>(main) + kSignalCountOffset, kSignalCountWidth));
         if (!ns || *ns <= 0) {
             result.status = BdfOpenStatus::NoSignals;
-            return result;
+            return nullptr;
         }
         const bool plusInMain =
             MainField(main, BdfMainField::Reserved).find("BDF+") != std::string_view::npos;
@@ -131,67 +143,31 @@ BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string
             if (prompt.Ask(text, ReaderTexts::kCountCaption, PromptButtons::YesNo,
                            PromptIcon::None) != PromptAnswer::Yes) {
                 result.status = BdfOpenStatus::Declined;
-                return result;
+                return nullptr;
             }
         }
 
-        std::lock_guard lock(file.lock_);
-        file.fd_ = fd;
+        auto review = std::make_unique<ReviewFile>(fd, title, main, std::move(header), fileSize,
+                                                   result.recordsFound, duration, std::move(table));
         guard.fd = -1;
-        file.title_ = title;
-        file.path_.clear();
-        file.mainHeader_.SetBytes(main);
-        file.header_ = std::move(header);
-        file.dataStart_ = headerSize;
-        file.fileSize_ = fileSize;
-        file.recordsFound_ = result.recordsFound;
-        file.recordCount_ = result.recordsFound;
-        file.recordsStarted_ = 0;
-        file.setUp_ = false;
-        file.listCount_ = 0;
-        file.recordMs_ = static_cast<int>(duration * 1000.0);
-        file.recordSeconds_ = duration;
-        file.bdfPlus_ = table.bdfPlus;
-        file.annotationCount_ = table.annotationCount;
-        file.dataSamplesPerRecord_ = table.dataSamplesPerRecord;
-        file.statusSamplesPerRecord_ = table.statusSamplesPerRecord;
-        file.totalSamples_ = table.totalSamples;
-        file.statusOffset_ = table.statusOffset;
-        file.preTrigger_ = 0;
-        file.dataRate_ = table.dataRate;
-        file.statusRate_ = table.statusRate;
-        file.recordChannels_ = std::move(table.channels);
-        file.labels_ = table.labels;
-        file.channelMap_ = table.channelMap;
-        file.electrodePositions_ = table.electrodePositions;
-        file.exgFlag_ = table.exgFlag;
-
-        // Never smaller than an annotation area, so decoding a record of a
-        // file with a short annotation signal stays inside the buffer.
-        const size_t bufferSize =
-            std::max<size_t>(static_cast<size_t>(recordBytes), kAnnotationBytes);
-        file.reviewBuffer_ = std::make_unique<uint8_t[]>(bufferSize);
-        file.reviewSlot_ = RecordSlot{};
-        file.reviewSlot_.buffer = file.reviewBuffer_.get();
-        file.reviewSlot_.annotated = file.bdfPlus_ ? 1 : 0;
-        file.SetFileState(BdfFileState::Reading, kFileStateReading);
         result.status = BdfOpenStatus::Opened;
-        return result;
+        return review;
     } catch (const ErrorText& error) {
         result.status = BdfOpenStatus::Failed;
         result.message = error.what();
         prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
-        return result;
+        return nullptr;
     }
 }
 
 bool BdfReader::DecodeRecord(BdfFile& file, int64_t k, AnnotationFields& fields) {
-    std::lock_guard lock(file.lock_);
-    if (!file.bdfPlus_ || file.reviewSlot_.buffer == nullptr || k < 0 || k >= file.recordCount_) {
+    std::lock_guard lock(file.Lock());
+    RecordSlot& slot = file.ReviewSlot();
+    if (!file.BdfPlus() || slot.buffer == nullptr || k < 0 || k >= file.RecordCount()) {
         return false;
     }
-    if (!file.ReadRecord(k, file.reviewSlot_)) return false;
-    fields = DecodeAnnotation(file.reviewSlot_.buffer);
+    if (!file.ReadRecord(k, slot)) return false;
+    fields = DecodeAnnotation(slot.buffer);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "recording/AnnotationDecoder.h"
@@ -8,6 +9,7 @@
 namespace ondrix {
 
 class BdfFile;
+class ReviewFile;
 class UserPrompt;
 
 enum class BdfOpenStatus {
@@ -29,7 +31,7 @@ struct BdfOpenResult {
 };
 
 // Opens BDF and BDF+ files for review: checks the header, rebuilds the
-// record layout and channel tables in the BdfFile and counts the records.
+// record layout and channel tables as a ReviewFile and counts the records.
 // Errors are shown through the prompt with the caption "ERROR".
 class BdfReader {
   public:
@@ -39,6 +41,12 @@ class BdfReader {
     // (closed on failure). `title` is the name shown for the file.
     static BdfOpenResult OpenDescriptor(BdfFile& file, int fd, const std::string& title,
                                         UserPrompt& prompt);
+
+    // The file on `fd` (open for reading) as a review file, which owns the
+    // descriptor; null, with the descriptor closed, for anything but Opened
+    // in `result`.
+    static std::unique_ptr<ReviewFile> Read(int fd, const std::string& title, UserPrompt& prompt,
+                                            BdfOpenResult& result);
 
     // Reads record k of a BDF+ file open for review into its review slot and
     // decodes the annotation area. False, with `fields` untouched, for a

@@ -1,18 +1,14 @@
-// The recording thread's side of BdfFile: batches, status samples, records.
+#include "recording/RecordAssembler.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <mutex>
 
 #include "engine/ChannelList.h"
 #include "engine/StatusWord.h"
-#include "platform/FileTime.h"
 #include "recording/AnnotationText.h"
-#include "recording/BdfFile.h"
-#include "recording/BdfHeaderWriter.h"
-#include "recording/RecordingFileState.h"
-#include "recording/RecordingTexts.h"
-#include "settings/ProgramSettings.h"
+#include "recording/BdfHeaderBuilder.h"
+#include "settings/AcqAndTrigSettings.h"
 
 namespace ondrix {
 
@@ -41,7 +37,215 @@ void Put24Run(uint8_t* at, const int32_t* values, int32_t n) {
 
 }  // namespace
 
-int32_t BdfFile::Next(AcqChannel& channel) {
+int RecordAssembler::SlotCountFor(int recordMs) {
+    if (recordMs <= 0) return kMinSlots;
+    // Every record completed in one batch needs a slot, plus the one still
+    // filling and one more, so that the slot a view was just told about is
+    // not the next to be refilled.
+    const int perBatch = (kMaxBatchMs + recordMs - 1) / recordMs;
+    return std::max(kMinSlots, perBatch + 3);
+}
+
+void RecordAssembler::FreeLayout() {
+    listCopy_.clear();
+    table_.channels.clear();
+    entryOffset_.clear();
+    entrySamples_.clear();
+    entryPerFrame_.clear();
+    entryPreTrigger_.clear();
+    slots_.clear();
+    filling_.clear();
+    slotStartedAs_.clear();
+    recordBuffer_.reset();
+    statusEntry_ = -1;
+    setUp_ = false;
+}
+
+BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings,
+                                  bool bdfPlus) {
+    recording_ = false;
+    stopAfterRecord_ = false;
+    reopenNeeded_ = false;
+    nextStartsStretch_ = false;
+    lastNewOnset_ = 0.0;
+    FreeLayout();
+    listCount_ = channels.Count();
+    listCopy_.assign(channels.Data(), channels.Data() + listCount_);
+
+    // Never a record without samples, whatever the caller was given.
+    const AcqFieldRange lengths = AcqFieldLimits(AcqField::RecordLength, 0);
+    recordMs_ = std::clamp(settings.FrameLen, lengths.min, lengths.max);
+    preTriggerMs_ = settings.PreTrig;
+    recordSeconds_ = recordMs_ / 1000.0;
+    table_.bdfPlus = bdfPlus;
+    table_.annotationCount = table_.bdfPlus ? BdfHeader::kAnnotationSamples : 0;
+    int32_t offset = table_.annotationCount;
+
+    table_.labels.Clear();
+    table_.channelMap.fill(0);
+    table_.electrodePositions = 0;
+    table_.exgFlag = 0;
+    table_.dataRate = 0;
+    table_.statusRate = 0;
+    table_.dataSamplesPerRecord = 0;
+    table_.statusSamplesPerRecord = 0;
+    preTrigger_ = 0;
+
+    BdfLayout layout;
+    layout.recordMs = recordMs_;
+    layout.bdfPlus = table_.bdfPlus;
+    const int preMs = std::clamp(preTriggerMs_, 0, std::max(recordMs_, 0));
+    entryOffset_.assign(static_cast<size_t>(listCount_), 0);
+    entrySamples_.assign(static_cast<size_t>(listCount_), 0);
+    entryPerFrame_.assign(static_cast<size_t>(listCount_), 1);
+    entryPreTrigger_.assign(static_cast<size_t>(listCount_), 0);
+
+    for (int i = 0; i < listCount_; ++i) {
+        const AcqChannel& channel = channels[i];
+        const auto samples =
+            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, recordMs_));
+        const auto pre =
+            static_cast<int32_t>(BdfHeaderBuilder::SamplesPerRecord(channel.rate, preMs));
+        const auto at = static_cast<size_t>(i);
+        entrySamples_[at] = samples;
+        entryPreTrigger_[at] = pre;
+        if (channel.id < 0) {
+            statusEntry_ = i;
+            table_.statusRate = channel.rate;
+            table_.statusSamplesPerRecord = samples;
+            preTrigger_ = pre;
+            layout.statusRate = channel.rate;
+            // A list of the status channel alone counts its own samples.
+            entryPerFrame_[at] = listCount_ == 1 ? 1 : std::max(channel.ratio, 0);
+            continue;
+        }
+        RecordChannel record;
+        record.channelIndex = channel.id;
+        record.samplesPerRecord = samples;
+        record.preTriggerSamples = pre;
+        record.offset = offset;
+        table_.channels.push_back(record);
+        const std::string label(channel.label, strnlen(channel.label, sizeof channel.label));
+        table_.labels.SetLabel(channel.id, label);
+        if (channel.id < kChannelPositions)
+            table_.channelMap[static_cast<size_t>(channel.id)] = 255;
+        if (channel.id < 256) {
+            table_.electrodePositions = std::max(table_.electrodePositions, channel.id + 1);
+        } else {
+            table_.exgFlag = 8;
+        }
+        table_.dataRate = channel.rate;
+        table_.dataSamplesPerRecord = samples;
+        layout.channels.push_back({channel.id, label, channel.rate});
+        entryOffset_[at] = offset;
+        offset += samples;
+    }
+    table_.statusOffset = offset;
+    table_.totalSamples = offset + table_.statusSamplesPerRecord;
+    if (statusEntry_ >= 0) entryOffset_[static_cast<size_t>(statusEntry_)] = table_.statusOffset;
+
+    const size_t recordBytes = static_cast<size_t>(table_.totalSamples) * 3;
+    const int slotCount = SlotCountFor(recordMs_);
+    recordBuffer_ = std::make_unique<uint8_t[]>(recordBytes * static_cast<size_t>(slotCount));
+    slots_.assign(static_cast<size_t>(slotCount), RecordSlot{});
+    slotStartedAs_.assign(static_cast<size_t>(slotCount), 0);
+    for (int k = 0; k < slotCount; ++k) {
+        RecordSlot& slot = slots_[static_cast<size_t>(k)];
+        slot.annotated = table_.bdfPlus ? 1 : 0;
+        slot.buffer = recordBuffer_.get() + recordBytes * static_cast<size_t>(k);
+        slot.counters.assign(static_cast<size_t>(listCount_), 0);
+    }
+    lastTaken_ = -1;
+
+    timeBase_.Reset(static_cast<uint32_t>(std::max(table_.statusRate, 0)));
+    return layout;
+}
+
+void RecordAssembler::Arm() {
+    setUp_ = true;
+    restartReading_ = true;
+}
+
+void RecordAssembler::Disarm() {
+    FreeLayout();
+    listCount_ = 0;
+    table_.totalSamples = 0;
+}
+
+void RecordAssembler::ShowReview(const BdfSignalTable& table, int recordMs, double recordSeconds) {
+    recordsStarted_ = 0;
+    setUp_ = false;
+    listCount_ = 0;
+    recordMs_ = recordMs;
+    recordSeconds_ = recordSeconds;
+    preTrigger_ = 0;
+    table_ = table;
+}
+
+void RecordAssembler::StartFile() {
+    nextRecord_ = 0;
+    recordsStarted_ = 0;
+    timeBase_.Reset(static_cast<uint32_t>(std::max(table_.statusRate, 0)));
+}
+
+void RecordAssembler::Clear() {
+    FreeLayout();
+    recording_ = false;
+    table_.bdfPlus = false;
+    nextRecord_ = 0;
+    table_.dataSamplesPerRecord = 0;
+    table_.statusSamplesPerRecord = 0;
+    table_.annotationCount = 0;
+    table_.totalSamples = 0;
+    listCount_ = 0;
+}
+
+void RecordAssembler::SetStartTime(int64_t fileTime) {
+    timeBase_.SetStartTime(fileTime);
+    // Go attached fresh buffers: the next batch starts at their first slot.
+    restartReading_ = true;
+    AbandonFilling();
+}
+
+// A record left filling by an acquisition that ended without completing it
+// (a failed cycle) cannot go on with the samples of a new run.
+void RecordAssembler::AbandonFilling() {
+    for (;;) {
+        RecordSlot* last = nullptr;
+        for (const int k : filling_) {
+            RecordSlot& slot = slots_[static_cast<size_t>(k)];
+            if (last == nullptr || slot.recordNumber > last->recordNumber) last = &slot;
+        }
+        if (last == nullptr) break;
+        if (last->recordNumber >= 0 && last->recordNumber == nextRecord_ - 1) --nextRecord_;
+        last->state = RecordSlot::kFree;
+        last->recordNumber = -1;
+        std::fill(last->counters.begin(), last->counters.end(), 0);
+        RefreshFilling();
+    }
+}
+
+// Slots of records completed before this batch are free again.
+void RecordAssembler::ReopenPoint() {
+    reopenNeeded_ = false;
+    for (RecordSlot& slot : slots_) {
+        if (slot.state == RecordSlot::kDone) slot.state = RecordSlot::kFree;
+    }
+}
+
+// Under the locks: the record is copied out of its slot and queued; it
+// counts once the writer has it on disk. A queue full of records the disk
+// has not taken yet ends the file, which keeps the records queued before.
+void RecordAssembler::QueueRecord(RecordSlot& slot) {
+    auto record = std::make_shared<CompletedRecord>();
+    const auto bytes = static_cast<size_t>(table_.totalSamples) * 3;
+    record->bytes.assign(slot.buffer, slot.buffer + bytes);
+    record->annotated = slot.annotated;
+    record->triggered = slot.triggered;
+    if (!output_.Queue(std::move(record))) slot.recordNumber = -1;
+}
+
+int32_t RecordAssembler::Next(AcqChannel& channel) {
     if (channel.items == nullptr || channel.capacity <= 0) return -1;
     int32_t pos = channel.savedReadPos;
     if (pos >= channel.capacity || pos < 0) pos = 0;
@@ -50,8 +254,7 @@ int32_t BdfFile::Next(AcqChannel& channel) {
     return v;
 }
 
-void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
-    std::lock_guard lock(lock_);
+void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
     if (!setUp_ || channels.Count() != listCount_) return;
     if (reopenNeeded_) ReopenPoint();
 
@@ -104,7 +307,7 @@ void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
 // phase runs across cycles. Only frames whose values have all been written
 // are taken; the rest waits for the next batch instead of being read from
 // slots not yet written.
-int32_t BdfFile::FramesReady(int32_t f) const {
+int32_t RecordAssembler::FramesReady(int32_t f) const {
     int32_t frames = -1;
     for (int e = 0; e < listCount_; ++e) {
         const AcqChannel& channel = listCopy_[static_cast<size_t>(e)];
@@ -121,28 +324,18 @@ int32_t BdfFile::FramesReady(int32_t f) const {
     return frames < 0 ? f : frames;
 }
 
-void BdfFile::Store(int entry, int32_t v) {
-    const auto at = static_cast<size_t>(entry);
-    const int32_t offset = entryOffset_[at];
-    const int32_t samples = entrySamples_[at];
-    for (const int k : filling_) {
-        RecordSlot& slot = slots_[static_cast<size_t>(k)];
-        int32_t& counter = slot.counters[at];
-        // Never past the signal's end: the trigger sample that is stored a
-        // second time may not fit when the pre-trigger fills the record.
-        if (counter >= samples) continue;
-        Put24(slot.buffer + static_cast<size_t>(offset + counter) * 3, v);
-        ++counter;
-    }
+void RecordAssembler::Store(int entry, int32_t v) {
+    StoreRun(entry, &v, 1);
 }
 
 // True unless the status sample `w` is sure to leave the filling slots and
 // their counters as they are: no marker, and no filling record full.
-bool BdfFile::StatusMayChangeFilling(uint32_t w) const {
+bool RecordAssembler::StatusMayChangeFilling(uint32_t w) const {
     if (FreeGateMarker(w) != 0 || EventMarker(w) != 0) return true;
     const auto at = static_cast<size_t>(statusEntry_);
     for (const int k : filling_) {
-        if (slots_[static_cast<size_t>(k)].counters[at] >= statusSamplesPerRecord_) return true;
+        if (slots_[static_cast<size_t>(k)].counters[at] >= table_.statusSamplesPerRecord)
+            return true;
     }
     return false;
 }
@@ -150,7 +343,7 @@ bool BdfFile::StatusMayChangeFilling(uint32_t w) const {
 // The next `frames` frames of the data entries [first, end): each entry's
 // values are read on from its read position (as Next() reads them) and
 // stored in the filling slots.
-void BdfFile::StoreFrames(int first, int end, int32_t frames) {
+void RecordAssembler::StoreFrames(int first, int end, int32_t frames) {
     if (frames <= 0) return;
     for (int e = first; e < end; ++e) {
         const auto at = static_cast<size_t>(e);
@@ -172,15 +365,16 @@ void BdfFile::StoreFrames(int first, int end, int32_t frames) {
     }
 }
 
-// Store() for n consecutive values of one entry.
-void BdfFile::StoreRun(int entry, const int32_t* values, int32_t n) {
+// n consecutive values of one entry into every filling slot.
+void RecordAssembler::StoreRun(int entry, const int32_t* values, int32_t n) {
     const auto at = static_cast<size_t>(entry);
     const int32_t offset = entryOffset_[at];
     const int32_t samples = entrySamples_[at];
     for (const int k : filling_) {
         RecordSlot& slot = slots_[static_cast<size_t>(k)];
         int32_t& counter = slot.counters[at];
-        // Values past the signal's end are dropped, as Store() drops them.
+        // Never past the signal's end: the trigger sample that is stored a
+        // second time may not fit when the pre-trigger fills the record.
         const int32_t stored = std::min(n, samples - counter);
         if (stored <= 0) continue;
         Put24Run(slot.buffer + static_cast<size_t>(offset + counter) * 3, values, stored);
@@ -188,7 +382,7 @@ void BdfFile::StoreRun(int entry, const int32_t* values, int32_t n) {
     }
 }
 
-void BdfFile::RefreshFilling() {
+void RecordAssembler::RefreshFilling() {
     filling_.clear();
     for (int k = 0; k < SlotCount(); ++k) {
         if (slots_[static_cast<size_t>(k)].state == RecordSlot::kFilling) filling_.push_back(k);
@@ -196,7 +390,7 @@ void BdfFile::RefreshFilling() {
     recording_ = !filling_.empty();
 }
 
-int BdfFile::FreeSlotFrom(int first, int excluded) const {
+int RecordAssembler::FreeSlotFrom(int first, int excluded) const {
     const int count = SlotCount();
     for (int i = 0; i < count; ++i) {
         const int k = ((first % count) + count + i) % count;
@@ -205,12 +399,12 @@ int BdfFile::FreeSlotFrom(int first, int excluded) const {
     return -1;
 }
 
-int32_t BdfFile::NextRecordNumber() {
-    if (state_ != BdfFileState::Writing || writeDisabled_) return -1;
+int32_t RecordAssembler::NextRecordNumber() {
+    if (!output_.Writing() || writeDisabled_) return -1;
     return static_cast<int32_t>(nextRecord_++);
 }
 
-void BdfFile::StatusSample(uint32_t w) {
+void RecordAssembler::StatusSample(uint32_t w) {
     timeBase_.Advance();
     const StatusEdges edges = statusEvents_.Next(w);
 
@@ -221,7 +415,7 @@ void BdfFile::StatusSample(uint32_t w) {
             int oldest = -1;
             for (const int k : filling_) {
                 const RecordSlot& slot = slots_[static_cast<size_t>(k)];
-                if (slot.counters[at] < statusSamplesPerRecord_) continue;
+                if (slot.counters[at] < table_.statusSamplesPerRecord) continue;
                 if (oldest < 0 || slotStartedAs_[static_cast<size_t>(k)] <
                                       slotStartedAs_[static_cast<size_t>(oldest)]) {
                     oldest = k;
@@ -267,14 +461,14 @@ void BdfFile::StatusSample(uint32_t w) {
     }
 }
 
-bool BdfFile::StartStretch(uint32_t w, StatusEdges edges) {
+bool RecordAssembler::StartStretch(uint32_t w, StatusEdges edges) {
     if (recording_) return false;
     const int k = FreeSlotFrom(lastTaken_ + 1, -1);
     if (k < 0) return false;
     const int64_t n = timeBase_.Count();
     if (!timeBase_.FirstFixed()) {
         timeBase_.FixFirst(n - 1);
-        FirstRecordStarted();
+        output_.FirstRecordStarted(timeBase_.FirstSampleFileTime());
     }
     RecordSlot& slot = slots_[static_cast<size_t>(k)];
     slot.state = RecordSlot::kFilling;
@@ -283,7 +477,7 @@ bool BdfFile::StartStretch(uint32_t w, StatusEdges edges) {
     std::fill(slot.counters.begin(), slot.counters.end(), 0);
     slotStartedAs_[static_cast<size_t>(k)] = recordsStarted_++;
     lastTaken_ = k;
-    if (bdfPlus_) {
+    if (table_.bdfPlus) {
         const double onset = timeBase_.Seconds(n - 1);
         WriteNewAnnotation(slot.buffer, onset, w, edges.set, edges.clr);
         lastNewOnset_ = onset;
@@ -294,14 +488,14 @@ bool BdfFile::StartStretch(uint32_t w, StatusEdges edges) {
     return true;
 }
 
-void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
+void RecordAssembler::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
     const auto index = static_cast<int>(&slot - slots_.data());
     // The frame hears of every record in order, from the writer.
-    if (slot.recordNumber >= 0 && state_ == BdfFileState::Writing) {
+    if (slot.recordNumber >= 0 && output_.Writing()) {
         QueueRecord(slot);
     } else {
         slot.recordNumber = -1;
-        writer_.PushNotWritten();
+        output_.QueueNotWritten();
     }
     slot.state = RecordSlot::kDone;
     std::fill(slot.counters.begin(), slot.counters.end(), 0);
@@ -319,7 +513,7 @@ void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
     std::fill(next.counters.begin(), next.counters.end(), 0);
     slotStartedAs_[static_cast<size_t>(k)] = recordsStarted_++;
     lastTaken_ = k;
-    if (bdfPlus_) {
+    if (table_.bdfPlus) {
         const double onset = timeBase_.Seconds(timeBase_.Count() - 1);
         if (nextStartsStretch_ && !writeDisabled_) {
             WriteNewAnnotation(next.buffer, onset, w, edges.set, edges.clr);
@@ -334,7 +528,7 @@ void BdfFile::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges edges) {
     RefreshFilling();
 }
 
-void BdfFile::Trigger(uint32_t w, StatusEdges edges) {
+void RecordAssembler::Trigger(uint32_t w, StatusEdges edges) {
     for (const int k : filling_) {
         RecordSlot& slot = slots_[static_cast<size_t>(k)];
         if (slot.triggered != 0) continue;
@@ -356,12 +550,12 @@ void BdfFile::Trigger(uint32_t w, StatusEdges edges) {
     std::fill(slot.counters.begin(), slot.counters.end(), 0);
     if (!timeBase_.FirstFixed()) {
         timeBase_.FixFirst(n - preTrigger_);
-        FirstRecordStarted();
+        output_.FirstRecordStarted(timeBase_.FirstSampleFileTime());
     }
     slotStartedAs_[static_cast<size_t>(k)] = recordsStarted_++;
     lastTaken_ = k;
     CopyPreTrigger(slot);
-    if (bdfPlus_) {
+    if (table_.bdfPlus) {
         WriteTrgAnnotation(slot.buffer, timeBase_.Seconds(n - preTrigger_), timeBase_.Seconds(n), w,
                            edges.set, edges.clr);
     }
@@ -372,7 +566,7 @@ void BdfFile::Trigger(uint32_t w, StatusEdges edges) {
 // Samples from before the trigger, read from the ring buffers without moving
 // the read positions: the status channel's last P samples up to and including
 // the trigger sample, each data channel's samples before the trigger frame.
-void BdfFile::CopyPreTrigger(RecordSlot& slot) {
+void RecordAssembler::CopyPreTrigger(RecordSlot& slot) {
     for (int e = 0; e < listCount_; ++e) {
         const auto at = static_cast<size_t>(e);
         const AcqChannel& channel = listCopy_[at];
@@ -389,13 +583,6 @@ void BdfFile::CopyPreTrigger(RecordSlot& slot) {
         }
         slot.counters[at] = pre;
     }
-}
-
-// The start time is on disk from the first record on, so a file cut off
-// before its close still says when it was made.
-void BdfFile::FirstRecordStarted() {
-    mainHeader_.SetStartTime(FileTimeToLocalTime(timeBase_.FirstSampleFileTime()));
-    if (state_ == BdfFileState::Writing) writer_.PushMainHeader(mainHeader_);
 }
 
 }  // namespace ondrix

@@ -1,0 +1,33 @@
+#include "recording/RecordReader.h"
+
+#include <unistd.h>
+
+#include "platform/FileIo.h"
+
+namespace ondrix {
+
+RecordReader::~RecordReader() {
+    Reset();
+}
+
+void RecordReader::Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+bool RecordReader::Read(int64_t k, int64_t records, int64_t dataStart, int totalSamples,
+                        bool bdfPlus, RecordSlot& slot) const {
+    if (fd_ < 0 || totalSamples == 0 || k < 0 || k >= records || slot.buffer == nullptr) {
+        return false;
+    }
+    slot.annotated = bdfPlus ? 1 : 0;
+    const int64_t recordBytes = static_cast<int64_t>(totalSamples) * 3;
+    if (FileIo::ReadFullyAt(fd_, slot.buffer, static_cast<size_t>(recordBytes),
+                            dataStart + k * recordBytes) != recordBytes) {
+        return false;
+    }
+    slot.recordNumber = static_cast<int32_t>(k);
+    return true;
+}
+
+}  // namespace ondrix
