@@ -289,6 +289,8 @@ class Frame : public testing::Test {
     // New, Go, Manual Write, some seconds of signal, Go again, Close; the
     // simulator's frame at Manual Write.
     int64_t RecordThroughCommands(int seconds);
+    // New, Go and Manual Write: the simulator's frame at Manual Write.
+    int64_t StartRecording();
     // Ten seconds so: the file opens again, and every sample of every record
     // is the simulator's.
     void RecordAndCompare();
@@ -712,14 +714,18 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     EXPECT_NE(out.find("record of 0.500 s (500 ms)"), std::string::npos) << out;
 }
 
-int64_t Frame::RecordThroughCommands(int seconds) {
+int64_t Frame::StartRecording() {
     EXPECT_TRUE(frame->RunCommand(kCmdNew));
     // New tells the panel the mode again; its channel counts arrive first.
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->RunCommand(kCmdGo));
     Tick(2);
     EXPECT_TRUE(frame->RunCommand(kCmdManualWrite));
-    const int64_t written = sim.Frame();
+    return sim.Frame();
+}
+
+int64_t Frame::RecordThroughCommands(int seconds) {
+    const int64_t written = StartRecording();
     for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
     EXPECT_TRUE(frame->RunCommand(kCmdClose));
@@ -844,12 +850,7 @@ class FrameWithSlowDisk : public Frame {
     // first record's sync, then `seconds` more of signal. The simulator's
     // frame at Manual Write.
     int64_t RecordWhileHeld(int seconds) {
-        EXPECT_TRUE(frame->RunCommand(kCmdNew));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(frame->RunCommand(kCmdGo));
-        Tick(2);
-        EXPECT_TRUE(frame->RunCommand(kCmdManualWrite));
-        const int64_t written = sim.Frame();
+        const int64_t written = StartRecording();
         for (int i = 0; i < 1000 && frame->File().QueuedRecords() == 0; ++i) Tick();
         io.WaitHeld();
         for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
