@@ -127,7 +127,9 @@ bool BdfFile::IsSetUp() const {
 }
 
 bool BdfFile::HoldsRecords() const {
-    return state_ == BdfFileState::Writing && recordCount_ > 0;
+    // Records still queued count: setting the file up again for another
+    // layout would put them behind a header that does not describe them.
+    return state_ == BdfFileState::Writing && (recordCount_ > 0 || writer_.QueuedRecords() > 0);
 }
 
 int BdfFile::FilePinCount() const {

@@ -184,7 +184,8 @@ RigCase FewChannelsOfMode4() {
 }
 
 // Stop, then drain: the records still queued are told while the writer is
-// held, and all are on disk afterwards.
+// held, and all are on disk afterwards. Meanwhile the file counts as holding
+// records, so the panel stays locked and no Go can lay the file out anew.
 TEST_F(SlowDisk, DrainingTellsTheRecordsStillQueuedUntilAllAreWritten) {
     Start(FewChannelsOfMode4());
     RunFor(6);
@@ -195,6 +196,8 @@ TEST_F(SlowDisk, DrainingTellsTheRecordsStillQueuedUntilAllAreWritten) {
     const int64_t queued = rig_->file.QueuedRecords();
     EXPECT_GE(queued, 6);
     EXPECT_EQ(rig_->file.RecordCount(), 0);
+    EXPECT_TRUE(rig_->file.HoldsRecords());
+    EXPECT_FALSE(rig_->e.host.panelEnabled);
 
     std::vector<int64_t> left;
     rig_->file.WaitUntilWritten(std::chrono::milliseconds(1), [&](int64_t records) {
