@@ -65,7 +65,7 @@ BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigS
                                   bool bdfPlus) {
     recording_ = false;
     stopAfterRecord_ = false;
-    reopenNeeded_ = false;
+    doneSlotsPending_ = false;
     nextStartsStretch_ = false;
     lastNewOnset_ = 0.0;
     FreeLayout();
@@ -226,8 +226,8 @@ void RecordAssembler::AbandonFilling() {
 }
 
 // Slots of records completed before this batch are free again.
-void RecordAssembler::ReopenPoint() {
-    reopenNeeded_ = false;
+void RecordAssembler::FreeDoneSlots() {
+    doneSlotsPending_ = false;
     for (RecordSlot& slot : slots_) {
         if (slot.state == RecordSlot::kDone) slot.state = RecordSlot::kFree;
     }
@@ -256,7 +256,7 @@ int32_t RecordAssembler::Next(AcqChannel& channel) {
 
 void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
     if (!setUp_ || channels.Count() != listCount_) return;
-    if (reopenNeeded_) ReopenPoint();
+    if (doneSlotsPending_) FreeDoneSlots();
 
     // Each batch reads on from where the previous one stopped, so a batch
     // handled late still gets its own samples.
@@ -299,7 +299,7 @@ void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
     StoreFrames(0, before, frames - doneBefore);
     StoreFrames(status + 1, count, frames - doneAfter);
 
-    if (!recording_ && reopenNeeded_) ReopenPoint();
+    if (!recording_ && doneSlotsPending_) FreeDoneSlots();
 }
 
 // With decimated data and a full-rate status channel, a cycle's status
@@ -499,7 +499,7 @@ void RecordAssembler::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges e
     }
     slot.state = RecordSlot::kDone;
     std::fill(slot.counters.begin(), slot.counters.end(), 0);
-    reopenNeeded_ = true;
+    doneSlotsPending_ = true;
     RefreshFilling();
 
     // Other triggered records still filling go on to their full length.

@@ -91,7 +91,7 @@ class RecordAssembler {
 
   private:
     void FreeLayout();
-    void ReopenPoint();
+    void FreeDoneSlots();
     void AbandonFilling();
     void StatusSample(uint32_t w);
     bool StartStretch(uint32_t w, StatusEdges edges);
@@ -143,7 +143,7 @@ class RecordAssembler {
     std::atomic<bool> recording_{false};
     std::atomic<bool> writeDisabled_{false};
     bool stopAfterRecord_ = false;
-    bool reopenNeeded_ = false;
+    bool doneSlotsPending_ = false;
     bool nextStartsStretch_ = false;
     RecordingTimeBase timeBase_;
     StatusEvents statusEvents_;

@@ -5,9 +5,9 @@
 
 namespace ondrix {
 
-// One record buffer laid out as a BDF data record. msg::RecordDone lends the
-// slot to the views; the slot stays done (its bytes intact)
-// until the recording thread frees it at its next reopen point.
+// One record buffer laid out as a BDF data record. A completed record is
+// copied out to the writer; its slot stays done until the next batch, or the
+// end of a stretch, frees it for another record.
 struct RecordSlot {
     static constexpr uint8_t kFree = 0;
     static constexpr uint8_t kFilling = 1;

@@ -60,20 +60,10 @@ void RecordWriteQueue::PushMainHeader(const BdfMainHeader& image) {
 }
 
 bool RecordWriteQueue::PushRecord(SharedRecord record) {
-    const auto size = static_cast<int64_t>(record->bytes.size());
-    {
-        std::lock_guard lock(mutex_);
-        if (queuedRecords_ > 0 && queuedBytes_ + size > boundBytes_) return false;
-        Job job;
-        job.kind = Job::Kind::Record;
-        job.record = std::move(record);
-        queuedBytes_ += size;
-        ++queuedRecords_;
-        jobs_.push_back(std::move(job));
-        StartLocked();
-    }
-    wake_.notify_one();
-    return true;
+    Job job;
+    job.kind = Job::Kind::Record;
+    job.record = std::move(record);
+    return Push(std::move(job));
 }
 
 void RecordWriteQueue::PushNotWritten() {
@@ -90,13 +80,20 @@ void RecordWriteQueue::PushClose(const BdfMainHeader& image, bool cut) {
     Push(std::move(job));
 }
 
-void RecordWriteQueue::Push(Job job) {
+bool RecordWriteQueue::Push(Job job) {
     {
         std::lock_guard lock(mutex_);
+        if (job.kind == Job::Kind::Record) {
+            const int64_t size = Size(job);
+            if (queuedRecords_ > 0 && queuedBytes_ + size > boundBytes_) return false;
+            queuedBytes_ += size;
+            ++queuedRecords_;
+        }
         jobs_.push_back(std::move(job));
         StartLocked();
     }
     wake_.notify_one();
+    return true;
 }
 
 int64_t RecordWriteQueue::QueuedRecords() const {

@@ -88,7 +88,8 @@ class RecordWriteQueue {
         bool cut = false;
     };
 
-    void Push(Job job);
+    // False, and nothing queued, for a record beyond the bound.
+    bool Push(Job job);
     // Starts the thread at the first use; the caller holds mutex_.
     void StartLocked();
     void Loop();
