@@ -33,13 +33,12 @@ void TraceRenderer::Resize(int width, int height) {
     height_ = std::max(0, height);
     plotWidth_ = std::max(0, width_ - kMargin);
     DropRing();
-    const int w = std::max(1, width_);
     const int h = std::max(1, height_);
-    screen_ = QImage(w, h, QImage::Format_RGB32);
-    screen_.fill(ToRgb(buttonFace_));
+    screen_.Reset(plotWidth_, h, scrollSlack_, ToRgb(buttonFace_));
     labelStrip_ = QImage(kLabelWidth, h, QImage::Format_RGB32);
+    labelRows_.assign(static_cast<std::size_t>(h), 0);
     ClearLabels();
-    window_ = QImage(w, h, QImage::Format_RGB32);
+    window_.Reset(width_, h, scrollSlack_, ToRgb(buttonFace_));
     reducer_.Reserve(plotWidth_);
     ComposeMargin();
     ComposeColumns(0, plotWidth_);
@@ -274,6 +273,7 @@ void TraceRenderer::WriteLabels(int band) {
     }
     if (painter.isActive()) {
         painter.end();
+        NoteLabelRows();
         ComposeMargin();
         ComposeColumns(0, std::min(plotWidth_, kLabelWidth - kMargin));
     }
@@ -284,7 +284,7 @@ void TraceRenderer::CopyColumns(PageBitmap& page, int from, int to, int screenX)
     const std::size_t bytes = static_cast<std::size_t>(to - from) * 4;
     for (int y = 0; y < height_; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(page.image.constScanLine(y)) + from;
-        auto* dst = reinterpret_cast<QRgb*>(screen_.scanLine(y)) + screenX;
+        QRgb* dst = screen_.Row(y) + screenX;
         std::memcpy(dst, src, bytes);
     }
     page.shownCount = std::max(page.shownCount, to);
@@ -336,21 +336,7 @@ TraceRenderer::Refreshed TraceRenderer::Refresh(int64_t now) {
     int adv = 0;
     for (const Segment& s : segments) adv += s.to - s.from;
     if (scrolling_) {
-        const int shift = std::min(adv, plotWidth_);
-        for (int y = 0; y < height_ && shift < plotWidth_; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(screen_.scanLine(y));
-            std::memmove(row, row + shift, static_cast<std::size_t>(plotWidth_ - shift) * 4);
-        }
-        // The new columns, oldest first, fill the right edge.
-        int skip = std::max(0, adv - plotWidth_);
-        int dest = std::max(0, plotWidth_ - adv);
-        for (const Segment& s : segments) {
-            const int dropped = std::min(skip, s.to - s.from);
-            skip -= dropped;
-            CopyColumns(*s.page, s.from + dropped, s.to, dest);
-            dest += s.to - s.from - dropped;
-        }
-        ComposeColumns(0, plotWidth_);
+        Scroll(std::min(adv, plotWidth_), adv);
     } else {
         for (const Segment& s : segments) {
             CopyColumns(*s.page, s.from, s.to, s.from);
@@ -359,9 +345,7 @@ TraceRenderer::Refreshed TraceRenderer::Refresh(int64_t now) {
         const int cursor = segments.back().to;
         if (cursor < plotWidth_) {
             const QRgb colour = ToRgb(kCursor);
-            for (int y = 0; y < height_; ++y) {
-                reinterpret_cast<QRgb*>(screen_.scanLine(y))[cursor] = colour;
-            }
+            for (int y = 0; y < height_; ++y) screen_.Row(y)[cursor] = colour;
             ComposeColumns(cursor, cursor + 1);
         }
     }
@@ -382,33 +366,98 @@ TraceRenderer::Refreshed TraceRenderer::Refresh(int64_t now) {
     return Refreshed::Drawn;
 }
 
-void TraceRenderer::ComposeColumns(int from, int to) {
-    from = std::max(0, from);
-    to = std::min(to, std::min(plotWidth_, window_.width() - kMargin));
-    if (to <= from) return;
-    for (int y = 0; y < height_; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(screen_.constScanLine(y));
-        auto* dst = reinterpret_cast<QRgb*>(window_.scanLine(y)) + kMargin;
-        std::memcpy(dst + from, src + from, static_cast<std::size_t>(to - from) * 4);
-        const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y)) + kMargin;
-        for (int x = from; x < std::min(to, kLabelWidth - kMargin); ++x) {
-            dst[x] = 0xFF000000u | ((dst[x] ^ labels[x]) & 0x00FFFFFFu);
-        }
+void TraceRenderer::Scroll(int shift, int adv) {
+    const bool moved = screen_.ScrollLeft(shift);
+    // The new columns, oldest first, fill the right edge.
+    int skip = std::max(0, adv - plotWidth_);
+    int dest = std::max(0, plotWidth_ - adv);
+    for (const Segment& s : segments_) {
+        const int dropped = std::min(skip, s.to - s.from);
+        skip -= dropped;
+        CopyColumns(*s.page, s.from + dropped, s.to, dest);
+        dest += s.to - s.from - dropped;
     }
-    MarkDirty(QRect(kMargin + from, 0, to - from, height_));
-}
-
-void TraceRenderer::ComposeMargin() {
+    if (moved) {
+        // The screen's pixels were moved anyway: the window is drawn anew.
+        window_.Restart();
+        for (int y = 0; y < height_; ++y) WriteMarginRow(y);
+        ComposeColumns(0, plotWidth_);
+        return;
+    }
+    // The window slides along; the margin and the labels stay where they
+    // were. A row that never held a label only needs its margin's right end
+    // back: the trace pixels that slid in there.
+    window_.ScrollLeft(shift);
     const QRgb background = ToRgb(colors_.background);
-    const int margin = std::min(kMargin, window_.width());
+    const int margin = std::min(kMargin, window_.Width());
+    const int labelTo = std::min(plotWidth_, kLabelWidth - kMargin);
+    const uchar* labelBits = labelStrip_.constBits();
+    const qsizetype labelLine = labelStrip_.bytesPerLine();
     for (int y = 0; y < height_; ++y) {
-        const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y));
-        auto* dst = reinterpret_cast<QRgb*>(window_.scanLine(y));
+        QRgb* dst = window_.Row(y);
+        if (labelRows_[static_cast<std::size_t>(y)] == 0) {
+            std::fill_n(dst + std::max(0, margin - shift), std::min(margin, shift), background);
+            continue;
+        }
+        const auto* labels = reinterpret_cast<const QRgb*>(labelBits + y * labelLine);
         for (int x = 0; x < margin; ++x) {
             dst[x] = 0xFF000000u | ((background ^ labels[x]) & 0x00FFFFFFu);
         }
+        const QRgb* src = screen_.Row(y);
+        for (int x = 0; x < labelTo; ++x) {
+            dst[kMargin + x] = 0xFF000000u | ((src[x] ^ labels[kMargin + x]) & 0x00FFFFFFu);
+        }
     }
-    MarkDirty(QRect(0, 0, margin, height_));
+    ComposeColumns(plotWidth_ - shift, plotWidth_);
+    MarkDirty(QRect(kMargin, 0, plotWidth_, height_));
+}
+
+void TraceRenderer::ComposeColumns(int from, int to) {
+    from = std::max(0, from);
+    to = std::min(to, std::min(plotWidth_, window_.Width() - kMargin));
+    if (to <= from) return;
+    for (int y = 0; y < height_; ++y) ComposeRow(y, from, to);
+    MarkDirty(QRect(kMargin + from, 0, to - from, height_));
+}
+
+void TraceRenderer::ComposeRow(int y, int from, int to) {
+    const QRgb* src = screen_.Row(y);
+    QRgb* dst = window_.Row(y) + kMargin;
+    const int xorTo = std::clamp(kLabelWidth - kMargin, from, to);
+    const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y)) + kMargin;
+    for (int x = from; x < xorTo; ++x) {
+        dst[x] = 0xFF000000u | ((src[x] ^ labels[x]) & 0x00FFFFFFu);
+    }
+    if (xorTo < to) {
+        std::memcpy(dst + xorTo, src + xorTo, static_cast<std::size_t>(to - xorTo) * 4);
+    }
+}
+
+void TraceRenderer::ComposeMargin() {
+    for (int y = 0; y < height_; ++y) WriteMarginRow(y);
+    MarkDirty(QRect(0, 0, std::min(kMargin, window_.Width()), height_));
+}
+
+void TraceRenderer::WriteMarginRow(int y) {
+    const QRgb background = ToRgb(colors_.background);
+    const int margin = std::min(kMargin, window_.Width());
+    const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y));
+    QRgb* dst = window_.Row(y);
+    for (int x = 0; x < margin; ++x) {
+        dst[x] = 0xFF000000u | ((background ^ labels[x]) & 0x00FFFFFFu);
+    }
+}
+
+void TraceRenderer::NoteLabelRows() {
+    for (int y = 0; y < height_; ++y) {
+        const auto* labels = reinterpret_cast<const QRgb*>(labelStrip_.constScanLine(y));
+        for (int x = 0; x < kLabelWidth; ++x) {
+            if ((labels[x] & 0x00FFFFFFu) != 0) {
+                labelRows_[static_cast<std::size_t>(y)] = 1;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace ondrix

@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "views/PageRing.h"
 #include "views/PointReducer.h"
+#include "views/ScrollImage.h"
 #include "views/TraceLayout.h"
 #include "views/ViewColors.h"
 
@@ -31,6 +33,8 @@ class TraceRenderer {
     static constexpr int kLabelWidth = 60;
     static constexpr uint32_t kGrey = 0x007F7F7F;
     static constexpr uint32_t kCursor = 0x00FAFA00;  // RGB(0,250,250)
+    // Columns a scrolling view slides over before its pixels are moved back.
+    static constexpr int kScrollSlack = 512;
 
     enum class Refreshed { Nothing, Drawn, StopTimer };
 
@@ -44,6 +48,8 @@ class TraceRenderer {
     void SetColors(const ViewColors& colors);
     void SetScrolling(bool scrolling) { scrolling_ = scrolling; }
     void SetButtonFace(uint32_t bgr) { buttonFace_ = bgr; }
+    // Taken at the next Resize; 0 moves every pixel at every scroll.
+    void SetScrollSlack(int columns) { scrollSlack_ = std::max(0, columns); }
     void RequestZero() { zeroRequest_ = true; }
     void RequestReset() { resetRequest_ = true; }
 
@@ -56,7 +62,7 @@ class TraceRenderer {
     void ReleasePages() { ring_.ReleaseWriteAndNext(); }
 
     // What the window shows, and the part changed since the last call.
-    const QImage& Window() const { return window_; }
+    const QImage& Window() const { return window_.Image(); }
     QRect TakeDirty();
 
     // For tests and the benchmark.
@@ -68,7 +74,7 @@ class TraceRenderer {
     int64_t StatusPos() const { return statusPos_; }
     int ShownX() const { return shownX_; }
     PageRing& Ring() { return ring_; }
-    const QImage& Screen() const { return screen_; }
+    const QImage& Screen() const { return screen_.Image(); }
     const QImage& LabelStrip() const { return labelStrip_; }
     const std::vector<int32_t>& Zero() const { return zero_; }
     int Band(const DrawParams& params) const;
@@ -97,8 +103,14 @@ class TraceRenderer {
     // some are not drawn yet.
     bool PlanCopy(int target, std::vector<Segment>& segments);
     void CopyColumns(PageBitmap& page, int from, int to, int screenX);
+    // Shifts the plot `shift` columns left and draws the segments at its right edge.
+    void Scroll(int shift, int adv);
     void ComposeColumns(int from, int to);
+    void ComposeRow(int y, int from, int to);
     void ComposeMargin();
+    void WriteMarginRow(int y);
+    // Flags the rows of the label strip that hold any label pixel.
+    void NoteLabelRows();
     void MarkDirty(const QRect& r) { dirty_ = dirty_.united(r); }
 
     int width_ = 0;
@@ -111,15 +123,19 @@ class TraceRenderer {
     bool zeroRequest_ = false;
     bool resetRequest_ = false;
     uint32_t buttonFace_ = 0x00F0F0F0;
+    int scrollSlack_ = kScrollSlack;
 
     TraceLayout layout_;
     ViewColors colors_;
     std::vector<int32_t> zero_;
     std::vector<int> labelWrittenAt_;  // y of the label in the strip, -1 none
+    // Rows that held a label since the last resize; the others are plain
+    // background in the margin and the screen's own pixels beside it.
+    std::vector<uint8_t> labelRows_;
 
-    QImage screen_;
+    ScrollImage screen_;  // the plot, as wide as it
     QImage labelStrip_;
-    QImage window_;
+    ScrollImage window_;
     QRect dirty_;
     PageRing ring_;
     PointReducer reducer_;

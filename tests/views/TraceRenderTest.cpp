@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "dsp/DisplayFilter.h"
 #include "views/PointReducer.h"
+#include "views/ScrollImage.h"
 #include "views/TraceDeriver.h"
 #include "views/TraceLayout.h"
 #include "views/TraceRenderer.h"
@@ -328,6 +331,204 @@ TEST_F(RenderFixture, ScrollingShiftsTheScreenLeft) {
     // Columns 0 ... 29 of the page now sit at the right edge.
     const QImage& page = renderer_.Ring().Read().image;
     EXPECT_EQ(renderer_.Screen().pixel(70, 5), page.pixel(0, 5));  // the time mark
+}
+
+// What a scrolling view goes through; the same steps for both renderers.
+struct ScrollStep {
+    enum Kind { Block, Refresh, Resize, Zero, Reset, Trigger, Stop } kind;
+    int a = 0;  // samples, clock in ms, width, trigger strip on
+    int b = 0;  // height
+};
+
+struct ScrollCase {
+    const char* name;
+    int rate;  // with 1 s per screen
+    std::vector<ScrollStep> steps;
+};
+
+// `rounds` blocks of `samples`, each followed by a refresh `ms` later.
+std::vector<ScrollStep> Rounds(int rounds, int samples, int ms, int& clock) {
+    std::vector<ScrollStep> steps;
+    for (int i = 0; i < rounds; ++i) {
+        clock += ms;
+        steps.push_back({ScrollStep::Block, samples});
+        steps.push_back({ScrollStep::Refresh, clock});
+    }
+    return steps;
+}
+
+std::vector<ScrollStep> operator+(std::vector<ScrollStep> a, const std::vector<ScrollStep>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<ScrollCase> ScrollCases() {
+    using S = ScrollStep;
+    std::vector<ScrollCase> cases;
+    int t = 1000;
+    // 100 samples per screen, one per column: blocks of 7 run over the page's
+    // end at a different column each time, and the ring's pages are reused.
+    cases.push_back(
+        {"BlocksNotDividingTheWidth", 100, std::vector<S>{{S::Refresh, t}} + Rounds(60, 7, 70, t)});
+    t = 1000;
+    // Many samples per column.
+    cases.push_back(
+        {"DenseSamples", 2048, std::vector<S>{{S::Refresh, t}} + Rounds(80, 41, 20, t)});
+    t = 1000;
+    cases.push_back(
+        {"RefreshWithoutNewData", 100,
+         std::vector<S>{{S::Refresh, t}} + Rounds(5, 9, 90, t) +
+             std::vector<S>{{S::Refresh, t}, {S::Refresh, t + 50}, {S::Refresh, t + 90}} +
+             Rounds(5, 9, 90, t)});
+    t = 1000;
+    // The display falls two and a half pages behind, then catches up at once.
+    std::vector<S> lagging{{S::Refresh, t}};
+    for (int i = 0; i < 9; ++i) lagging.push_back({S::Block, 30});
+    lagging.push_back({S::Refresh, t += 2500});
+    cases.push_back({"OneRefreshOverSeveralPages", 100, lagging + Rounds(20, 11, 110, t)});
+    t = 1000;
+    std::vector<S> resized = std::vector<S>{{S::Refresh, t}} + Rounds(15, 13, 130, t);
+    resized.push_back({S::Resize, 171, 150});
+    resized = resized + std::vector<S>{{S::Refresh, t += 10}} + Rounds(25, 13, 130, t);
+    cases.push_back({"Resize", 100, resized});
+    t = 1000;
+    cases.push_back({"ZeroAndReset", 100,
+                     std::vector<S>{{S::Refresh, t}} + Rounds(12, 8, 80, t) +
+                         std::vector<S>{{S::Zero}} + Rounds(6, 8, 80, t) +
+                         std::vector<S>{{S::Reset}} + Rounds(12, 8, 80, t)});
+    t = 1000;
+    // The bands, and with them the labels, move when the strip comes and goes.
+    cases.push_back({"TriggerStripOnAndOff", 100,
+                     std::vector<S>{{S::Refresh, t}} + Rounds(12, 9, 90, t) +
+                         std::vector<S>{{S::Trigger, 0}} + Rounds(12, 9, 90, t) +
+                         std::vector<S>{{S::Trigger, 1}} + Rounds(12, 9, 90, t)});
+    t = 1000;
+    std::vector<S> stopped = std::vector<S>{{S::Refresh, t}} + Rounds(14, 10, 100, t);
+    stopped.push_back({S::Stop});
+    stopped = stopped + Rounds(3, 0, 100, t);
+    cases.push_back(
+        {"StopAndGoAgain", 100, stopped + Rounds(1, 10, 100, t) + Rounds(20, 10, 100, t)});
+    return cases;
+}
+
+// Two renderers of a scrolling view fed the same blocks: the reference moves
+// every pixel and composes the whole window at every refresh; the other slides
+// over `slack` spare columns.
+class ScrollPicture : public RenderFixture, public testing::WithParamInterface<int> {
+  protected:
+    void Begin(int rate) {
+        reference_ = std::make_unique<TraceRenderer>();
+        scrolled_ = std::make_unique<TraceRenderer>();
+        reference_->SetScrollSlack(0);
+        scrolled_->SetScrollSlack(GetParam());
+        for (TraceRenderer* r : {reference_.get(), scrolled_.get()}) {
+            r->SetColors(Colours());
+            r->SetRate(rate, 1);
+            r->Resize(130, 200);
+            r->SetLayout(layout_);
+            r->SetScrolling(true);
+        }
+        filter_.Rebuild(layout_.NTraces(), 0, 0, rate);
+        channels_ = std::make_unique<FakeChannels>(std::vector<int>{0, 1, 2}, rate, rate);
+    }
+
+    void Apply(const ScrollStep& step) {
+        for (TraceRenderer* r : {reference_.get(), scrolled_.get()}) {
+            switch (step.kind) {
+                case ScrollStep::Refresh:
+                    r->Refresh(step.a);
+                    break;
+                case ScrollStep::Resize:
+                    r->Resize(step.a, step.b);
+                    break;
+                case ScrollStep::Zero:
+                    r->RequestZero();
+                    break;
+                case ScrollStep::Reset:
+                    r->RequestReset();
+                    break;
+                case ScrollStep::Stop:
+                    r->ReleasePages();
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (step.kind == ScrollStep::Trigger) params_.showTrigger = step.a != 0;
+        if (step.kind == ScrollStep::Block && step.a > 0) DrawBoth(step.a);
+    }
+
+    // A signal of three traces and a status word, each block starting with
+    // the value before its new ones.
+    void DrawBoth(int samples) {
+        std::vector<std::vector<int32_t>> values(3);
+        std::vector<int32_t> status;
+        for (int64_t i = sample_ - 1; i < sample_ + samples; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                values[c].push_back(static_cast<int32_t>(250 * std::sin(0.21 * i + c) +
+                                                         (i * 37 + c * 11) % 90 + 1000 * c));
+            }
+            status.push_back(static_cast<int32_t>((i / 13) % 4));
+        }
+        sample_ += samples;
+        const auto& list = channels_->Block(values, status);
+        deriver_.Read(list.data(), static_cast<int>(list.size()), samples, layout_);
+        deriver_.Finish(layout_, filter_);
+        for (TraceRenderer* r : {reference_.get(), scrolled_.get()}) {
+            r->DrawBlock(deriver_, params_, filter_.HighPass().Active());
+        }
+    }
+
+    std::unique_ptr<TraceRenderer> reference_;
+    std::unique_ptr<TraceRenderer> scrolled_;
+    std::unique_ptr<FakeChannels> channels_;
+    int64_t sample_ = 1;
+};
+
+TEST_P(ScrollPicture, EqualsAFullRedrawAfterEveryStep) {
+    for (const ScrollCase& c : ScrollCases()) {
+        SCOPED_TRACE(c.name);
+        params_ = DrawParams();
+        layout_ = Layout({0, 1, 2});
+        Begin(c.rate);
+        bool tracesShown = false;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            Apply(c.steps[i]);
+            const QImage& want = reference_->Window();
+            const QImage& got = scrolled_->Window();
+            ASSERT_EQ(got.size(), want.size());
+            for (int y = 0; y < want.height(); ++y) {
+                for (int x = 0; x < want.width(); ++x) {
+                    ASSERT_EQ(got.pixel(x, y), want.pixel(x, y)) << x << "," << y;
+                    tracesShown = tracesShown || want.pixel(x, y) == ToRgb(kColours[1]);
+                }
+            }
+            ASSERT_EQ(scrolled_->TakeDirty(), reference_->TakeDirty());
+        }
+        EXPECT_TRUE(tracesShown);
+    }
+}
+
+// Spare columns: sliding back at nearly every refresh, now and then, never.
+INSTANTIATE_TEST_SUITE_P(Slack, ScrollPicture, testing::Values(1, 13, 97, 4096));
+
+TEST(ScrollImage, ACopyOutlivesTheImageAndScrollingMovesTheColumnsLeft) {
+    test::App();
+    for (int slack : {0, 2, 5}) {
+        SCOPED_TRACE(slack);
+        ScrollImage image;
+        image.Reset(4, 2, slack, 0);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) image.Row(y)[x] = static_cast<QRgb>(10 * y + x);
+        }
+        image.ScrollLeft(3);
+        // The column that slid into place; the three after it are the caller's to draw.
+        EXPECT_EQ(image.Image().pixel(0, 1) & 0xFFFFFF, 13u);
+        const QImage kept = image.Image();
+        image.Reset(8, 8, slack, 0);
+        EXPECT_EQ(kept.pixel(0, 1) & 0xFFFFFF, 13u);
+    }
 }
 
 TEST_F(RenderFixture, StopReleasesThePagesAndTheNextBlockStartsAgain) {
