@@ -61,7 +61,8 @@ class TraceRenderer {
     // Acquisition stopped: the pages being drawn give up their images.
     void ReleasePages() { ring_.ReleaseWriteAndNext(); }
 
-    // What the window shows, and the part changed since the last call.
+    // What the window shows, and the part changed since the last call. The
+    // image follows later drawing: read it under the view lock, copy() to keep.
     const QImage& Window() const { return window_.Image(); }
     QRect TakeDirty();
 
