@@ -19,7 +19,7 @@ mirror=${mirror:-http://deb.debian.org/debian}
 source scripts/deps.sh
 deb=$(scripts/build-deb.sh "$build" | tail -n 1)
 echo "== package $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{ print $6, $7, $8 }'
 
 echo "== the desktop entry as installed"
@@ -38,6 +38,7 @@ fi
 
 cleanup() {
   umount "$root/dev/shm" 2>/dev/null || true
+  umount "$root/dev/pts" 2>/dev/null || true
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
 }
@@ -46,8 +47,9 @@ echo "== fresh Debian 12 in $root"
 cp -a "$base/." "$root/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
-mkdir -p "$root/dev/shm"
+mkdir -p "$root/dev/shm" "$root/dev/pts"
 mount -t tmpfs shm "$root/dev/shm"
+mount -t devpts devpts "$root/dev/pts"
 cp "$deb" "$root/tmp/"
 
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
