@@ -13,6 +13,9 @@ ondrix_layer(widgets DEPENDS qt)
 ondrix_layer(views DEPENDS widgets)
 # The entry point is the program's, not the shell library's.
 ondrix_layer(shell DEPENDS views EXCLUDE main.cpp)
+# Installed, the help pages are found from the program's folder through this.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/shell/HelpPages.cpp PROPERTIES
+  COMPILE_DEFINITIONS ONDRIX_INSTALLED_HELP_FOLDER="${ONDRIX_INSTALLED_HELP_FOLDER}")
 foreach(layer qt widgets views shell)
   set_target_properties(ondrix_${layer} PROPERTIES AUTOMOC ON)
 endforeach()

@@ -44,6 +44,7 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandTable.h"
+#include "shell/HelpPages.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/ShellTexts.h"
 #include "views/COscBar.h"
@@ -137,7 +138,7 @@ void CMainFrame::Create() {
     settings_.LoadProgramState(engine_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
-    helpPath_ = QCoreApplication::applicationDirPath() + "/help/index.html";
+    helpPath_ = HelpPages::IndexPath(QCoreApplication::applicationDirPath());
 
     session_.StartRecordingThread();
     if (driver_.CanOpen() && !options_.manualTicks) {
