@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -210,6 +212,9 @@ TEST(FirstWindow, TakesMostOfTheScreenCentred) {
 // one joins it tiled; the control panels take at most a third of the height.
 TEST_F(FirstStart, ViewsFillTheAreaTiledAndLeaveTheTracesMostOfTheHeight) {
     Open();
+    // Nothing stored: the window opens where it first does on this screen.
+    EXPECT_EQ(frame->geometry(),
+              CMainFrame::FirstGeometry(QGuiApplication::primaryScreen()->availableGeometry()));
     frame->resize(1600, 1000);
     QCoreApplication::processEvents();
     NewView();
