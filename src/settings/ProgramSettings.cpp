@@ -22,6 +22,7 @@ constexpr const char* kSameFileCaption = "Error";
 constexpr const char* kSaveFailedText = "Can't write the configuration file\n";
 constexpr const char* kSaveFailedCaption = "ERROR";
 constexpr const char* kStructFailedText = "Can't read ";
+constexpr const char* kViewSplit = "ViewSplit";
 // A ChanNames section shorter than this (as "key=value" entries with a
 // terminator each) is taken as absent.
 constexpr std::size_t kChanNamesMinimum = 18;
@@ -361,15 +362,19 @@ void ProgramSettings::LoadProgramState(ChannelStateMap& map, std::unique_ptr<Lab
     if (placement) LoadWindowPlacement(*placement);
 }
 
-void ProgramSettings::LoadWindowPlacement(WindowPlacementHook& placement) const {
+void ProgramSettings::LoadWindowPlacement(WindowPlacementHook& placement) {
     if (!ProgLoad) return;
+    const ProfileText file = File().Load();
     WindowPlacement stored;
     stored.length = WindowPlacement::kSize;
-    if (File().ReadStruct(kMain, "WindowPlacement", &stored, sizeof stored)) {
+    if (file.ReadStruct(kMain, "WindowPlacement", &stored, sizeof stored)) {
         placement.ApplyPlacement(stored);
     } else {
         placement.ShowRestored();
     }
+    const int32_t split = key_table::ReadNumber(
+        file, kMain, kViewSplit, 0, KeyHold::OrDefault(0, kViewSplitMax), nullptr, &loadNotices_);
+    if (split > 0) placement.ApplyViewSplit(split);
 }
 
 bool ProgramSettings::SaveProgramState(const ChannelStateMap& map, const LabelTable* labels,
@@ -385,6 +390,10 @@ bool ProgramSettings::SaveProgramState(const ChannelStateMap& map, const LabelTa
         WindowPlacement current = placement->CurrentPlacement();
         current.length = WindowPlacement::kSize;
         written = file.WriteStruct(kMain, "WindowPlacement", &current, sizeof current) && written;
+        const int split = placement->ViewSplit();
+        if (split > 0 && split <= kViewSplitMax) {
+            written = file.WriteInt(kMain, kViewSplit, split) && written;
+        }
     }
     return target.Store(file) && written;
 }

@@ -160,11 +160,14 @@ class ProgramSettings {
     // on the way in are noted (TakeLoadNotices).
     void LoadProgramState(ChannelStateMap& map, std::unique_ptr<LabelTable>& labels, LabelLoad when,
                           WindowPlacementHook* placement = nullptr);
-    // The placement step on its own, for the end of start-up.
-    void LoadWindowPlacement(WindowPlacementHook& placement) const;
+    // The placement step on its own, for the end of start-up; with it the
+    // view split (Main ViewSplit, 1 ... 1000 thousandths, noted when outside).
+    void LoadWindowPlacement(WindowPlacementHook& placement);
     // Only when ProgSave is set. False when the file could not be written.
     bool SaveProgramState(const ChannelStateMap& map, const LabelTable* labels,
                           const WindowPlacementHook* placement = nullptr) const;
+
+    static constexpr int kViewSplitMax = 1000;
 
     // The hardware panel's "Main" keys, subject to ProgLoad and ProgSave.
     void LoadHardwarePanel(HardwarePanelSettings& panel);

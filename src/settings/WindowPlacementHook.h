@@ -12,6 +12,10 @@ class WindowPlacementHook {
     // No stored placement: show the window restored.
     virtual void ShowRestored() = 0;
     virtual WindowPlacement CurrentPlacement() const = 0;
+    // The split between the trace windows and the control panels below
+    // them: thousandths of the height the traces take; 0 when none is known.
+    virtual int ViewSplit() const { return 0; }
+    virtual void ApplyViewSplit(int /*thousandths*/) {}
 };
 
 }  // namespace ondrix

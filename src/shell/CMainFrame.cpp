@@ -13,6 +13,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -47,6 +50,7 @@
 #include "shell/HelpPages.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/ShellTexts.h"
+#include "shell/StarterConfiguration.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
 #include "widgets/ChannelGrid.h"
@@ -62,6 +66,9 @@ constexpr int kIdleRefreshMs = 100;
 constexpr uint32_t kShowMinimized = 2;
 constexpr uint32_t kShowMaximized = 3;
 constexpr uint32_t kShowNormal = 1;
+// The first window takes most of the screen, centred.
+constexpr double kFirstWindowShare = 0.85;
+constexpr int kSplitScale = ProgramSettings::kViewSplitMax;
 
 }  // namespace
 
@@ -129,6 +136,8 @@ void CMainFrame::Create() {
         return static_cast<uint32_t>(face.red() | (face.green() << 8) | (face.blue() << 16));
     }();
     settings_.ResolveConfigPath(options_.makerAndName);
+    // Nothing there yet: a first start, which begins from a working set-up.
+    StarterConfiguration::WriteIfMissing(settings_.ConfigPath);
     settings_.LoadSettings();
 
     BuildCommands();
@@ -229,9 +238,13 @@ void CMainFrame::BuildPanels() {
     viewArea_ = new QMdiArea(viewSplitter_);
     viewArea_->setObjectName("viewArea");
     viewArea_->setBackground(Qt::black);
+    viewArea_->viewport()->installEventFilter(this);
     viewTabs_ = new QTabWidget(viewSplitter_);
     viewTabs_->setObjectName("viewTabs");
     viewTabs_->hide();
+    viewSplitter_->setStretchFactor(0, 1);
+    viewSplitter_->setStretchFactor(1, 0);
+    connect(viewSplitter_, &QSplitter::splitterMoved, this, [this] { RememberViewSplit(); });
     mainSplitter_->addWidget(panelTabs_);
     mainSplitter_->addWidget(viewSplitter_);
     mainSplitter_->setStretchFactor(1, 1);
@@ -242,6 +255,44 @@ void CMainFrame::BuildPanels() {
 void CMainFrame::ResetSplitter() {
     const int left = std::max(panelTabs_->sizeHint().width(), 300);
     mainSplitter_->setSizes({left, std::max(width() - left, 1)});
+}
+
+void CMainFrame::ShowViewTabs() {
+    if (!viewTabs_->isHidden()) return;
+    viewTabs_->show();
+    const int total = viewSplitter_->height() - viewSplitter_->handleWidth();
+    if (total <= 0) return;
+    const int traces = viewSplit_ > 0 ? total * viewSplit_ / kSplitScale
+                                      : total - std::min(viewTabs_->sizeHint().height(), total / 3);
+    viewSplitter_->setSizes({traces, total - traces});
+}
+
+QWidget* CMainFrame::TabPageOf(QWidget* panel) const {
+    for (QWidget* w = panel; w != nullptr; w = w->parentWidget()) {
+        if (viewTabs_->indexOf(w) >= 0) return w;
+    }
+    return nullptr;
+}
+
+void CMainFrame::RememberViewSplit() {
+    if (viewTabs_->isHidden()) return;
+    const QList<int> sizes = viewSplitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > 0) viewSplit_ = std::max(1, sizes.value(0) * kSplitScale / total);
+}
+
+int CMainFrame::ViewSplit() const {
+    const_cast<CMainFrame*>(this)->RememberViewSplit();
+    return viewSplit_;
+}
+
+void CMainFrame::ApplyViewSplit(int thousandths) {
+    viewSplit_ = std::clamp(thousandths, 1, kSplitScale);
+    if (viewTabs_ == nullptr || viewTabs_->isHidden()) return;
+    const QList<int> sizes = viewSplitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int traces = total * viewSplit_ / kSplitScale;
+    viewSplitter_->setSizes({traces, total - traces});
 }
 
 void CMainFrame::UpdateTitle() {
@@ -520,6 +571,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     };
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
+    PlaceNewView(bar->TraceInbox());
     if (engine_.State().running) {
         bar->TraceInbox()->Post(msg::Rate{DataOutputRate(), 0});
     }
@@ -533,10 +585,16 @@ int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidge
                              .arg(number);
     if (traceWindow != nullptr) viewArea_->addSubWindow(traceWindow)->show();
     if (panelWindow != nullptr) {
-        viewTabs_->addTab(panelWindow, name);
-        viewTabs_->setCurrentWidget(panelWindow);
+        // Scrolled when the split leaves it less than it needs, so the
+        // traces keep most of the height.
+        auto* page = new QScrollArea;
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->setWidget(panelWindow);
+        viewTabs_->addTab(page, name);
+        viewTabs_->setCurrentWidget(page);
     }
-    viewTabs_->show();
+    ShowViewTabs();
     UpdateCommandStates();
     return number;
 }
@@ -578,9 +636,10 @@ void CMainFrame::OnCloseView(TraceMailbox* trace) {
             break;
     }
     if (auto* panel = static_cast<QWidget*>(closed.panelWindow)) {
-        const int tab = viewTabs_->indexOf(panel);
-        if (tab >= 0) viewTabs_->removeTab(tab);
+        QWidget* page = TabPageOf(panel);
+        if (page != nullptr) viewTabs_->removeTab(viewTabs_->indexOf(page));
         panel->deleteLater();
+        if (page != nullptr && page != panel) page->deleteLater();
     }
     if (auto* window = static_cast<QWidget*>(closed.traceWindow)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
@@ -589,7 +648,10 @@ void CMainFrame::OnCloseView(TraceMailbox* trace) {
             window->deleteLater();
         }
     }
-    if (views_.Empty()) viewTabs_->hide();
+    if (views_.Empty()) {
+        RememberViewSplit();
+        viewTabs_->hide();
+    }
     UpdateCommandStates();
 }
 
@@ -599,7 +661,9 @@ void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
     const ViewBookkeeping::View* view = views_.Find(trace);
     if (view == nullptr) return;
     if (!fromPanel && view->panelWindow != nullptr) {
-        viewTabs_->setCurrentWidget(static_cast<QWidget*>(view->panelWindow));
+        if (QWidget* page = TabPageOf(static_cast<QWidget*>(view->panelWindow))) {
+            viewTabs_->setCurrentWidget(page);
+        }
     }
     for (const ViewBookkeeping::View& other : views_.Views()) {
         if (other.trace != nullptr) {
@@ -632,6 +696,31 @@ void CMainFrame::PlaceViews(bool cascade) {
         if (target == nullptr) target = window;
         target->setGeometry(rect.x, rect.y, rect.width, rect.height);
     }
+}
+
+void CMainFrame::PlaceNewView(TraceMailbox* trace) {
+    const ViewBookkeeping::View* view = views_.Find(trace);
+    if (view == nullptr || view->floating || view->traceWindow == nullptr) return;
+    PlaceViews(false);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Tiled windows stay tiled as the view area changes size.
+    if (viewArea_ != nullptr && watched == viewArea_->viewport() &&
+        event->type() == QEvent::Resize) {
+        const QSize before = static_cast<QResizeEvent*>(event)->oldSize();
+        bool tiled = before.isValid();
+        for (const auto& [trace, rect] : views_.Tile(before.width(), before.height())) {
+            const ViewBookkeeping::View* view = views_.Find(trace);
+            auto* window = view != nullptr ? static_cast<QWidget*>(view->traceWindow) : nullptr;
+            QWidget* host =
+                window != nullptr ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+            tiled = tiled && host != nullptr &&
+                    host->geometry() == QRect(rect.x, rect.y, rect.width, rect.height);
+        }
+        if (tiled) PlaceViews(false);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OnDockAndCascadeAll() {
@@ -759,7 +848,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
     const QRect rect(QPoint(placement.left, placement.top),
                      QPoint(placement.right - 1, placement.bottom - 1));
-    if (rect.isValid()) setGeometry(rect);
+    if (rect.isValid()) {
+        setGeometry(rect);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(FirstGeometry(screen->availableGeometry()));
+    }
     if (placement.showCmd == kShowMaximized) {
         showMaximized();
     } else if (placement.showCmd == kShowMinimized) {
@@ -770,7 +863,18 @@ void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
 }
 
 void CMainFrame::ShowRestored() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(FirstGeometry(screen->availableGeometry()));
+    }
     showNormal();
+}
+
+QRect CMainFrame::FirstGeometry(const QRect& available) {
+    const QSize size(static_cast<int>(available.width() * kFirstWindowShare),
+                     static_cast<int>(available.height() * kFirstWindowShare));
+    QRect rect(QPoint(), size);
+    rect.moveCenter(available.center());
+    return rect;
 }
 
 WindowPlacement CMainFrame::CurrentPlacement() const {

@@ -20,6 +20,7 @@
 
 class QAction;
 class QMdiArea;
+class QRect;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -110,6 +111,11 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void ApplyPlacement(const WindowPlacement& placement) override;
     void ShowRestored() override;
     WindowPlacement CurrentPlacement() const override;
+    int ViewSplit() const override;
+    void ApplyViewSplit(int thousandths) override;
+
+    // Where the window first opens on a screen of this available geometry.
+    static QRect FirstGeometry(const QRect& available);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,6 +148,16 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnHelp();
     void OnAbout();
     void ResetSplitter();
+    // The control panels' tabs come up below the trace windows at the
+    // remembered split, else with at most a third of the height.
+    void ShowViewTabs();
+    void RememberViewSplit();
+    // The tab page holding a control panel; null when it has none.
+    QWidget* TabPageOf(QWidget* panel) const;
+    // A view just opened in the view area joins the others tiled; alone it
+    // fills the area.
+    void PlaceNewView(TraceMailbox* trace);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Tile or Cascade the views docked in the view area.
     void PlaceViews(bool cascade);
@@ -192,6 +208,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     CHardwarePanel* hardwarePanel_ = nullptr;
     CNoHardwarePanel* noHardwarePanel_ = nullptr;
     QString helpPath_;
+    // Thousandths of the view column the trace windows take; 0: not known yet.
+    int viewSplit_ = 0;
     bool closingViews_ = false;
     // The waiting box is up: the window does not close meanwhile.
     bool draining_ = false;

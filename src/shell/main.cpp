@@ -51,8 +51,6 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go)
                 if (frame.RunCommand(ondrix::kCmdGo)) *wentAt = *ticks;
                 return;
             }
-            // Once the view area has its final size, the new view fills it.
-            if (go && *wentAt >= 0 && *ticks - *wentAt == 2) frame.RunCommand(ondrix::kCmdTile);
             if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
             poll->stop();
             frame.grab().save(path);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -37,6 +38,10 @@ class FakeMainWindow : public WindowPlacementHook {
     void ApplyPlacement(const WindowPlacement& placement) override { applied = placement; }
     void ShowRestored() override { ++restored; }
     WindowPlacement CurrentPlacement() const override { return current; }
+    int ViewSplit() const override { return split; }
+    void ApplyViewSplit(int thousandths) override { appliedSplit = thousandths; }
+    int split = 0;
+    std::optional<int> appliedSplit;
 };
 
 class ProgramSettingsTest : public ::testing::Test {
@@ -432,6 +437,46 @@ TEST_F(ProgramSettingsTest, ProgLoadAndProgSaveGateTheProgramState) {
     const std::string before = FileText();
     EXPECT_TRUE(settings.SaveProgramState(map, labels.get(), &window));
     EXPECT_EQ(FileText(), before);
+}
+
+// The split between traces and control panels travels with the placement:
+// saved when the window knows one, restored when the file holds a usable one,
+// and a hand-edited value outside 1 ... 1000 is noted and left unused.
+TEST_F(ProgramSettingsTest, TheViewSplitIsKeptBesideTheWindowPlacement) {
+    struct Case {
+        const char* text;
+        std::optional<int> applied;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"[Main]\nViewSplit=640\n", 640, false},
+        {"[Main]\nViewSplit=1000\n", 1000, false},
+        {"[Main]\n", std::nullopt, false},
+        {"[Main]\nViewSplit=0\n", std::nullopt, false},
+        {"[Main]\nViewSplit=5000\n", std::nullopt, true},
+        {"[Main]\nViewSplit=-3\n", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        UseFile(c.text);
+        FakeMainWindow fresh;
+        settings.LoadWindowPlacement(fresh);
+        EXPECT_EQ(fresh.appliedSplit, c.applied) << c.text;
+        EXPECT_EQ(fresh.restored, 1) << c.text;
+        EXPECT_EQ(settings.TakeLoadNotices().size(), c.noted ? 1u : 0u) << c.text;
+    }
+
+    UseFile("");
+    window.split = 0;
+    ASSERT_TRUE(settings.SaveProgramState(map, nullptr, &window));
+    EXPECT_FALSE(settings.File().Load().Find("Main", "ViewSplit"));
+    window.split = 705;
+    ASSERT_TRUE(settings.SaveProgramState(map, nullptr, &window));
+    FakeMainWindow next;
+    settings.LoadWindowPlacement(next);
+    EXPECT_EQ(next.appliedSplit, 705);
+    WindowPlacement placed = window.current;
+    placed.length = WindowPlacement::kSize;
+    EXPECT_EQ(next.applied, placed);
 }
 
 TEST_F(ProgramSettingsTest, SaveAsOntoTheCurrentFileIsRefused) {

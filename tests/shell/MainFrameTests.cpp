@@ -220,6 +220,9 @@ class Frame : public testing::Test {
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/documents").toUtf8());
         QDir(home.path()).mkpath("data");
+        // An existing, empty configuration: the program's own defaults.
+        QDir(home.path()).mkpath("documents/Ondx");
+        WriteText((home.path() + "/documents/Ondx/Ondrix.cfg").toStdString(), "");
 
         sim.Reset(true);
         sim.Set("Mode", startMode);
