@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/AmplifierDriver.h"
+#include "platform/ConsolePrompt.h"
 #include "platform/InstanceLock.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CHardwarePanel.h"
@@ -18,6 +21,7 @@
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
+#include "shell/ScriptedFileDialogs.h"
 #include "shell/ShellTexts.h"
 
 namespace {
@@ -26,20 +30,34 @@ QString OneLine(QString text) {
     return text.replace('\n', " | ").simplified();
 }
 
+// What --screenshot does before it takes the picture.
+struct ScreenshotScript {
+    QString path;
+    bool go = false;
+    bool record = false;       // File New first (answered by --record FILE)
+    std::vector<int> afterGo;  // commands given once acquisition runs
+};
+
 // --screenshot FILE: once the amplifier's state is on screen, the window is
 // saved as an image, what it shows is printed, and the program closes. Used
-// for the README and by the start-up test. With --go, acquisition runs for a
-// few seconds first, so the picture shows the live view.
-void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go) {
+// for the README, the help pages and by the start-up test. With --go,
+// acquisition runs for a few seconds first, so the picture shows the live
+// view; with --record, the file is written meanwhile and closed after.
+void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& script) {
     auto* poll = new QTimer(&frame);
     auto ticks = std::make_shared<int>(0);
     auto settledAt = std::make_shared<int>(-1);
     auto wentAt = std::make_shared<int>(-1);
+    auto takenAt = std::make_shared<int>(-1);
+    auto newTried = std::make_shared<bool>(false);
     QObject::connect(
-        poll, &QTimer::timeout, &frame, [&frame, path, poll, ticks, settledAt, go, wentAt] {
+        poll, &QTimer::timeout, &frame,
+        [&frame, script, poll, ticks, settledAt, wentAt, takenAt, newTried] {
+            const bool go = script.go;
             constexpr int kSettleTicks = 15;  // offsets need a few cycles of data
             constexpr int kRunTicks = 50;     // 5 s: most of the 8-s view's first sweep
             constexpr int kGiveUpTicks = 200;
+            constexpr int kCommandTicks = 5;
             ++*ticks;
             const bool shown =
                 frame.NoHardwarePanel() != nullptr ||
@@ -47,14 +65,38 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go)
             if (shown && *settledAt < 0) *settledAt = *ticks;
             if ((*settledAt < 0 || *ticks - *settledAt < kSettleTicks) && *ticks < kGiveUpTicks)
                 return;
+            if (*takenAt >= 0) {
+                // The recording ends as an operator ends it: stop, then Close.
+                if (frame.Control().Running() && *ticks - *takenAt < kGiveUpTicks) return;
+                poll->stop();
+                if (script.record) frame.RunCommand(ondrix::kCmdClose);
+                frame.close();
+                return;
+            }
             if (go && *wentAt < 0 && *ticks < kGiveUpTicks) {
+                // New tells the panel the mode again: Go waits a tick for it.
+                if (script.record && !frame.File().IsOpen()) {
+                    if (*newTried) {
+                        std::fprintf(stderr, "ondrix: File New did not open the file to record\n");
+                        poll->stop();
+                        frame.close();
+                        QCoreApplication::exit(1);
+                        return;
+                    }
+                    *newTried = true;
+                    frame.RunCommand(ondrix::kCmdNew);
+                    return;
+                }
                 if (frame.RunCommand(ondrix::kCmdGo)) *wentAt = *ticks;
                 return;
             }
+            // Commands after Go wait for the gate to have seen its first
+            // samples, as an operator's would.
+            if (go && *wentAt >= 0 && *ticks - *wentAt == kCommandTicks) {
+                for (int command : script.afterGo) frame.RunCommand(command);
+            }
             if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
-            poll->stop();
-            frame.grab().save(path);
-            if (go && *wentAt >= 0) frame.RunCommand(ondrix::kCmdGo);  // stop, so it may close
+            frame.grab().save(script.path);
             std::printf("panel: %s\n", qPrintable(frame.PanelTabs().tabText(0)));
             std::printf("power: %s\n", qPrintable(frame.StatusPanes().Power().text()));
             if (frame.HardwarePanel() != nullptr) {
@@ -63,7 +105,17 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const QString& path, bool go)
             if (frame.NoHardwarePanel() != nullptr) {
                 std::printf("text: %s\n", qPrintable(OneLine(frame.NoHardwarePanel()->Text())));
             }
+            if (script.record) {
+                std::printf("recording: %s\n",
+                            qPrintable(frame.StatusPanes().MessagePane().text()));
+            }
             std::fflush(stdout);
+            if (go && *wentAt >= 0) {
+                frame.RunCommand(ondrix::kCmdGo);  // stop, so it may close
+                *takenAt = *ticks;
+                return;
+            }
+            poll->stop();
             frame.close();
         });
     poll->start(100);
@@ -75,12 +127,28 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ondrix::ShellTexts::kAppTitle);
 
-    QString screenshot;
-    bool go = false;
+    ScreenshotScript script;
+    std::string recordPath;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            screenshot = QString::fromLocal8Bit(argv[i + 1]);
-        if (std::strcmp(argv[i], "--go") == 0) go = true;
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--screenshot") == 0 && hasValue) {
+            script.path = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--record") == 0 && hasValue) {
+            recordPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--go") == 0) {
+            script.go = true;
+        } else if (std::strcmp(argv[i], "--manual-write") == 0) {
+            script.afterGo.push_back(ondrix::kCmdManualWrite);
+        } else if (std::strcmp(argv[i], "--write-disable") == 0) {
+            script.afterGo.push_back(ondrix::kCmdWriteDisable);
+        }
+    }
+    // A picture of a recording is taken unattended: New is answered from
+    // the command line and questions are printed and accepted.
+    script.record = !script.path.isEmpty() && script.go && !recordPath.empty();
+    if (!recordPath.empty() && !script.record) {
+        std::fprintf(stderr, "ondrix: --record FILE needs --screenshot OUT.png and --go\n");
+        return 2;
     }
 
     ondrix::InstanceLock instance;
@@ -89,9 +157,16 @@ int main(int argc, char* argv[]) {
     // A failed binding is silent: the panel tells why.
     driver.Bind(ondrix::AmplifierDriver::DefaultLibraryPath(), first);
 
-    ondrix::CMainFrame frame(ondrix::ProgramSettings::Instance(), driver, {});
+    ondrix::ScriptedFileDialogs scriptedDialogs(recordPath);
+    ondrix::ConsolePrompt acceptingPrompt(ondrix::ConsolePrompt::Policy::Accept, stdout);
+    ondrix::CMainFrame::Options options;
+    if (script.record) {
+        options.fileDialogs = &scriptedDialogs;
+        options.prompt = &acceptingPrompt;
+    }
+    ondrix::CMainFrame frame(ondrix::ProgramSettings::Instance(), driver, options);
     frame.Create();
     if (!frame.isVisible()) frame.show();
-    if (!screenshot.isEmpty()) ScheduleScreenshot(frame, screenshot, go);
+    if (!script.path.isEmpty()) ScheduleScreenshot(frame, script);
     return QApplication::exec();
 }
