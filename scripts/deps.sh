@@ -1,6 +1,6 @@
 # Installs the Debian packages Ondrix builds and tests with, only those missing.
 ONDRIX_PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev ccache
-  qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dev locales strace)
 
 ondrix_install_deps() {
