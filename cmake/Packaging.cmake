@@ -44,10 +44,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found by no library link: Qt's platform plugins; the help opener and the
-# icon theme the icon goes into.
+# Found by no library link: Qt's platform plugins and the SVG plugins that
+# draw the toolbar's icons; the help opener and the icon theme the icon goes into.
 if(ONDRIX_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hicolor-icon-theme")
 endif()
 include(CPack)

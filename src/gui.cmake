@@ -19,6 +19,13 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/shell/HelpPages.cpp PROP
 foreach(layer qt widgets views shell)
   set_target_properties(ondrix_${layer} PROPERTIES AUTOMOC ON)
 endforeach()
+# The toolbar's own icons, for desktops whose theme lacks them. SVG icons
+# are drawn by Qt's SVG icon engine plugin at run time.
+file(GLOB toolbar_icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/toolbar/*.svg)
+qt_add_resources(ondrix_shell toolbar_icons
+  PREFIX /icons/toolbar
+  BASE ${CMAKE_SOURCE_DIR}/resources/icons/toolbar
+  FILES ${toolbar_icons})
 
 # Everything with a window: what the window's tests link.
 add_library(ondrix_gui INTERFACE)

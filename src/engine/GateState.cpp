@@ -194,6 +194,14 @@ uint32_t GateState::Mark(uint32_t inputs) {
     return word;
 }
 
+bool GateState::HasGateConditions() const {
+    const int conditions = mode == kTriggered ? 2 : 3;
+    for (int k = 0; k < conditions; ++k) {
+        if ((hi[k] & kTriggerInputs) != 0 || (lo[k] & kTriggerInputs) != 0) return true;
+    }
+    return false;
+}
+
 void GateState::PauseCommand() {
     if (mode == kGated) {
         if (!paused) {

@@ -39,6 +39,9 @@ class GateState {
     bool FreeGateOpen() const { return freeGateOpen.load(std::memory_order_relaxed); }
     bool GateOpenRequested() const { return gateOpenRequest.load(std::memory_order_relaxed); }
     bool GateCloseRequested() const { return gateCloseRequest.load(std::memory_order_relaxed); }
+    // A gate condition is set on some input: the gate itself may resume
+    // or pause writing, not only the operator.
+    bool HasGateConditions() const;
     uint32_t IdleSamples() const { return idleSamples; }
     uint32_t StatusCount() const { return statusCount; }
 

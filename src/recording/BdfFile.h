@@ -158,6 +158,8 @@ class BdfFile : public RecordingHooks,
     int ExgFlag() const { return Table().exgFlag; }
     int64_t RecordCount() const { return recordCount_; }
     int64_t RecordsStarted() const { return assembler_.RecordsStarted(); }
+    // A record is being filled now (a batch waiting to be handled aside).
+    bool FillingRecord() const { return assembler_.Recording(); }
     int SlotCount() const { return assembler_.SlotCount(); }
     const RecordSlot& Slot(int k) const { return assembler_.Slot(k); }
     bool WriteDisabled() const { return assembler_.WriteDisabled(); }

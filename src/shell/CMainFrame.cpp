@@ -32,12 +32,14 @@
 #include "engine/EngineTexts.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
+#include "platform/StatvfsFreeSpace.h"
 #include "platform/UserPrompt.h"
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/FileLifecycle.h"
 #include "recording/RecordingFileState.h"
+#include "recording/RecordingProgress.h"
 #include "settings/ChannelLabel.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
@@ -51,6 +53,7 @@
 #include "shell/QtFileDialogs.h"
 #include "shell/ShellTexts.h"
 #include "shell/StarterConfiguration.h"
+#include "shell/ToolbarIcon.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
 #include "widgets/ChannelGrid.h"
@@ -62,6 +65,7 @@ namespace {
 constexpr int kCloseAllLastDelayMs = 300;
 constexpr int kCloseRetryMs = 100;
 constexpr int kIdleRefreshMs = 100;
+constexpr int kRecordingPaneRefreshMs = 1000;
 // Window placement show states.
 constexpr uint32_t kShowMinimized = 2;
 constexpr uint32_t kShowMaximized = 3;
@@ -90,6 +94,12 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
     } else {
         ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
         dialogs_ = ownDialogs_.get();
+    }
+    if (options_.freeSpace != nullptr) {
+        freeSpace_ = options_.freeSpace;
+    } else {
+        ownFreeSpace_ = std::make_unique<StatvfsFreeSpace>();
+        freeSpace_ = ownFreeSpace_.get();
     }
     if (!options_.openUrl) {
         options_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -164,6 +174,9 @@ void CMainFrame::Create() {
         ShowQueuedRecords();
     });
     idle->start(kIdleRefreshMs);
+    auto* recordingPane = new QTimer(this);
+    connect(recordingPane, &QTimer::timeout, this, [this] { ShowRecording(); });
+    recordingPane->start(kRecordingPaneRefreshMs);
     UpdateTitle();
     UpdateCommandStates();
     created_ = true;
@@ -190,8 +203,8 @@ void CMainFrame::BuildCommands() {
         }
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        if (command.tip != nullptr) action->setToolTip(command.tip);
-        if (command.icon) action->setIcon(style()->standardIcon(*command.icon));
+        action->setToolTip(QString::fromStdString(CommandTip(command)));
+        if (command.icon != nullptr) action->setIcon(ToolbarIcon::For(command.icon));
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         addAction(action);
@@ -363,6 +376,7 @@ bool CMainFrame::RunCommand(int id) {
     }
     (this->*command->handler)();
     UpdateCommandStates();
+    ShowRecording();
     return true;
 }
 
@@ -443,6 +457,14 @@ void CMainFrame::WaitForQueuedRecords() {
 
 void CMainFrame::ShowQueuedRecords() {
     if (statusPanes_ != nullptr) statusPanes_->ShowQueuedRecords(file_.QueuedRecords());
+}
+
+void CMainFrame::ShowRecording() {
+    if (statusPanes_ == nullptr) return;
+    const RecordingProgress progress = RecordingProgress::Of(file_, control_, freeSpace_);
+    if (statusPanes_->ShowRecording(progress)) {
+        Prompt().Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption, PromptIcon::Warning);
+    }
 }
 
 void CMainFrame::OnOpenConfiguration() {
@@ -785,6 +807,7 @@ void CMainFrame::OnMessage(const FrameMessage& message) {
                    [this](const msg::RecordDone&) {
                        UpdateCommandStates();
                        ShowQueuedRecords();
+                       ShowRecording();
                    },
                },
                message);

@@ -33,6 +33,7 @@ class CHardwarePanel;
 class CNoHardwarePanel;
 class CStatusPanes;
 class DesktopScreenSaverGuard;
+class FreeSpaceSource;
 class NewFileDialogs;
 class LabelTable;
 class ProgramSettings;
@@ -59,6 +60,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         // Hands a page or folder to the desktop's program for it; null: the
         // desktop services. Tests look at what would open instead.
         std::function<bool(const QUrl&)> openUrl;
+        // The free space of the recording's disk; null: the system's.
+        const FreeSpaceSource* freeSpace = nullptr;
     };
 
     CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Options options);
@@ -87,6 +90,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     bool IsHardwareGrid(const void* notifier) const;
     void OpenView(PanelKind kind);
     void RetryStop();
+    // The recording pane from the file, the run and the disk's free space;
+    // done after each record written, each command and once a second.
+    void ShowRecording();
 
     // A view joins the frame: its panel becomes a tab, its trace window goes
     // into the view area. Returns its number.
@@ -195,6 +201,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     std::unique_ptr<LabelTable> labels_;
     std::unique_ptr<NewFileDialogs> ownDialogs_;
     NewFileDialogs* dialogs_ = nullptr;
+    std::unique_ptr<FreeSpaceSource> ownFreeSpace_;
+    const FreeSpaceSource* freeSpace_ = nullptr;
 
     std::map<int, QAction*> actions_;
     std::map<int, CommandState> states_;

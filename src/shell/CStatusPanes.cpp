@@ -37,6 +37,11 @@ CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
     bar.addWidget(bat_);
     bar.addWidget(cms_);
     bar.addWidget(message_, 1);
+    recording_ = new QLabel(&bar);
+    recording_->setObjectName("recordingPane");
+    recording_->setContentsMargins(4, 1, 4, 1);
+    bar.addPermanentWidget(recording_);
+    recording_->hide();
     bar.setSizeGripEnabled(true);
 }
 
@@ -61,6 +66,25 @@ void CStatusPanes::ShowQueuedRecords(int64_t records) {
         showingQueued_ = false;
         message_->setText(messageBefore_);
     }
+}
+
+bool CStatusPanes::ShowRecording(const RecordingProgress& progress) {
+    if (!progress.FileOpen()) {
+        recording_->hide();
+        recording_->clear();
+        PaneColors::Unpaint(*recording_);
+        lowSpace_.Due(progress);
+        return false;
+    }
+    recording_->setText(QString::fromStdString(progress.PaneText()));
+    recording_->setToolTip(QString::fromStdString(progress.path));
+    if (progress.LowOnSpace()) {
+        PaneColors::Paint(*recording_, PaneColors::Orange());
+    } else {
+        PaneColors::Unpaint(*recording_);
+    }
+    recording_->show();
+    return lowSpace_.Due(progress);
 }
 
 QString CStatusPanes::WritingText(int64_t records) {

@@ -45,7 +45,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdNew,
             .menu = kFile,
             .text = "&New\tCtrl+N",
-            .icon = QStyle::SP_FileIcon,
+            .icon = "document-new",
             .shortcuts = {"Ctrl+N"},
             .toolbar = true,
             .handler = &CMainFrame::OnNew,
@@ -58,7 +58,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdOpen,
             .menu = kFile,
             .text = "&Open...\tCtrl+O",
-            .icon = QStyle::SP_DialogOpenButton,
+            .icon = "document-open",
             .shortcuts = {"Ctrl+O"},
             .toolbar = true,
             .enabledWhen = [](const CommandInputs& in) { return !in.running && !in.fileOpen; },
@@ -68,7 +68,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdClose,
             .menu = kFile,
             .text = "Close",
-            .icon = QStyle::SP_DialogCloseButton,
+            .icon = "window-close",
             .toolbar = true,
             .handler = &CMainFrame::OnClose,
             .enabledWhen = [](const CommandInputs& in) { return !in.running && in.fileOpen; },
@@ -92,7 +92,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdShowRecordingFolder,
             .menu = kFile,
             .text = "Show Recording Folder",
-            .icon = QStyle::SP_DirOpenIcon,
+            .icon = "folder-open",
             .separatorBefore = true,
             .handler = &CMainFrame::OnShowRecordingFolder,
             .enabledWhen = [](const CommandInputs& in) { return in.dataFolderExists; },
@@ -122,7 +122,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdNewOscilloscope,
             .menu = kWindow,
             .text = "New Oscilloscope",
-            .icon = QStyle::SP_ComputerIcon,
+            .icon = "utilities-system-monitor",
             .toolbar = true,
             .handler = &CMainFrame::OnNewOscilloscope,
             .enabledWhen =
@@ -132,7 +132,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdNewSnapshot,
             .menu = kWindow,
             .text = "New Shapshot",
-            .icon = QStyle::SP_FileDialogDetailedView,
+            .icon = "camera-photo",
             .toolbar = true,
             .enabledWhen =
                 [](const CommandInputs& in) {
@@ -163,7 +163,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdGo,
             .menu = kRun,
             .text = "Go",
-            .icon = QStyle::SP_MediaPlay,
+            .icon = "media-playback-start",
             .toolbar = true,
             .handler = &CMainFrame::OnGo,
             .enabledWhen =
@@ -182,7 +182,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdPause,
             .menu = kRun,
             .text = "Pause",
-            .icon = QStyle::SP_MediaPause,
+            .icon = "media-playback-pause",
             .toolbar = true,
             .handler = &CMainFrame::OnPause,
             .enabledWhen = [](const CommandInputs& in) { return in.running; },
@@ -192,8 +192,8 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdWriteDisable,
             .menu = kRun,
             .text = "Write disabe",
-            .tip = "disable writing to the file",
-            .icon = QStyle::SP_DialogNoButton,
+            .tip = "Write disable: records are not written to the file",
+            .icon = "ondrix-write-disabled",
             .toolbar = true,
             .handler = &CMainFrame::OnWriteDisable,
             .enabledWhen = [](const CommandInputs& in) { return in.fileForWriting; },
@@ -204,8 +204,8 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdManualWrite,
             .menu = kRun,
             .text = "Manual Write",
-            .tip = "Record",
-            .icon = QStyle::SP_DialogSaveButton,
+            .tip = "Manual Write: record to the file",
+            .icon = "media-record",
             .toolbar = true,
             .handler = &CMainFrame::OnManualWrite,
             .enabledWhen = [](const CommandInputs& in) { return in.running; },
@@ -220,7 +220,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdSettings,
             .menu = kOptions,
             .text = "Settins",
-            .icon = QStyle::SP_FileDialogContentsView,
+            .icon = "preferences-system",
             .toolbar = true,
             .pending = true,
         },
@@ -234,7 +234,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdMatlabExport,
             .menu = kOptions,
             .text = "MatlabExport",
-            .icon = QStyle::SP_ArrowRight,
+            .icon = "document-export",
             .toolbar = true,
             .enabledWhen =
                 [](const CommandInputs& in) {
@@ -246,7 +246,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdHelp,
             .menu = kHelp,
             .text = "Ondrix Help",
-            .icon = QStyle::SP_DialogHelpButton,
+            .icon = "help-contents",
             .shortcuts = {"F1"},
             .toolbar = true,
             .handler = &CMainFrame::OnHelp,
@@ -265,6 +265,18 @@ std::span<const CommandSpec> Commands() {
     };
     static_assert(RowsAreWhole(kCommands));
     return kCommands;
+}
+
+std::string CommandTip(const CommandSpec& command) {
+    if (command.tip != nullptr) return command.tip;
+    std::string tip;
+    for (const char* c = command.text != nullptr ? command.text : ""; *c != '\0' && *c != '\t';
+         ++c) {
+        if (*c == '&' && c[1] != '&') continue;
+        tip += *c;
+    }
+    while (!tip.empty() && tip.back() == '.') tip.pop_back();
+    return tip;
 }
 
 const CommandSpec* FindCommand(int id) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QStyle>
 #include <array>
-#include <optional>
 #include <span>
+#include <string>
 
 #include "shell/CommandStates.h"
 
@@ -24,7 +23,9 @@ struct CommandSpec {
     const char* menu = nullptr;  // top-level menu; nullptr: reached by its keys only
     const char* text = nullptr;  // menu text; "\t" separates the shortcut shown
     const char* tip = nullptr;   // toolbar tip; nullptr: the menu text
-    std::optional<QStyle::StandardPixmap> icon;
+    // A freedesktop icon name; the tree's resources/icons/toolbar/NAME.svg
+    // stands in where the desktop's theme has none.
+    const char* icon = nullptr;
     std::array<const char*, 2> shortcuts{};  // key sequences; nullptr when none
     bool toolbar = false;                    // a button, in the order of the rows
     bool separatorBefore = false;            // in its menu
@@ -38,5 +39,8 @@ struct CommandSpec {
 // Every command, in menu order.
 std::span<const CommandSpec> Commands();
 const CommandSpec* FindCommand(int id);
+// The toolbar tip: the command's own, else its menu text without the
+// mnemonic, the ellipsis and the shortcut shown.
+std::string CommandTip(const CommandSpec& command);
 
 }  // namespace ondrix

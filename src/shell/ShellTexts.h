@@ -40,6 +40,7 @@ struct ShellTexts {
     // The message pane and the waiting box while records wait for the disk.
     static constexpr const char* kWritingRecords = "Writing %1 records to the disk\u2026";
     static constexpr const char* kWritingOneRecord = "Writing 1 record to the disk\u2026";
+    static constexpr const char* kLowSpaceCaption = "Disk space";
 
     // Closing and views.
     static constexpr const char* kCantCloseRunning =

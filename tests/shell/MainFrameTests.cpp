@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <string>
@@ -30,12 +32,14 @@
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
+#include "platform/FreeSpaceSource.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
+#include "recording/RecordingProgress.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
@@ -44,6 +48,8 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
+#include "shell/PaneColors.h"
+#include "shell/ToolbarIcon.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
 #include "support/HeldSyncIo.h"
@@ -205,6 +211,17 @@ class AnsweringDialogs : public NewFileDialogs {
     std::string folder_;
 };
 
+// The disk's free space as a test sets it; a terabyte unless told.
+class FakeFreeSpace : public FreeSpaceSource {
+  public:
+    std::optional<int64_t> FreeBytes(const std::string& path) const override {
+        asked = path;
+        return bytes;
+    }
+    std::optional<int64_t> bytes = int64_t{1} << 40;
+    mutable std::string asked;
+};
+
 // Frames the simulator writes while the driver waits between two polls.
 constexpr int kFramesPerCycle = 512;
 constexpr int kChannelsOn = 16;
@@ -232,6 +249,7 @@ class Frame : public testing::Test {
         options.prompt = &prompt;
         options.fileDialogs = &dialogs;
         options.manualTicks = true;
+        options.freeSpace = &freeSpace;
         options.openUrl = [this](const QUrl& url) {
             handedToDesktop.push_back(url);
             return desktopOpens;
@@ -309,6 +327,7 @@ class Frame : public testing::Test {
     AmplifierDriver driver;
     ScriptedPrompt prompt;
     AnsweringDialogs dialogs{""};
+    FakeFreeSpace freeSpace;
     // What the frame handed to the desktop to open, and whether that worked.
     std::vector<QUrl> handedToDesktop;
     bool desktopOpens = true;
@@ -369,8 +388,9 @@ TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
     QStringList tips;
     for (const QAction* action : frame->ToolBar().actions()) tips << action->toolTip();
     EXPECT_EQ(tips.join("|").toStdString(),
-              "New\tCtrl+N|Open\tCtrl+O|Close|New Oscilloscope|New Shapshot|Go|Pause|"
-              "disable writing to the file|Record|Settins|MatlabExport|Ondrix Help");
+              "New|Open|Close|New Oscilloscope|New Shapshot|Go|Pause|"
+              "Write disable: records are not written to the file|"
+              "Manual Write: record to the file|Settins|MatlabExport|Ondrix Help");
     // Keys that reach a command without a menu entry.
     QStringList elsewhere;
     for (const QAction* action : frame->actions()) {
@@ -810,6 +830,176 @@ void Frame::ExpectTheSimulatorsFile(int64_t written, int64_t records) {
 
 TEST_F(Frame, RecordsTheSimulatorThroughItsCommands) {
     RecordAndCompare();
+}
+
+// ---- the toolbar's icons and the recording pane ----------------------------------
+
+// The shipped icons draw (no theme here), and the two that decide whether
+// anything reaches the file look nothing alike: Manual Write is the record
+// button, Write disable a crossed-out pen that shows when it is on.
+TEST_F(Frame, ToolbarButtonsDrawAndRecordIsTheRecordButton) {
+    auto image = [](const QIcon& icon, QIcon::State state = QIcon::Off) {
+        return icon.pixmap(QSize(24, 24), QIcon::Normal, state).toImage();
+    };
+    for (const QAction* action : frame->ToolBar().actions()) {
+        if (action->isSeparator()) continue;
+        EXPECT_FALSE(image(action->icon()).isNull()) << action->toolTip().toStdString();
+    }
+    const QIcon record = frame->Action(kCmdManualWrite)->icon();
+    const QIcon disable = frame->Action(kCmdWriteDisable)->icon();
+    EXPECT_EQ(image(record), image(QIcon(ToolbarIcon::ShippedPath("media-record"))));
+    EXPECT_NE(image(disable), image(record));
+    EXPECT_NE(image(disable, QIcon::On), image(disable, QIcon::Off));
+    EXPECT_TRUE(frame->Action(kCmdWriteDisable)->isCheckable());
+}
+
+// What becomes of the signal, told from the engine's state as the operator
+// left it: each row is a run made through the commands.
+TEST_F(Frame, TheRecordingPaneTellsWhatBecomesOfTheSignal) {
+    ProgramSettings& settings = ProgramSettings::Instance();
+    struct Restore {
+        ProgramSettings& settings;
+        AcqAndTrigSettings value;
+        ~Restore() { settings.AcqAndTrig = value; }
+    } restore{settings, settings.AcqAndTrig};
+    constexpr uint16_t kSilentInput = 0x8000;  // the simulator never raises it
+    const struct {
+        const char* state;  // empty: no pane
+        int acqMode;
+        uint16_t gateHi;
+        uint16_t trigger;
+        bool newFile;
+        bool go;
+        std::vector<int> commands;  // after Go and two cycles
+    } cases[] = {
+        {"", 0, 0, 0, false, false, {}},
+        {"stopped", 0, 0, 0, true, false, {}},
+        {"paused", 0, 0, 0, true, true, {}},
+        {"writing", 0, 0, 0, true, true, {kCmdManualWrite}},
+        {"writing disabled", 0, 0, 0, true, true, {kCmdManualWrite, kCmdWriteDisable}},
+        {"writing", 0, 0, 0, true, true, {kCmdManualWrite, kCmdWriteDisable, kCmdWriteDisable}},
+        {"paused", 0, 0, 0, true, true, {kCmdManualWrite, kCmdPause}},
+        {"waiting for a trigger", 1, 0, kSilentInput, true, true, {}},
+        {"paused", 1, 0, kSilentInput, true, true, {kCmdPause}},
+        {"writing", 1, 0, kSilentInput, true, true, {kCmdManualWrite}},
+        {"waiting for the gate", 0, kSilentInput, 0, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        std::string situation = std::string(c.state) + " after";
+        for (const int id : c.commands) situation += " " + std::to_string(id);
+        SCOPED_TRACE(situation);
+        settings.AcqAndTrig = restore.value;
+        settings.AcqAndTrig.AcqMode = c.acqMode;
+        settings.AcqAndTrig.Gate0Hi = c.gateHi;
+        settings.AcqAndTrig.TrigLoHi = c.trigger;
+        if (c.newFile) {
+            ASSERT_TRUE(frame->RunCommand(kCmdNew));
+            QCoreApplication::processEvents();
+        }
+        if (c.go) {
+            ASSERT_TRUE(frame->RunCommand(kCmdGo));
+            Tick(2);
+        }
+        for (const int id : c.commands) {
+            ASSERT_TRUE(frame->RunCommand(id));
+            Tick(2);
+        }
+        frame->ShowRecording();
+        const QLabel& pane = frame->StatusPanes().RecordingPane();
+        const std::string text = pane.text().toStdString();
+        if (*c.state == '\0') {
+            EXPECT_TRUE(pane.isHidden()) << text;
+        } else {
+            EXPECT_FALSE(pane.isHidden());
+            const std::string name =
+                QFileInfo(QString::fromStdString(dialogs.chosen)).fileName().toStdString();
+            EXPECT_EQ(text.rfind(std::string(c.state) + "  " + name + "  ", 0), 0u) << text;
+        }
+        if (Running()) Stop();
+        if (c.newFile) {
+            ASSERT_TRUE(frame->RunCommand(kCmdClose));
+        }
+        EXPECT_TRUE(pane.isHidden());
+        // Write disable outlives the file; the next run starts without it.
+        if (frame->Control().WriteDisabled()) frame->Control().ToggleWriteDisabled();
+        // Go opened a view; Close lets it go a little later.
+        for (int i = 0; i < 1000 && !frame->Views().Empty(); ++i) QTest::qWait(10);
+        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front();
+    }
+}
+
+// The pane counts the records on disk and the file's size as the disk has
+// it, and tells the recording time the free space holds at the file's rate;
+// under ten minutes it turns orange and the operator is told once per file.
+TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
+    const QLabel& pane = frame->StatusPanes().RecordingPane();
+    auto refreshes = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Tick();
+            frame->ShowRecording();
+        }
+    };
+    auto orange = [&] { return PaneColors::Shown(pane) == PaneColors::Orange(); };
+    StartRecording();
+    for (int i = 0; i < 1000 && frame->File().RecordCount() < 3; ++i) Tick();
+    const BdfFile& file = frame->File();
+    const double bytesPerSecond = file.TotalSamples() * 3 / file.RecordSeconds();
+    ASSERT_GT(bytesPerSecond, 0);
+    EXPECT_EQ(freeSpace.asked, dialogs.chosen);
+    // Half a second over, so that rounding never takes a second off.
+    auto room = [&](int seconds) { return std::llround(bytesPerSecond * (seconds + 0.5)); };
+
+    // With the disk's writer idle, what the pane counts is what the file holds.
+    for (int i = 0; i < 2000 && file.QueuedRecords() > 0; ++i) QTest::qWait(10);
+    freeSpace.bytes = room(2 * 3600 + 5 * 60 + 30);
+    frame->ShowRecording();
+    const int64_t records = file.RecordCount();
+    const std::string onDisk =
+        RecordingProgress::BytesText(QFileInfo(QString::fromStdString(dialogs.chosen)).size());
+    EXPECT_NE(pane.text().toStdString().find("  " + std::to_string(records) + " records  "),
+              std::string::npos)
+        << pane.text().toStdString();
+    EXPECT_NE(pane.text().toStdString().find("  " + onDisk + "  disk: 2 h 5 min left"),
+              std::string::npos)
+        << pane.text().toStdString() << " on disk " << onDisk;
+    EXPECT_FALSE(orange());
+
+    // Nine minutes: orange, told once however often the pane is refreshed.
+    freeSpace.bytes = room(9 * 60);
+    refreshes(5);
+    EXPECT_TRUE(orange());
+    EXPECT_NE(pane.text().toStdString().find("disk: 9 min 0 s left"), std::string::npos)
+        << pane.text().toStdString();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.icons.at(0), PromptIcon::Warning);
+    EXPECT_NE(prompt.shown.at(0).find("9 min 0 s"), std::string::npos) << prompt.shown.at(0);
+
+    // Space comes back: the colour goes; gone again: no second message.
+    freeSpace.bytes = room(3600);
+    refreshes(2);
+    EXPECT_FALSE(orange());
+    freeSpace.bytes = 0;
+    refreshes(2);
+    EXPECT_TRUE(orange());
+    EXPECT_EQ(prompt.shown.size(), 1u);
+
+    // Free space unknown: told as such, no warning.
+    freeSpace.bytes.reset();
+    frame->ShowRecording();
+    EXPECT_FALSE(orange());
+    EXPECT_NE(pane.text().toStdString().find("disk: ? left"), std::string::npos);
+
+    // A new file on the low disk is told again.
+    freeSpace.bytes = 0;
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(pane.isHidden());
+    EXPECT_FALSE(orange());
+    ASSERT_TRUE(frame->RunCommand(kCmdNew));
+    EXPECT_FALSE(pane.isHidden());
+    EXPECT_TRUE(orange());
+    EXPECT_EQ(prompt.shown.size(), 2u);
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
 }
 
 // An amplifier already in mode 0 when the window opens: its status bits are

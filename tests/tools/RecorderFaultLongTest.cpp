@@ -118,9 +118,13 @@ TEST_F(RecorderFaultLongTest, SigintOrSigtermStopsAfterTheRecordInProgressAndCom
             Record({{"Mode", "4"}, {"Battery", flags ? "1" : "0"}, {"CMS", flags ? "1" : "0"}},
                    SignalAfter(3, signal));
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        const std::regex progress(flags
-                                      ? R"(s  frames \d+  records \d+  mode 4  BAT low  CMS out\n)"
-                                      : R"(s  frames \d+  records \d+  mode 4  BAT ok  CMS ok\n)");
+        // Then the file: what becomes of the signal, its size, the time its disk holds.
+        const std::string file =
+            R"(  state (writing|paused)  size \d+(\.\d+)? [kMGTPE]?B  left \d+ (h \d+ min|min \d+ s|s)\n)";
+        const std::regex progress((flags
+                                       ? R"(s  frames \d+  records \d+  mode 4  BAT low  CMS out)"
+                                       : R"(s  frames \d+  records \d+  mode 4  BAT ok  CMS ok)") +
+                                  file);
         EXPECT_TRUE(std::regex_search(run.out, progress)) << run.out;
         const ChildResult verify = BdfTool(home, {"verify", out});
         EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;

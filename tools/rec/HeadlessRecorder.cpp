@@ -19,13 +19,16 @@
 #include "platform/FileTime.h"
 #include "platform/InstanceLock.h"
 #include "platform/ScreenSaverGuard.h"
+#include "platform/StatvfsFreeSpace.h"
 #include "rec/RecorderHost.h"
 #include "rec/RecorderOptions.h"
 #include "rec/RecorderSetup.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
+#include "recording/LowSpaceWarning.h"
 #include "recording/PatientDetails.h"
 #include "recording/RecordingDescription.h"
+#include "recording/RecordingProgress.h"
 #include "session/AcquisitionSession.h"
 
 namespace ondrix {
@@ -231,18 +234,25 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     const auto target = static_cast<int64_t>(std::llround(options_.seconds * dataRate));
     const Clock::time_point started = Clock::now();
     Clock::time_point nextProgress = started + kProgressPeriod;
+    const StatvfsFreeSpace freeSpace;
+    LowSpaceWarning lowSpace;
     auto progress = [&] {
         const Clock::time_point now = Clock::now();
         if (now < nextProgress) return;
         nextProgress += kProgressPeriod;
         const int flags = s.host.Flags();
         const double elapsed = std::chrono::duration<double>(now - started).count();
-        std::fprintf(out_, "%s s  frames %lld  records %lld  mode %d  BAT %s  CMS %s\n",
+        const RecordingProgress file = RecordingProgress::Of(s.file, s.control, &freeSpace);
+        std::fprintf(out_, "%s s  frames %lld  records %lld  mode %d  BAT %s  CMS %s  %s\n",
                      DecimalText::Fixed(elapsed, 1, 8).c_str(), static_cast<long long>(s.Frames()),
                      static_cast<long long>(s.Records()), s.host.ModeNumber(),
                      (flags & kFlagBattery) != 0 ? "low" : "ok",
-                     (flags & kFlagCms) != 0 ? "out" : "ok");
+                     (flags & kFlagCms) != 0 ? "out" : "ok", file.ProgressFields().c_str());
         std::fflush(out_);
+        if (lowSpace.Due(file)) {
+            std::fprintf(err_, "ondrix-rec: warning: %s\n", file.LowSpaceText().c_str());
+            std::fflush(err_);
+        }
     };
 
     bool failed = false;
