@@ -107,7 +107,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
             }
             if (script.record) {
                 std::printf("recording: %s\n",
-                            qPrintable(frame.StatusPanes().MessagePane().text()));
+                            qPrintable(frame.StatusPanes().RecordingPane().text()));
             }
             std::fflush(stdout);
             if (go && *wentAt >= 0) {

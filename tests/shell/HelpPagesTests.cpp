@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "shell/HelpPages.h"
@@ -56,6 +57,34 @@ TEST(HelpPages, InstalledFolderIsWhereTheInstallPutsThePages) {
         QDir::cleanPath(prefix + ONDRIX_INSTALL_PRIVATEDIR + "/" + HelpPages::kInstalledFolder)
             .toStdString(),
         QDir::cleanPath(prefix + ONDRIX_INSTALL_HELPDIR).toStdString());
+}
+
+// Every page, picture and anchor the shipped guide links to is shipped with
+// it: a renamed picture or page shows as a broken link only to the operator.
+TEST(HelpPages, EveryLinkOfTheShippedGuideResolves) {
+    const QDir help(ONDRIX_HELP_SOURCE_DIR);
+    const QStringList pages = help.entryList({"*.html"}, QDir::Files);
+    ASSERT_TRUE(pages.contains("index.html"));
+    const QRegularExpression link(R"re((?:href|src)="([^"]*)")re");
+    for (const QString& page : pages) {
+        QFile file(help.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            if (target.contains("://")) continue;
+            SCOPED_TRACE(page.toStdString() + " -> " + target.toStdString());
+            const QString path = target.section('#', 0, 0);
+            const QString anchor = target.section('#', 1);
+            const QString resolved = path.isEmpty() ? help.filePath(page) : help.filePath(path);
+            ASSERT_TRUE(QFileInfo::exists(resolved));
+            if (!anchor.isEmpty()) {
+                QFile linked(resolved);
+                ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(QString::fromUtf8(linked.readAll()).contains("id=\"" + anchor + "\""));
+            }
+        }
+    }
 }
 
 }  // namespace
