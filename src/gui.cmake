@@ -37,6 +37,17 @@ target_link_libraries(ondrix PRIVATE ondrix_shell)
 
 # The program loads the simulated amplifier from its own folder.
 add_dependencies(ondrix ondrix_sim)
-# The help pages live beside the program, as the help file did.
-add_custom_command(TARGET ondrix POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources/help ${ONDRIX_BIN_DIR}/help)
+# The help pages live beside the program, as the help file did; each page and
+# picture is copied again whenever it changes.
+file(GLOB_RECURSE help_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/help/*)
+set(help_copies)
+foreach(source IN LISTS help_sources)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/resources/help ${source})
+  set(copy ${ONDRIX_BIN_DIR}/help/${relative})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${copy}
+    DEPENDS ${source})
+  list(APPEND help_copies ${copy})
+endforeach()
+add_custom_target(ondrix_help ALL DEPENDS ${help_copies})
+add_dependencies(ondrix ondrix_help)
