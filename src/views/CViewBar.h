@@ -76,7 +76,8 @@ class CViewBar : public QWidget {
 
     // The channels the grids show: labels, state map (enable mask and values)
     // and the pin and extra channel counts. All borrowed.
-    void SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins, int extras);
+    virtual void SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins,
+                               int extras);
     void SetChannelCounts(int pins, int extras);
     void RedrawGrids();
 
