@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,22 @@
 #include "shell/CommandId.h"
 #include "shell/ScriptedFileDialogs.h"
 #include "shell/ShellTexts.h"
+#include "views/CSnapBar.h"
+#include "views/TraceScreen.h"
 
 namespace {
 
 QString OneLine(QString text) {
     return text.replace('\n', " | ").simplified();
+}
+
+// The snapshot view of a file named on the command line has drawn a record.
+bool FirstRecordDrawn(ondrix::CMainFrame& frame) {
+    const std::vector<ondrix::CSnapBar*> panels = frame.SnapshotPanels();
+    if (panels.empty()) return false;
+    const auto& screen = panels.front()->Screen();
+    std::lock_guard lock(screen->viewLock);
+    return screen->snap.Loaded() && screen->snap.PlotWidth() > 0;
 }
 
 // What --screenshot does before it takes the picture.
@@ -97,6 +109,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
                 for (int command : script.afterGo) frame.RunCommand(command);
             }
             if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
+            if (script.review && !FirstRecordDrawn(frame) && *ticks < kGiveUpTicks) return;
             if (script.review && !frame.File().IsOpen()) {
                 std::fprintf(stderr, "ondrix: the file named was not opened\n");
                 poll->stop();

@@ -109,6 +109,10 @@ CSnapBar::~CSnapBar() {
     ViewThread::End(thread_, context_.orphans);
 }
 
+CTraceWnd* CSnapBar::TraceWindow() {
+    return traceWindow_;
+}
+
 TraceMailbox* CSnapBar::TraceInbox() {
     return view_ != nullptr ? &view_->Inbox() : nullptr;
 }

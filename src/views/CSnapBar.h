@@ -48,7 +48,7 @@ class CSnapBar : public CViewBar {
     void OnNavigationKey(int key) override;
 
     TraceMailbox* TraceInbox() override;
-    CTraceWnd* TraceWindow() override { return traceWindow_; }
+    CTraceWnd* TraceWindow() override;
     CSnapView* View() const { return view_; }
     const std::shared_ptr<TraceScreen>& Screen() const { return screen_; }
 

@@ -21,6 +21,7 @@ namespace {
 QFont TextFont() {
     QFont font;
     font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -173,6 +174,13 @@ void SnapRenderer::Draw(const DrawParams& params) {
         p.drawLine(0, y, plotWidth_ - 1, y);
     }
 
+    // Labels go over the traces, as the live view's label strip does.
+    struct Label {
+        std::string text;
+        int y0;
+        uint32_t color;
+    };
+    std::vector<Label> pending;
     if (spr > 0) {
         const size_t n = static_cast<size_t>(spr);
         // Reference: the mean of the selected channels present in the file.
@@ -207,7 +215,7 @@ void SnapRenderer::Draw(const DrawParams& params) {
             const uint32_t color = colors_.TraceColor(static_cast<int>(b));
             const auto& labels = layout_.Labels();
             const size_t label = static_cast<size_t>(slot.displayNumber - 1);
-            if (label < labels.size()) DrawLabel(plot, labels[label], y0, color);
+            if (label < labels.size()) pending.push_back({labels[label], y0, color});
             DrawTrace(plot, trace_, band, y0, params.scaleCounts, color);
             ++d;
         }
@@ -229,7 +237,7 @@ void SnapRenderer::Draw(const DrawParams& params) {
             const uint32_t color = colors_.TraceColor(k);
             const auto& labels = layout_.Labels();
             if (static_cast<size_t>(trace) < labels.size()) {
-                DrawLabel(plot, labels[static_cast<size_t>(trace)], y0, color);
+                pending.push_back({labels[static_cast<size_t>(trace)], y0, color});
             }
             const int a = first[static_cast<size_t>(k)];
             const int c = second[static_cast<size_t>(k)];
@@ -251,6 +259,7 @@ void SnapRenderer::Draw(const DrawParams& params) {
         strip.colors = &colors_.trigColors;
         TriggerStrip::Draw(plot, status_.data(), sspr, strip);
     }
+    for (const Label& label : pending) DrawLabel(plot, label.text, label.y0, label.color);
     DrawTimeAxis(plot);
 
     QPainter p(&window_);
@@ -285,6 +294,8 @@ void SnapRenderer::DrawTrace(QImage& image, std::vector<int32_t>& values, int ba
 void SnapRenderer::DrawLabel(QImage& image, const std::string& text, int y0, uint32_t color) {
     QPainter p(&image);
     p.setFont(TextFont());
+    // XOR keeps the label readable over its own trace.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(ToColor(color));
     p.drawText(QPoint(1, y0 - 8 + p.fontMetrics().ascent()), QString::fromStdString(text));
 }
