@@ -557,7 +557,9 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     poll.start(kExportPollMs);
     if (!finished) loop.exec();
     worker.join();
-    progress.close();
+    // reset() also stops the box's own timer, which would show it again.
+    progress.reset();
+    progress.hide();
     exporting_ = false;
     messages.Replay(Prompt());
     UpdateCommandStates();

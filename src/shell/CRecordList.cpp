@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "recording/AnnotationDecoder.h"
 #include "recording/BdfFile.h"
@@ -41,8 +42,11 @@ CRecordList::CRecordList(QWidget* parent) : QWidget(parent) {
 CRecordList::~CRecordList() = default;
 
 void CRecordList::SetColumnWidths() {
+    // At least as wide as a trigger text in this font, so it is never cut.
+    const int trig = list_->fontMetrics().horizontalAdvance("0000 0000 0000") + 12;
     for (int c = 0; c < model_->columnCount(); ++c) {
-        list_->setColumnWidth(c, RecordListModel::ColumnWidth(c, model_->BdfPlus()));
+        const int width = RecordListModel::ColumnWidth(c, model_->BdfPlus());
+        list_->setColumnWidth(c, model_->BdfPlus() && c == 3 ? std::max(width, trig) : width);
     }
 }
 
