@@ -7,6 +7,7 @@
 #include "recording/ReaderTestSupport.h"
 // clang-format on
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@
 #include "platform/UserPrompt.h"
 #include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
+#include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
@@ -1489,6 +1492,40 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     })) << HeaderOf(bar);
     Stop();
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+// Two hours of 608 channels (about 27 GB, sparse here: header and holes).
+// Open counts the records from the file's size and the view shows the first
+// one; the list reads only the rows it shows.
+TEST_F(Review, ALongRecordingOpensAtOnce) {
+    BdfLayout layout;
+    for (int k = 0; k < 608; ++k) {
+        layout.channels.push_back({k < 512 ? k % 256 : 256 + k - 512, "E", 2048});
+    }
+    layout.statusRate = 2048;
+    layout.recordMs = 1000;
+    layout.bdfPlus = false;
+    BdfMainHeader image;
+    constexpr int64_t kRecords = 7200;
+    image.SetRecordCount(kRecords);
+    const std::unique_ptr<BdfHeader> header = BdfHeaderBuilder::Build(layout, image);
+    header->SetMainHeader(image);
+    path = (home.path() + "/data/long.bdf").toStdString();
+    {
+        std::vector<uint8_t> bytes(header->Data(), header->Data() + header->size);
+        testing::WriteBytes(path, bytes);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), header->size + kRecords * header->RecordSize()), 0);
+    dialogs.openPath = path;
+    ASSERT_TRUE(frame->RunCommand(kCmdOpen));
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(frame->File().RecordCount(), kRecords);
+    EXPECT_EQ(frame->RecordList().Model().rowCount(), kRecords);
+    ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)) == "Record 1 | "; })) << HeaderOf(Snap(0));
+    EXPECT_EQ(Cell(kRecords - 1, 1), "7199.000");
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    std::remove(path.c_str());
 }
 
 }  // namespace
