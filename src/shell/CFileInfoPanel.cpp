@@ -1,6 +1,7 @@
 #include "shell/CFileInfoPanel.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "recording/BdfFile.h"
@@ -14,15 +15,20 @@ namespace ondrix {
 CFileInfoPanel::CFileInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("FileInfoPanel");
     auto* layout = new QVBoxLayout(this);
-    text_ = new QLabel(ShellTexts::kNoFile, this);
+    // The identification fields end in a line break per blank: the text
+    // scrolls rather than making the window taller than the screen.
+    auto* frame = new QScrollArea(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setWidgetResizable(true);
+    text_ = new QLabel(ShellTexts::kNoFile, frame);
     text_->setObjectName("fileInfoText");
-    text_->setAlignment(Qt::AlignCenter);
-    text_->setFrameShape(QFrame::Box);
+    text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frame->setWidget(text_);
     grid_ = new ChannelGrid(this);
     grid_->setObjectName("fileInfoGrid");
     grid_->setMinimumHeight(120);
-    layout->addWidget(text_, 1);
+    layout->addWidget(frame, 1);
     layout->addWidget(grid_);
     fileGrid_ = std::make_unique<FileGrid>(*grid_);
 }
