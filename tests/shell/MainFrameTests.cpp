@@ -1476,6 +1476,12 @@ TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
 TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     StartRecording();
     ASSERT_EQ(frame->SnapshotPanels().size(), 1u);
+    // A second view, independent: it counts the records but keeps its number.
+    ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
+    ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
+    CSnapBar* independent = Snap(1);
+    independent->SetIndependent(true);
+    const int64_t kept = independent->CurrentRecord();
     for (int i = 0; i < 4 * 2048 / kFramesPerCycle; ++i) Tick();
     EXPECT_TRUE(WaitFor([&] {
         QCoreApplication::processEvents();
@@ -1485,6 +1491,8 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     CSnapBar* bar = Snap(0);
     EXPECT_EQ(bar->RecordCount(), rows);
     EXPECT_EQ(bar->CurrentRecord(), rows);
+    EXPECT_EQ(independent->RecordCount(), rows);
+    EXPECT_EQ(independent->CurrentRecord(), kept);
     EXPECT_EQ(Cell(0, 0), "  1");
     EXPECT_FALSE(Cell(0, 1).empty());
     EXPECT_TRUE(WaitFor([&] {
