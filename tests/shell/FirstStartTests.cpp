@@ -27,6 +27,7 @@
 #include "shell/CommandId.h"
 #include "shell/StarterConfiguration.h"
 #include "support/FileText.h"
+#include "support/ScopedHome.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
@@ -93,26 +94,11 @@ class FirstStart : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
-            saved.emplace_back(name, qgetenv(name));
-        }
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/documents").toUtf8());
         sim.Reset(true);
         ASSERT_EQ(driver.Bind(test::SimLibrary::Path(), true), "");
         driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
     }
-    void TearDown() override {
-        frame.reset();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull()) {
-                qunsetenv(name);
-            } else {
-                qputenv(name, value);
-            }
-        }
-    }
+    void TearDown() override { frame.reset(); }
 
     void Open() {
         frame.reset();
@@ -152,8 +138,7 @@ class FirstStart : public testing::Test {
         ASSERT_FALSE(frame->Engine().State().running);
     }
 
-    QTemporaryDir home;
-    std::vector<std::pair<const char*, QByteArray>> saved;
+    test::ScopedHome home;
     test::SimLibrary& sim = test::SimLibrary::Instance();
     AmplifierDriver driver;
     test::ScriptedPrompt prompt;

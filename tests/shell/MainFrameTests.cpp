@@ -67,6 +67,7 @@
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
 #include "support/HeldSyncIo.h"
+#include "support/ScopedHome.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
@@ -81,6 +82,7 @@ namespace ondrix {
 namespace {
 
 using test::ReadText;
+using test::ScopedHome;
 using test::SimLibrary;
 using test::WriteText;
 
@@ -256,12 +258,6 @@ class Frame : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
-            saved.emplace_back(name, qgetenv(name));
-        }
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/documents").toUtf8());
         QDir(home.path()).mkpath("data");
         // An existing, empty configuration: the program's own defaults.
         QDir(home.path()).mkpath("documents/Ondx");
@@ -290,16 +286,7 @@ class Frame : public ::testing::Test {
         Tick(3);
         frame->Engine().RebuildList(0);
     }
-    void TearDown() override {
-        frame.reset();
-        for (const auto& [name, value] : saved) {
-            if (value.isNull()) {
-                qunsetenv(name);
-            } else {
-                qputenv(name, value);
-            }
-        }
-    }
+    void TearDown() override { frame.reset(); }
 
     // One acquisition cycle, then what it posted to the window.
     void Tick(int cycles = 1) {
@@ -347,8 +334,7 @@ class Frame : public ::testing::Test {
     void ExpectTheSimulatorsFile(int64_t written, int64_t records = -1);
 
     int startMode = 4;  // the simulated amplifier's mode when the window opens
-    QTemporaryDir home;
-    std::vector<std::pair<const char*, QByteArray>> saved;
+    ScopedHome home;
     SimLibrary& sim = SimLibrary::Instance();
     AmplifierDriver driver;
     ScriptedPrompt prompt;

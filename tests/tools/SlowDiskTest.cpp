@@ -162,6 +162,8 @@ TEST_F(SlowDisk, AFullQueueEndsTheFileAndAcquisitionGoesOn) {
     io_.Release();
     rig_->file.WaitUntilWritten();
     RunFor(7);
+    // The records cut meanwhile are told by the writer's thread.
+    rig_->file.WaitUntilWritten();
     ExpectAcquisitionUnharmed();
     EXPECT_EQ(rig_->prompt.Shown().size(), 1u);
     const std::vector<FrameMessage> told = rig_->frame.Take();
