@@ -806,6 +806,16 @@ void CMainFrame::OpenSnapshotView() {
             },
             Qt::QueuedConnection);
     };
+    panel.takeLiveChannelSet = [this, guarded](int pins, int extras) {
+        QMetaObject::invokeMethod(
+            guarded,
+            [this, guarded, pins, extras] {
+                if (!guarded) return;
+                guarded->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), pins,
+                                       extras);
+            },
+            Qt::QueuedConnection);
+    };
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Snapshot, true}, panel, bar,
             bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);

@@ -1,11 +1,11 @@
 #include "views/CSnapBar.h"
 
 #include <QGridLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "settings/ProgramSettings.h"
 #include "views/CSnapView.h"
@@ -57,7 +57,11 @@ CSnapBar::CSnapBar(ViewContext context, BdfFile* file, int number, QWidget* pare
     independentButton_->setObjectName(QString::number(kIndependentButton));
     independentButton_->setCheckable(true);
     independentButton_->setToolTip(ViewTexts::kIndependentTip);
-    independentButton_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // A closed chain while linked, a broken one while the view goes its own way.
+    QIcon linkIcon(QStringLiteral(":/icons/views/snapshot-linked.svg"));
+    linkIcon.addFile(QStringLiteral(":/icons/views/snapshot-independent.svg"), QSize(),
+                     QIcon::Normal, QIcon::On);
+    independentButton_->setIcon(linkIcon);
     independentButton_->setEnabled(number_ != 1);
     Extras()->addWidget(independentButton_, 0, 4);
     connect(independentButton_, &QPushButton::toggled, this,

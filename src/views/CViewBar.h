@@ -80,6 +80,8 @@ class CViewBar : public QWidget {
                                int extras);
     void SetChannelCounts(int pins, int extras);
     void RedrawGrids();
+    const LabelTable* ChannelLabels() const { return labels_; }
+    const uint8_t* ChannelStates() const { return states_; }
 
     ViewSettings& Settings() { return settings_; }
     const ViewSettings& Settings() const { return settings_; }

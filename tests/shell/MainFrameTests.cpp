@@ -1462,11 +1462,23 @@ TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
 TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     StartRecording();
     ASSERT_EQ(frame->SnapshotPanels().size(), 1u);
+    // Opened by New on the file's channels, the panel shows the live ones from Go on.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Snap(0)->ChannelLabels(), frame->Labels());
+    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Engine().ChannelStateMap().data());
     // A second view, independent: it counts the records but keeps its number.
     ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
     ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
     CSnapBar* independent = Snap(1);
     independent->SetIndependent(true);
+    // The button shows a broken chain while independent, a closed one while linked.
+    auto* link = qobject_cast<QPushButton*>(independent->Control(CSnapBar::kIndependentButton));
+    ASSERT_NE(link, nullptr);
+    const QImage linked = link->icon().pixmap(24, QIcon::Normal, QIcon::Off).toImage();
+    const QImage broken = link->icon().pixmap(24, QIcon::Normal, QIcon::On).toImage();
+    EXPECT_FALSE(linked.isNull());
+    EXPECT_FALSE(broken.isNull());
+    EXPECT_NE(linked, broken);
     const int64_t kept = independent->CurrentRecord();
     for (int i = 0; i < 4 * 2048 / kFramesPerCycle; ++i) Tick();
     EXPECT_TRUE(WaitFor([&] {
