@@ -35,7 +35,9 @@ CRecordList::CRecordList(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid_);
     fileGrid_ = std::make_unique<FileGrid>(*grid_);
     SetColumnWidths();
-    // A press anywhere in the list, on a row or below the last one.
+    // A click anywhere in the list, on a row or below the last one, is seen
+    // at its release on the viewport: the view never keeps the release to
+    // itself, so no release has to be made up for it from the event loop.
     list_->viewport()->installEventFilter(this);
 }
 
