@@ -556,6 +556,8 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     });
     poll.start(kExportPollMs);
     if (!finished) loop.exec();
+    // Its next tick would show the box again, over the closing message.
+    poll.stop();
     worker.join();
     // reset() also stops the box's own timer, which would show it again.
     progress.reset();

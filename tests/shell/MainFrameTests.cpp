@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -187,6 +188,7 @@ class ScriptedPrompt : public UserPrompt {
         shown.push_back(text);
         captions.push_back(caption);
         icons.push_back(icon);
+        if (whileShown) whileShown();
     }
     PromptAnswer Ask(const std::string& text, const std::string&, PromptButtons buttons,
                      PromptIcon) override {
@@ -201,6 +203,8 @@ class ScriptedPrompt : public UserPrompt {
     std::vector<std::string> shown, asked, captions;
     std::vector<PromptIcon> icons;
     std::deque<PromptAnswer> answers;
+    // Runs while a message is up, as the operator reads it.
+    std::function<void()> whileShown;
 };
 
 class AnsweringDialogs : public NewFileDialogs {
@@ -1450,6 +1454,19 @@ TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
     EXPECT_EQ(ProgramSettings::Instance().MatlabFolder, (home.path() + "/data/mat").toStdString());
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.captions[0], "Data Written to file");
+    // The progress box stays away while the closing message is read; shown
+    // again it would block the message.
+    bool boxCameBack = false;
+    prompt.whileShown = [&] {
+        QTest::qWait(300);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "matlabExportProgress" && w->isVisible()) boxCameBack = true;
+        }
+    };
+    dialogs.matlabPath = (home.path() + "/data/mat/again").toStdString();
+    ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
+    prompt.whileShown = nullptr;
+    EXPECT_FALSE(boxCameBack);
     // Where the next export starts.
     dialogs.matlabPath.reset();
     ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
