@@ -21,6 +21,9 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${ONDRIX_INSTA
 if(ONDRIX_GUI)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/ondrix.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # .bdf recordings open with the program from a file manager.
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/mime/ondrix-bdf.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   set(_ondrix_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/app/ondrix.svg
     DESTINATION ${_ondrix_icons}/scalable/apps)

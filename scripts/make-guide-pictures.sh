@@ -42,6 +42,9 @@ ONDRIX_SIM_CONFIG=$work/sim.ini shot gated --go --record "$work/gated.bdf"
 # Triggered: a record of 1 s around each rising edge of input 1, 200 ms before it.
 acquisition AcqMode=1 Gate0Lo=0 TrigLoHi=1 PreTrig=200 PostTrig=800
 shot triggered --go --record "$work/triggered.bdf"
+# A recording open for review (the List picture, review-list.png, is taken by
+# hand: a click on the List tab and on the third row).
+shot review "$work/continuous.bdf"
 
 for f in "$work"/*.bdf; do
   echo "== $(basename "$f")"

@@ -27,6 +27,13 @@ qt_add_resources(ondrix_shell toolbar_icons
   BASE ${CMAKE_SOURCE_DIR}/resources/icons/toolbar
   FILES ${toolbar_icons})
 
+# The snapshot panel's linked/independent button.
+file(GLOB view_icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/views/*.svg)
+qt_add_resources(ondrix_views view_icons
+  PREFIX /icons/views
+  BASE ${CMAKE_SOURCE_DIR}/resources/icons/views
+  FILES ${view_icons})
+
 # Everything with a window: what the window's tests link.
 add_library(ondrix_gui INTERFACE)
 target_link_libraries(ondrix_gui INTERFACE ondrix_shell)

@@ -207,7 +207,12 @@ void AcquisitionControl::NotifySnapshotViews() {
     for (size_t i = 0; i < lists.panels.size(); ++i) {
         PanelEntry& panel = lists.panels[i];
         if (panel.kind != PanelKind::Snapshot) continue;
-        if (panel.setChannelCounts) panel.setChannelCounts(state.pinCount, state.extraCount);
+        if (panel.takeLiveChannelSet) {
+            panel.takeLiveChannelSet(state.pinCount, state.extraCount);
+        } else if (panel.setChannelCounts) {
+            panel.setChannelCounts(state.pinCount, state.extraCount);
+        }
+        if (panel.redrawGrids) panel.redrawGrids();
         if (panel.mailbox != nullptr) panel.mailbox->Post(msg::SelectionChanged{});
         if (i < lists.traces.size() && lists.traces[i].mailbox != nullptr) {
             lists.traces[i].mailbox->Post(msg::SnapSetup{recording_, &settings_});

@@ -26,6 +26,9 @@ struct PanelEntry {
     std::function<void()> redrawGrids;
     // New pin and extra channel counts for both grids; may be empty.
     std::function<void(int pins, int extras)> setChannelCounts;
+    // A snapshot panel at Go: back to the live labels, channel states and
+    // counts, whatever file it showed before; may be empty.
+    std::function<void(int pins, int extras)> takeLiveChannelSet;
 };
 
 // The frame's two view lists, changed and read only under the view-list lock.

@@ -10,6 +10,7 @@
 #include "engine/ChannelList.h"
 #include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
+#include "recording/AnnotationText.h"
 #include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
@@ -220,6 +221,21 @@ void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
     assembler_.ShowReview(review->Table(), review->RecordMs(), review->RecordSeconds());
     review_ = std::move(review);
     SetFileState(BdfFileState::Reading, kFileStateReading);
+}
+
+bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields) {
+    std::lock_guard lock(lock_);
+    if (state_ == BdfFileState::None || !BdfPlus() || TotalSamples() <= 0) return false;
+    uint8_t area[kAnnotationBytes] = {};
+    const size_t count =
+        std::min<size_t>({sizeof area, static_cast<size_t>(std::max(AnnotationCount(), 0)) * 3,
+                          static_cast<size_t>(TotalSamples()) * 3});
+    const bool read = review_ != nullptr ? review_->ReadHead(k, area, count)
+                                         : readBack_.ReadHead(k, recordCount_, dataStart_,
+                                                              TotalSamples(), area, count);
+    if (!read) return false;
+    fields = DecodeAnnotation(area);
+    return true;
 }
 
 bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {

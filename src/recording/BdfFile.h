@@ -12,6 +12,7 @@
 #include "engine/RecordingMessage.h"
 #include "platform/CriticalSection.h"
 #include "platform/MessageThread.h"
+#include "recording/AnnotationDecoder.h"
 #include "recording/BdfHeader.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/FrameMessage.h"
@@ -90,6 +91,10 @@ class BdfFile : public RecordingHooks,
     // Reads record k of the open file into `slot` (whose buffer holds
     // TotalSamples() * 3 bytes).
     bool ReadRecord(int64_t k, RecordSlot& slot);
+    // Reads and decodes the annotation area of record k of a BDF+ file,
+    // without reading the rest of the record; false for a plain file, a
+    // record outside the file or a failed read.
+    bool ReadAnnotation(int64_t k, AnnotationFields& fields);
 
     // Holds `review` as the open file (state Reading) and shows its layout
     // and channel tables. Only with no file open.

@@ -32,9 +32,16 @@ struct RecordDone {
     int32_t recordNumber = -1;
 };
 
+// A snapshot view asks for record n (1-based), by a key, a button or its
+// record box; the frame hands it to the views that follow it.
+struct GoToRecord {
+    int64_t n = 0;
+};
+
 }  // namespace msg
 
-using FrameMessage = std::variant<msg::CloseView, msg::ViewActivated, msg::RecordDone>;
+using FrameMessage =
+    std::variant<msg::CloseView, msg::ViewActivated, msg::RecordDone, msg::GoToRecord>;
 using FrameMailbox = Mailbox<FrameMessage>;
 
 }  // namespace ondrix

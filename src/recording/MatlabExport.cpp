@@ -60,10 +60,14 @@ struct Collected {
     std::optional<double> firstTrgShift;
 };
 
+// The operator stopped the export.
+struct Cancelled {};
+
 class Exporter {
   public:
-    Exporter(BdfFile& source, int fd)
-        : file(source),
+    Exporter(BdfFile& source, int fd, const MatlabExport::Progress& onProgress)
+        : progress(onProgress),
+          file(source),
           writer(fd),
           nchan(static_cast<int>(file.Channels().size())),
           spr(file.DataSamplesPerRecord()),
@@ -94,6 +98,7 @@ class Exporter {
             WriteRecord(r, slot.buffer, values);
             Collect(slot.buffer);
             if (!writer.Ok()) throw ErrorText(ReaderTexts::kExportWriteFailed);
+            if (progress && !progress(r + 1, nrec)) throw Cancelled{};
         }
         WriteTail();
         if (!writer.Flush()) throw ErrorText(ReaderTexts::kExportWriteFailed);
@@ -218,6 +223,7 @@ class Exporter {
         WriteTextRows(name, rows, 4);
     }
 
+    const MatlabExport::Progress& progress;
     BdfFile& file;
     MatWriter writer;
     const int nchan;
@@ -254,7 +260,7 @@ std::string MatlabExport::CommandString(int nchan, int spr, int64_t nrec) {
 }
 
 MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPath,
-                                        UserPrompt& prompt) {
+                                        UserPrompt& prompt, const Progress& progress) {
     MatlabExportResult result;
     if (file.State() == BdfFileState::None || file.RecordCount() < 1 || file.TotalSamples() <= 0) {
         return result;
@@ -272,7 +278,7 @@ MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPat
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 
     try {
-        Exporter(file, fd).Run();
+        Exporter(file, fd, progress).Run();
         if (::close(fd) != 0) {
             if (regular) ::unlink(outPath.c_str());
             return fail(ReaderTexts::kExportWriteFailed);
@@ -282,6 +288,11 @@ MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPat
         // Half a file would pass for an export; only a plain file is removed.
         if (regular) ::unlink(outPath.c_str());
         return fail(error.what());
+    } catch (const Cancelled&) {
+        ::close(fd);
+        if (regular) ::unlink(outPath.c_str());
+        result.cancelled = true;
+        return result;
     }
     result.ok = true;
     result.records = file.RecordCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ondrix {
@@ -10,8 +11,9 @@ class UserPrompt;
 
 struct MatlabExportResult {
     bool ok = false;
-    int64_t records = 0;  // records written
-    std::string message;  // the error shown, when one was
+    int64_t records = 0;     // records written
+    std::string message;     // the error shown, when one was
+    bool cancelled = false;  // stopped by the progress callback; nothing left on disk
 };
 
 // Writes every record of the open file into one Matlab level-4 file: a
@@ -21,7 +23,14 @@ struct MatlabExportResult {
 // On any failure the partial output is removed and the error shown.
 class MatlabExport {
   public:
-    static MatlabExportResult Export(BdfFile& file, const std::string& outPath, UserPrompt& prompt);
+    // After each record: the records written and the total; false stops the
+    // export, and the partial output is removed without a message.
+    using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+    // Any thread: records are read under the file's lock. Messages go to
+    // `prompt`, which then must not wait for the window thread.
+    static MatlabExportResult Export(BdfFile& file, const std::string& outPath, UserPrompt& prompt,
+                                     const Progress& progress = {});
 
     // Evaluated in Matlab it builds data(nchan, spr, nrec) from the records.
     static std::string CommandString(int nchan, int spr, int64_t nrec);

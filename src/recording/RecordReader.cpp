@@ -30,4 +30,15 @@ bool RecordReader::Read(int64_t k, int64_t records, int64_t dataStart, int total
     return true;
 }
 
+bool RecordReader::ReadHead(int64_t k, int64_t records, int64_t dataStart, int totalSamples,
+                            uint8_t* bytes, size_t count) const {
+    const int64_t recordBytes = static_cast<int64_t>(totalSamples) * 3;
+    if (fd_ < 0 || totalSamples <= 0 || k < 0 || k >= records || bytes == nullptr ||
+        static_cast<int64_t>(count) > recordBytes) {
+        return false;
+    }
+    return FileIo::ReadFullyAt(fd_, bytes, count, dataStart + k * recordBytes) ==
+           static_cast<int64_t>(count);
+}
+
 }  // namespace ondrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "recording/RecordSlot.h"
@@ -25,6 +26,10 @@ class RecordReader {
     // file or a failed read.
     bool Read(int64_t k, int64_t records, int64_t dataStart, int totalSamples, bool bdfPlus,
               RecordSlot& slot) const;
+    // The first `count` bytes of record k (its annotation area in a BDF+
+    // file), without reading the rest. `count` is at most one record.
+    bool ReadHead(int64_t k, int64_t records, int64_t dataStart, int totalSamples, uint8_t* bytes,
+                  size_t count) const;
 
   private:
     int fd_ = -1;

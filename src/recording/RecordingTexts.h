@@ -17,6 +17,8 @@ struct RecordingTexts {
     static constexpr const char* kSelectFolder = "Select folder for data storage";
     static constexpr const char* kBdfFilter = "Zezuror *.bdf files";
     static constexpr const char* kBdfPattern = "*.bdf";
+    static constexpr const char* kAllFilesFilter = "All Files (*)";
+    static constexpr const char* kMatlabFilter = "Matlab files (*.mat)";
     static constexpr const char* kCloseFile = "Close file?";
     static constexpr const char* kCloseFileCaption = "New file exists";
 };

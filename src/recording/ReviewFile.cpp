@@ -31,4 +31,8 @@ bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
     return reader_.Read(k, recordsFound_, DataStart(), table_.totalSamples, table_.bdfPlus, slot);
 }
 
+bool ReviewFile::ReadHead(int64_t k, uint8_t* bytes, size_t count) const {
+    return reader_.ReadHead(k, recordsFound_, DataStart(), table_.totalSamples, bytes, count);
+}
+
 }  // namespace ondrix

@@ -27,6 +27,8 @@ class ReviewFile {
     // Reads record k into `slot` (whose buffer holds TotalSamples() * 3
     // bytes). False for a record outside the file or a failed read.
     bool ReadRecord(int64_t k, RecordSlot& slot) const;
+    // The first `count` bytes of record k.
+    bool ReadHead(int64_t k, uint8_t* bytes, size_t count) const;
 
     void SetPath(const std::string& path) { path_ = path; }
     const std::string& Path() const { return path_; }

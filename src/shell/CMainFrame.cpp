@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,12 +26,15 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineTexts.h"
+#include "platform/CollectingPrompt.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
 #include "platform/StatvfsFreeSpace.h"
@@ -37,15 +42,20 @@
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/BdfFile.h"
+#include "recording/BdfReader.h"
 #include "recording/FileLifecycle.h"
+#include "recording/FileSummary.h"
+#include "recording/MatlabExport.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
 #include "settings/ChannelLabel.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
+#include "shell/CFileInfoPanel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CRecordDrainDialog.h"
+#include "shell/CRecordList.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandTable.h"
@@ -55,6 +65,7 @@
 #include "shell/StarterConfiguration.h"
 #include "shell/ToolbarIcon.h"
 #include "views/COscBar.h"
+#include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
 #include "widgets/ChannelGrid.h"
 
@@ -65,6 +76,7 @@ namespace {
 constexpr int kCloseAllLastDelayMs = 300;
 constexpr int kCloseRetryMs = 100;
 constexpr int kIdleRefreshMs = 100;
+constexpr int kExportPollMs = 50;
 constexpr int kRecordingPaneRefreshMs = 1000;
 // Window placement show states.
 constexpr uint32_t kShowMinimized = 2;
@@ -247,6 +259,13 @@ void CMainFrame::BuildPanels() {
         panelTabs_->addTab(noHardwarePanel_, ShellTexts::kNoHardwareTab);
     }
 
+    // Tabs of their own only while a file is in use.
+    fileInfo_ = new CFileInfoPanel(this);
+    fileInfo_->hide();
+    recordList_ = new CRecordList(this);
+    recordList_->hide();
+    connect(recordList_, &CRecordList::RecordClicked, this, [this](int n) { GoToRecord(n); });
+
     viewSplitter_ = new QSplitter(Qt::Vertical, mainSplitter_);
     viewArea_ = new QMdiArea(viewSplitter_);
     viewArea_->setObjectName("viewArea");
@@ -370,7 +389,8 @@ QAction* CMainFrame::Action(int id) const {
 bool CMainFrame::RunCommand(int id) {
     const CommandSpec* command = FindCommand(id);
     UpdateCommandStates();
-    if (command == nullptr || command->handler == nullptr || !StateOf(id).enabled) {
+    // Nothing changes the file while it is exported.
+    if (command == nullptr || command->handler == nullptr || !StateOf(id).enabled || exporting_) {
         UpdateCommandStates();
         return false;
     }
@@ -435,16 +455,161 @@ void CMainFrame::OnNew() {
     views_.commonRecord = 0;
     if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
     UpdateTitle();
-    // The snapshot view and record list come with their windows.
+    recordList_->FillFromFile(&file_);
+    ShowFileTabs(false, true);
+    const std::vector<CSnapBar*> panels = SnapshotPanels();
+    for (CSnapBar* bar : panels) {
+        bar->SetChannelSet(&file_.Labels(), file_.ChannelMap().data(), file_.ElectrodePositions(),
+                           file_.ExgFlag() != 0 ? 1 : 0);
+        bar->SetRecordCount(0);
+        bar->RedrawGrids();
+    }
+    if (panels.empty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { RunCommand(kCmdNewSnapshot); }, Qt::QueuedConnection);
+    }
+}
+
+void CMainFrame::OnOpen() {
+    if (file_.State() != BdfFileState::None) return;
+    const std::optional<std::string> path = dialogs_->OpenFile(settings_.Folder);
+    if (!path) return;
+    OpenFile(*path);
+}
+
+bool CMainFrame::OpenFile(const std::string& path) {
+    if (file_.State() != BdfFileState::None || engine_.State().running) return false;
+    CloseAllViewsNow();
+    const BdfOpenResult opened = BdfReader::Open(file_, path, Prompt());
+    if (!opened.Ok()) {
+        UpdateCommandStates();
+        return false;
+    }
+    views_.commonRecord = 0;
+    fileInfo_->ShowFileInfo(&file_);
+    recordList_->FillFromFile(&file_);
+    ShowFileTabs(true, true);
+    panelTabs_->setCurrentWidget(fileInfo_);
+    UpdateTitle();
+    UpdateCommandStates();
+    QMetaObject::invokeMethod(
+        this, [this] { RunCommand(kCmdNewSnapshot); }, Qt::QueuedConnection);
+    return true;
 }
 
 void CMainFrame::OnClose() {
     if (file_.State() == BdfFileState::None) return;
     WaitForQueuedRecords();
     file_.Close();
+    if (file_.State() != BdfFileState::None) return;
     CloseAllViews();
     if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(true);
+    fileInfo_->ShowFileInfo(nullptr);
+    recordList_->FillFromFile(nullptr);
+    ShowFileTabs(false, false);
     UpdateTitle();
+}
+
+void CMainFrame::OnMatlabExport() {
+    if (file_.State() == BdfFileState::None || file_.RecordCount() < 1) return;
+    const std::optional<std::string> chosen =
+        dialogs_->SaveMatlabFile(settings_.MatlabFolder, file_.Title());
+    if (!chosen) return;
+    QFileInfo info(QString::fromStdString(*chosen));
+    if (info.suffix().isEmpty()) info.setFile(info.filePath() + ".mat");
+    settings_.MatlabFolder = info.absolutePath().toStdString();
+    ExportToMatlab(info.filePath().toStdString());
+}
+
+MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
+    // The file is read off the window thread, which meanwhile shows the
+    // progress and keeps the commands that would change the file away.
+    exporting_ = true;
+    UpdateCommandStates();
+    const int64_t total = file_.RecordCount();
+    QProgressDialog progress(ShellTexts::kExporting, ShellTexts::kCancel, 0, 1000, this);
+    progress.setObjectName("matlabExportProgress");
+    progress.setWindowTitle(ShellTexts::kExportTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    CollectingPrompt messages;
+    MatlabExportResult result;
+    std::thread worker([&] {
+        result = MatlabExport::Export(file_, path, messages, [&](int64_t written, int64_t) {
+            done = written;
+            return !cancel.load();
+        });
+        finished = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (progress.wasCanceled()) cancel = true;
+        if (total > 0) progress.setValue(static_cast<int>(done.load() * 1000 / total));
+        if (finished) loop.quit();
+    });
+    poll.start(kExportPollMs);
+    if (!finished) loop.exec();
+    // Its next tick would show the box again, over the closing message.
+    poll.stop();
+    worker.join();
+    // reset() also stops the box's own timer, which would show it again.
+    progress.reset();
+    progress.hide();
+    exporting_ = false;
+    messages.Replay(Prompt());
+    UpdateCommandStates();
+    return result;
+}
+
+void CMainFrame::ShowFileTabs(bool fileInfo, bool list) {
+    const auto show = [this](QWidget* panel, const char* name, bool on) {
+        const int at = panelTabs_->indexOf(panel);
+        if (on && at < 0) {
+            panelTabs_->addTab(panel, name);
+        } else if (!on && at >= 0) {
+            panelTabs_->removeTab(at);
+            panel->hide();
+        }
+    };
+    show(fileInfo_, ShellTexts::kFileInfoTab, fileInfo);
+    show(recordList_, ShellTexts::kListTab, list);
+}
+
+void CMainFrame::GoToRecord(int64_t n) {
+    if (file_.State() == BdfFileState::None || n < 0 || n > file_.RecordCount()) return;
+    if (n >= 1) recordList_->SelectRow(n - 1);
+    const std::vector<CSnapBar*> panels = SnapshotPanels();
+    for (CSnapBar* bar : panels) {
+        if (bar->TraceInbox() == views_.Current() && bar->Independent()) {
+            bar->GoToRecord(n);
+            return;
+        }
+    }
+    for (CSnapBar* bar : panels) {
+        if (!bar->Independent()) bar->GoToRecord(n);
+    }
+    views_.commonRecord = static_cast<int>(n);
+}
+
+void CMainFrame::OnRecordDone(const msg::RecordDone& done) {
+    if (done.recordNumber < 0 || done.record == nullptr) return;
+    for (CSnapBar* bar : SnapshotPanels()) bar->RecordCompleted(done.record, done.recordNumber);
+    if (file_.State() == BdfFileState::Writing) views_.commonRecord = done.recordNumber + 1;
+    const CompletedRecord& record = *done.record;
+    if (record.annotated != 0 && record.bytes.size() >= 192) {
+        const FileSummary::RecordRow row =
+            FileSummary::RowOf(DecodeAnnotation(record.bytes.data()));
+        recordList_->AddRecordRow(done.recordNumber, row.type, row.time, row.trigger);
+    } else {
+        recordList_->AddRecordRow(done.recordNumber, std::nullopt, "NN", std::nullopt);
+    }
 }
 
 void CMainFrame::WaitForQueuedRecords() {
@@ -548,25 +713,13 @@ void CMainFrame::OnAbout() {
 // ---- views ----------------------------------------------------------------
 
 void CMainFrame::OpenView(PanelKind kind) {
-    // Snapshot views come with their own windows.
-    if (kind != PanelKind::Oscilloscope) return;
+    if (kind == PanelKind::Snapshot) {
+        OpenSnapshotView();
+        return;
+    }
     // The trace window's identity exists only once the view's thread runs.
     auto trace = std::make_shared<TraceMailbox*>(nullptr);
-    ViewContext context;
-    context.settings = &settings_;
-    context.frame = &mailbox_;
-    context.dockArea = viewArea_;
-    context.dataLock = &engine_.DataLock();
-    context.orphans = &orphans_;
-    context.section = QString(ShellTexts::kOscName).arg(views_.NextNumber(kind)).toStdString();
-    context.fileTitle = [this] {
-        return file_.State() != BdfFileState::None ? QString::fromStdString(file_.Title())
-                                                   : QString();
-    };
-    context.onFloating = [this, trace](bool floating) {
-        if (*trace != nullptr) views_.SetFloating(*trace, floating);
-    };
-    auto* bar = new COscBar(std::move(context));
+    auto* bar = new COscBar(MakeViewContext(kind, trace));
     *trace = bar->TraceInbox();
     bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), engine_.State().pinCount,
                        engine_.State().extraCount);
@@ -597,6 +750,98 @@ void CMainFrame::OpenView(PanelKind kind) {
     if (engine_.State().running) {
         bar->TraceInbox()->Post(msg::Rate{DataOutputRate(), 0});
     }
+}
+
+ViewContext CMainFrame::MakeViewContext(PanelKind kind, std::shared_ptr<TraceMailbox*> trace) {
+    ViewContext context;
+    context.settings = &settings_;
+    context.frame = &mailbox_;
+    context.dockArea = viewArea_;
+    context.dataLock = &engine_.DataLock();
+    context.orphans = &orphans_;
+    context.section =
+        QString(kind == PanelKind::Oscilloscope ? ShellTexts::kOscName : ShellTexts::kSnapName)
+            .arg(views_.NextNumber(kind))
+            .toStdString();
+    context.fileTitle = [this] {
+        return file_.State() != BdfFileState::None ? QString::fromStdString(file_.Title())
+                                                   : QString();
+    };
+    context.onFloating = [this, trace](bool floating) {
+        if (*trace != nullptr) views_.SetFloating(*trace, floating);
+    };
+    return context;
+}
+
+void CMainFrame::OpenSnapshotView() {
+    auto trace = std::make_shared<TraceMailbox*>(nullptr);
+    const int number = views_.NextNumber(PanelKind::Snapshot);
+    auto* bar = new CSnapBar(MakeViewContext(PanelKind::Snapshot, trace), &file_, number);
+    *trace = bar->TraceInbox();
+    const bool fileKnown = file_.State() == BdfFileState::Reading ||
+                           (file_.State() == BdfFileState::Writing && file_.IsSetUp());
+    if (fileKnown) {
+        bar->SetChannelSet(&file_.Labels(), file_.ChannelMap().data(), file_.ElectrodePositions(),
+                           file_.ExgFlag() != 0 ? 1 : 0);
+        bar->SetRecordCount(file_.RecordCount());
+    } else {
+        bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
+                           engine_.State().pinCount, engine_.State().extraCount);
+    }
+    PanelEntry panel;
+    panel.mailbox = &bar->Inbox();
+    panel.kind = PanelKind::Snapshot;
+    QPointer<CSnapBar> guarded(bar);
+    panel.redrawGrids = [guarded] {
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded] {
+                if (guarded) guarded->RedrawGrids();
+            },
+            Qt::QueuedConnection);
+    };
+    panel.setChannelCounts = [guarded](int pins, int extras) {
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded, pins, extras] {
+                if (guarded) guarded->SetChannelCounts(pins, extras);
+            },
+            Qt::QueuedConnection);
+    };
+    panel.takeLiveChannelSet = [this, guarded](int pins, int extras) {
+        QMetaObject::invokeMethod(
+            guarded,
+            [this, guarded, pins, extras] {
+                if (!guarded) return;
+                guarded->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), pins,
+                                       extras);
+            },
+            Qt::QueuedConnection);
+    };
+    AddView(TraceEntry{bar->TraceInbox(), TraceKind::Snapshot, true}, panel, bar,
+            bar->TraceWindow());
+    if (settings_.WinLoad != 0) bar->Load(true);
+    PlaceNewView(bar->TraceInbox());
+    bar->SetUp();
+    if (fileKnown && file_.State() == BdfFileState::Reading) {
+        // The file's first record comes with the set-up; the box says so.
+        bar->GoToRecord(std::max(views_.commonRecord, 1));
+    }
+}
+
+std::vector<CSnapBar*> CMainFrame::SnapshotPanels() const {
+    std::vector<CSnapBar*> panels;
+    for (const ViewBookkeeping::View& view : views_.Views()) {
+        if (view.kind != PanelKind::Snapshot) continue;
+        if (auto* bar = qobject_cast<CSnapBar*>(static_cast<QWidget*>(view.panelWindow))) {
+            panels.push_back(bar);
+        }
+    }
+    return panels;
+}
+
+void CMainFrame::OnNewSnapshot() {
+    OpenView(PanelKind::Snapshot);
 }
 
 int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
@@ -637,11 +882,15 @@ void CMainFrame::CloseAllViews() {
     });
 }
 
-void CMainFrame::OnCloseView(TraceMailbox* trace) {
+void CMainFrame::CloseAllViewsNow() {
+    for (TraceMailbox* trace : views_.TracesToClose()) OnCloseView(trace, true);
+}
+
+void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
     ViewBookkeeping::View closed;
     const bool running = engine_.State().running;
     const bool fileOpen = file_.State() != BdfFileState::None;
-    switch (views_.Close(trace, running, fileOpen, &closed)) {
+    switch (views_.Close(trace, running && !force, fileOpen && !force, &closed)) {
         case ViewBookkeeping::CloseOutcome::NotFound:
             return;
         case ViewBookkeeping::CloseOutcome::AskToCloseFile:
@@ -691,6 +940,9 @@ void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
         if (other.trace != nullptr) {
             other.trace->Post(msg::Caption{other.trace == trace, false});
         }
+    }
+    if (auto* bar = qobject_cast<CSnapBar*>(static_cast<QWidget*>(view->panelWindow))) {
+        if (bar->CurrentRecord() >= 1) recordList_->SelectRow(bar->CurrentRecord() - 1);
     }
 }
 
@@ -804,7 +1056,9 @@ void CMainFrame::OnMessage(const FrameMessage& message) {
                    [this](const msg::CloseView& m) { OnCloseView(m.trace); },
                    [this](const msg::ViewActivated& m) { OnActivateView(m.fromPanel, m.trace); },
                    // The record list and linked snapshot views take it with their windows.
-                   [this](const msg::RecordDone&) {
+                   [this](const msg::GoToRecord& m) { GoToRecord(m.n); },
+                   [this](const msg::RecordDone& m) {
+                       OnRecordDone(m);
                        UpdateCommandStates();
                        ShowQueuedRecords();
                        ShowRecording();
@@ -818,7 +1072,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (draining_) {
+    if (draining_ || exporting_) {
         event->ignore();
         return;
     }

@@ -7,9 +7,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qt/QtMailbox.h"
 #include "recording/FrameMessage.h"
+#include "recording/MatlabExport.h"
 #include "session/AcquisitionSession.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
@@ -17,6 +19,7 @@
 #include "shell/FrameEngineHost.h"
 #include "shell/ViewBookkeeping.h"
 #include "views/OrphanedViewThreads.h"
+#include "views/ViewContext.h"
 
 class QAction;
 class QMdiArea;
@@ -29,7 +32,10 @@ class QUrl;
 namespace ondrix {
 
 class AmplifierDriver;
+class CFileInfoPanel;
 class CHardwarePanel;
+class CRecordList;
+class CSnapBar;
 class CNoHardwarePanel;
 class CStatusPanes;
 class DesktopScreenSaverGuard;
@@ -100,6 +106,20 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
                 QWidget* traceWindow);
     void CloseAllViews();
 
+    // File Open with the path chosen: closes every view, opens the file for
+    // review, shows it in the panels and opens a snapshot view. False when
+    // it is not opened (a file is open, acquisition runs, or the reader
+    // refused it and said why).
+    bool OpenFile(const std::string& path);
+    // Writes the open file to a Matlab file off the window thread, showing
+    // the progress; Cancel removes what was written. Messages are shown
+    // once it is over.
+    MatlabExportResult ExportToMatlab(const std::string& path);
+    // WM_USER+32: record n (1-based) in the list and the snapshot views.
+    void GoToRecord(int64_t n);
+    // The snapshot views' control panels, in list order.
+    std::vector<CSnapBar*> SnapshotPanels() const;
+
     AcquisitionEngine& Engine() { return engine_; }
     AcquisitionControl& Control() { return control_; }
     BdfFile& File() { return file_; }
@@ -108,6 +128,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     CNoHardwarePanel* NoHardwarePanel() const { return noHardwarePanel_; }
     CStatusPanes& StatusPanes() { return *statusPanes_; }
     QTabWidget& PanelTabs() { return *panelTabs_; }
+    CFileInfoPanel& FileInfo() { return *fileInfo_; }
+    CRecordList& RecordList() { return *recordList_; }
     QToolBar& ToolBar() { return *toolBar_; }
     LabelTable* Labels() const { return labels_.get(); }
     // True once the window has been let go by the close rules.
@@ -135,6 +157,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
     // Command handlers, run by RunCommand while their command is enabled.
     void OnNew();
+    void OnOpen();
     void OnClose();
     void OnOpenConfiguration();
     void OnSaveConfigurationAs();
@@ -143,6 +166,10 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnToggleToolbar();
     void OnToggleStatusBar();
     void OnNewOscilloscope();
+    void OnNewSnapshot();
+    void OnMatlabExport();
+    void OpenSnapshotView();
+    ViewContext MakeViewContext(PanelKind kind, std::shared_ptr<TraceMailbox*> trace);
     void OnTile();
     void OnCascade();
     void OnDockAndCascadeAll();
@@ -168,9 +195,16 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // Tile or Cascade the views docked in the view area.
     void PlaceViews(bool cascade);
     void OnMessage(const FrameMessage& message);
-    void OnCloseView(TraceMailbox* trace);
+    // `force`: closes also the first snapshot view of an open file.
+    void OnCloseView(TraceMailbox* trace, bool force = false);
     void OnActivateView(bool fromPanel, TraceMailbox* trace);
     void ReinitHardwarePanel();
+    // The "File Info" and "List" tabs, shown or taken away.
+    void ShowFileTabs(bool fileInfo, bool list);
+    // Closes every view at once, the first snapshot view included.
+    void CloseAllViewsNow();
+    // A record the recording thread completed: its row in the list.
+    void OnRecordDone(const msg::RecordDone& done);
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
     void UpdateTitle();
@@ -215,12 +249,16 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     QMdiArea* viewArea_ = nullptr;
     CHardwarePanel* hardwarePanel_ = nullptr;
     CNoHardwarePanel* noHardwarePanel_ = nullptr;
+    CFileInfoPanel* fileInfo_ = nullptr;
+    CRecordList* recordList_ = nullptr;
     QString helpPath_;
     // Thousandths of the view column the trace windows take; 0: not known yet.
     int viewSplit_ = 0;
     bool closingViews_ = false;
     // The waiting box is up: the window does not close meanwhile.
     bool draining_ = false;
+    // A Matlab export reads the file.
+    bool exporting_ = false;
     bool closed_ = false;
     bool created_ = false;
 };

@@ -61,8 +61,8 @@ std::span<const CommandSpec> Commands() {
             .icon = "document-open",
             .shortcuts = {"Ctrl+O"},
             .toolbar = true,
+            .handler = &CMainFrame::OnOpen,
             .enabledWhen = [](const CommandInputs& in) { return !in.running && !in.fileOpen; },
-            .pending = true,
         },
         {
             .id = kCmdClose,
@@ -134,11 +134,11 @@ std::span<const CommandSpec> Commands() {
             .text = "New Shapshot",
             .icon = "camera-photo",
             .toolbar = true,
+            .handler = &CMainFrame::OnNewSnapshot,
             .enabledWhen =
                 [](const CommandInputs& in) {
                     return in.fileOpen || (in.running && in.triggeredMode);
                 },
-            .pending = true,
         },
         {
             .id = kCmdTile,
@@ -236,11 +236,11 @@ std::span<const CommandSpec> Commands() {
             .text = "MatlabExport",
             .icon = "document-export",
             .toolbar = true,
+            .handler = &CMainFrame::OnMatlabExport,
             .enabledWhen =
                 [](const CommandInputs& in) {
                     return in.fileOpen && !in.running && in.fileHasRecords;
                 },
-            .pending = true,
         },
         {
             .id = kCmdHelp,

@@ -38,4 +38,28 @@ std::optional<std::string> QtFileDialogs::SaveFile(const std::string& folder,
     return dialog.selectedFiles().first().toStdString();
 }
 
+std::optional<std::string> QtFileDialogs::OpenFile(const std::string& folder) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QString("%1 (%2)").arg(RecordingTexts::kBdfFilter, RecordingTexts::kBdfPattern),
+         RecordingTexts::kAllFilesFilter});
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtFileDialogs::SaveMatlabFile(const std::string& folder,
+                                                         const std::string& proposedName) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(RecordingTexts::kMatlabFilter);
+    dialog.setDefaultSuffix("mat");
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    dialog.selectFile(QString::fromStdString(proposedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
 }  // namespace ondrix

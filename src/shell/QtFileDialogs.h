@@ -9,8 +9,8 @@ namespace ondrix {
 class ProgramSettings;
 class UserPrompt;
 
-// The dialogs of File New as windows: the description dialog, the folder
-// browser and the save dialog.
+// The file dialogs as windows: the description dialog, the folder browser,
+// the save dialogs of New and of the Matlab export, and the open dialog.
 class QtFileDialogs : public NewFileDialogs {
   public:
     QtFileDialogs(QWidget* parent, ProgramSettings& settings, UserPrompt& prompt)
@@ -20,6 +20,9 @@ class QtFileDialogs : public NewFileDialogs {
     std::optional<std::string> BrowseFolder(const std::string& title) override;
     std::optional<std::string> SaveFile(const std::string& folder,
                                         const std::string& proposedName) override;
+    std::optional<std::string> OpenFile(const std::string& folder) override;
+    std::optional<std::string> SaveMatlabFile(const std::string& folder,
+                                              const std::string& proposedName) override;
 
   private:
     QWidget* parent_;

@@ -13,6 +13,16 @@ struct ShellTexts {
     static constexpr const char* kNoHardwareTab = "NoHard";
     static constexpr const char* kFileInfoTab = "File Info";
     static constexpr const char* kListTab = "List";
+    static constexpr const char* kNoFile = "No File";
+    // The Matlab export's progress box.
+    static constexpr const char* kExportTitle = "Matlab Export";
+    static constexpr const char* kExporting = "Writing the records to the Matlab file\u2026";
+    static constexpr const char* kCancel = "Cancel";
+    // Columns of the record list.
+    static constexpr const char* kNrColumn = "Nr";
+    static constexpr const char* kTypeColumn = "Type";
+    static constexpr const char* kTimeColumn = "time";
+    static constexpr const char* kTrigColumn = "Trig";
     static constexpr const char* kModulesLabel = "N of installed\nmodules";
     static constexpr const char* kChannelsLabel = "N of channels";
     static constexpr const char* kTouchproofs = "Touchproofs";

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,22 @@
 #include "shell/CommandId.h"
 #include "shell/ScriptedFileDialogs.h"
 #include "shell/ShellTexts.h"
+#include "views/CSnapBar.h"
+#include "views/TraceScreen.h"
 
 namespace {
 
 QString OneLine(QString text) {
     return text.replace('\n', " | ").simplified();
+}
+
+// The snapshot view of a file named on the command line has drawn a record.
+bool FirstRecordDrawn(ondrix::CMainFrame& frame) {
+    const std::vector<ondrix::CSnapBar*> panels = frame.SnapshotPanels();
+    if (panels.empty()) return false;
+    const auto& screen = panels.front()->Screen();
+    std::lock_guard lock(screen->viewLock);
+    return screen->snap.Loaded() && screen->snap.PlotWidth() > 0;
 }
 
 // What --screenshot does before it takes the picture.
@@ -36,6 +48,7 @@ struct ScreenshotScript {
     bool go = false;
     bool record = false;       // File New first (answered by --record FILE)
     std::vector<int> afterGo;  // commands given once acquisition runs
+    bool review = false;       // a file named on the command line is shown
 };
 
 // --screenshot FILE: once the amplifier's state is on screen, the window is
@@ -96,6 +109,14 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
                 for (int command : script.afterGo) frame.RunCommand(command);
             }
             if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
+            if (script.review && !FirstRecordDrawn(frame) && *ticks < kGiveUpTicks) return;
+            if (script.review && !frame.File().IsOpen()) {
+                std::fprintf(stderr, "ondrix: the file named was not opened\n");
+                poll->stop();
+                frame.close();
+                QCoreApplication::exit(1);
+                return;
+            }
             frame.grab().save(script.path);
             std::printf("panel: %s\n", qPrintable(frame.PanelTabs().tabText(0)));
             std::printf("power: %s\n", qPrintable(frame.StatusPanes().Power().text()));
@@ -104,6 +125,11 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
             }
             if (frame.NoHardwarePanel() != nullptr) {
                 std::printf("text: %s\n", qPrintable(OneLine(frame.NoHardwarePanel()->Text())));
+            }
+            if (script.review) {
+                std::printf("file: %s\n", frame.File().Title().c_str());
+                std::printf("records: %lld\n", static_cast<long long>(frame.File().RecordCount()));
+                std::printf("views: %d\n", frame.Views().Size());
             }
             if (script.record) {
                 std::printf("recording: %s\n",
@@ -129,6 +155,7 @@ int main(int argc, char* argv[]) {
 
     ScreenshotScript script;
     std::string recordPath;
+    std::string reviewPath;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--screenshot") == 0 && hasValue) {
@@ -141,8 +168,21 @@ int main(int argc, char* argv[]) {
             script.afterGo.push_back(ondrix::kCmdManualWrite);
         } else if (std::strcmp(argv[i], "--write-disable") == 0) {
             script.afterGo.push_back(ondrix::kCmdWriteDisable);
+        } else if (argv[i][0] != '-' && reviewPath.empty()) {
+            reviewPath = argv[i];
+        } else {
+            std::fprintf(stderr,
+                         "ondrix: unknown option %s\n"
+                         "usage: ondrix [FILE.bdf] [--screenshot OUT.png [--go [--record FILE]]]\n",
+                         argv[i]);
+            return 2;
         }
     }
+    if (!reviewPath.empty() && script.go) {
+        std::fprintf(stderr, "ondrix: a file opened for review cannot be recorded into (--go)\n");
+        return 2;
+    }
+    script.review = !reviewPath.empty() && !script.path.isEmpty();
     // A picture of a recording is taken unattended: New is answered from
     // the command line and questions are printed and accepted.
     script.record = !script.path.isEmpty() && script.go && !recordPath.empty();
@@ -164,9 +204,15 @@ int main(int argc, char* argv[]) {
         options.fileDialogs = &scriptedDialogs;
         options.prompt = &acceptingPrompt;
     }
+    // A picture of a file is taken unattended too.
+    if (script.review) options.prompt = &acceptingPrompt;
     ondrix::CMainFrame frame(ondrix::ProgramSettings::Instance(), driver, options);
     frame.Create();
     if (!frame.isVisible()) frame.show();
+    if (!reviewPath.empty()) {
+        // As File Open would, once the window is up; the reader says why it refuses a file.
+        QTimer::singleShot(0, &frame, [&frame, reviewPath] { frame.OpenFile(reviewPath); });
+    }
     if (!script.path.isEmpty()) ScheduleScreenshot(frame, script);
     return QApplication::exec();
 }

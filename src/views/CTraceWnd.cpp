@@ -123,8 +123,8 @@ void CTraceWnd::paintEvent(QPaintEvent* event) {
     }
     const QRect plot(0, kCaptionHeight, width(), height() - kCaptionHeight);
     std::lock_guard lock(screen_->viewLock);
-    const QImage& image = screen_->renderer.Window();
-    if (screen_->renderer.Height() == 0) {
+    const QImage& image = screen_->Window();
+    if (screen_->Height() == 0) {
         p.fillRect(plot, pal.color(QPalette::Dark));
         return;
     }

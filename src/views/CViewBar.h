@@ -76,9 +76,12 @@ class CViewBar : public QWidget {
 
     // The channels the grids show: labels, state map (enable mask and values)
     // and the pin and extra channel counts. All borrowed.
-    void SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins, int extras);
+    virtual void SetChannelSet(const LabelTable* labels, const uint8_t* states, int pins,
+                               int extras);
     void SetChannelCounts(int pins, int extras);
     void RedrawGrids();
+    const LabelTable* ChannelLabels() const { return labels_; }
+    const uint8_t* ChannelStates() const { return states_; }
 
     ViewSettings& Settings() { return settings_; }
     const ViewSettings& Settings() const { return settings_; }

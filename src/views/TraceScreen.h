@@ -1,15 +1,22 @@
 #pragma once
 
 #include "platform/CriticalSection.h"
+#include "views/SnapRenderer.h"
 #include "views/TraceRenderer.h"
 
 namespace ondrix {
 
 // The drawing of one trace window: the view thread draws into it and the
-// window copies it out, both under the view lock.
+// window copies it out, both under the view lock. A live view draws with
+// the renderer, a snapshot view with snap.
 struct TraceScreen {
     CriticalSection viewLock;
     TraceRenderer renderer;  // guarded by viewLock
+    SnapRenderer snap;       // guarded by viewLock
+    bool snapshot = false;   // set before the view's thread starts
+
+    const QImage& Window() const { return snapshot ? snap.Window() : renderer.Window(); }
+    int Height() const { return snapshot ? snap.Height() : renderer.Height(); }
 };
 
 }  // namespace ondrix

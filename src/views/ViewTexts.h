@@ -21,6 +21,12 @@ struct ViewTexts {
     static constexpr const char* kZero = "Zero";
     static constexpr const char* kSettingsButton = "S";
     static constexpr const char* kNoFile = "no file";
+    static constexpr const char* kRecord = "Record";
+    static constexpr const char* kFirstRecord = "<<";
+    static constexpr const char* kPreviousRecord = "<";
+    static constexpr const char* kNextRecord = ">";
+    static constexpr const char* kLastRecord = ">>";
+    static constexpr const char* kIndependentTip = "Follow the other snapshot views, or not";
 
     static constexpr const char* kSettingsTitle = "OscView settings";
     static constexpr const char* kWindowName = "Window Name";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/AnnotationDecoder.h"
@@ -278,6 +279,24 @@ TEST_F(MatlabExportTest, UnreadableRecordStopsTheExportAndRemovesTheOutput) {
     EXPECT_EQ(prompt.entries[0].text, "Error reading record 2");
     EXPECT_EQ(prompt.entries[0].caption, "ERROR");
     EXPECT_EQ(prompt.entries[0].icon, PromptIcon::Error);
+    EXPECT_FALSE(std::filesystem::exists(matPath));
+}
+
+TEST_F(MatlabExportTest, CancelStopsAfterTheRecordWrittenAndRemovesTheOutput) {
+    OwnBdf own;
+    own.layout = OwnLayout({{0, "A1"}}, 256, 1000, false);
+    own.records = 5;
+    OpenOwn(own);
+    std::vector<std::pair<int64_t, int64_t>> told;
+    const MatlabExportResult result =
+        MatlabExport::Export(file, matPath, prompt, [&](int64_t done, int64_t total) {
+            told.emplace_back(done, total);
+            return done < 2;
+        });
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{1, 5}, {2, 5}}));
+    EXPECT_TRUE(prompt.entries.empty()) << "a cancel is no error";
     EXPECT_FALSE(std::filesystem::exists(matPath));
 }
 

@@ -2,14 +2,21 @@
 // mode: command states, the close rules, and a recording made through the
 // window's commands, read back and compared with the simulator.
 #include <gtest/gtest.h>
+// clang-format off
+// Before Qt, whose "signals" it would otherwise meet as a keyword.
+#include "recording/ReaderTestSupport.h"
+// clang-format on
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,12 +26,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -34,21 +43,27 @@
 #include "engine/AmplifierDriver.h"
 #include "platform/FreeSpaceSource.h"
 #include "platform/UserPrompt.h"
+#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
+#include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
+#include "recording/FileSummary.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingProgress.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
+#include "shell/CFileInfoPanel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CMainFrame.h"
+#include "shell/CRecordList.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
 #include "shell/PaneColors.h"
+#include "shell/RecordListModel.h"
 #include "shell/ToolbarIcon.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
@@ -57,6 +72,7 @@
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
+#include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
 #include "views/TraceScreen.h"
 #include "views/TriggerStrip.h"
@@ -158,8 +174,7 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
     in.fileForReview = false;
     auto states = ComputeCommandStates(in);
     DisablePendingCommands(states);
-    for (const int id :
-         {kCmdOpen, kCmdNewSnapshot, kCmdSettings, kCmdLoadElectrodeNames, kCmdMatlabExport}) {
+    for (const int id : {kCmdSettings, kCmdLoadElectrodeNames}) {
         EXPECT_FALSE(states.at(id).enabled) << id;
     }
     EXPECT_TRUE(states.at(kCmdHelp).enabled);
@@ -173,6 +188,7 @@ class ScriptedPrompt : public UserPrompt {
         shown.push_back(text);
         captions.push_back(caption);
         icons.push_back(icon);
+        if (whileShown) whileShown();
     }
     PromptAnswer Ask(const std::string& text, const std::string&, PromptButtons buttons,
                      PromptIcon) override {
@@ -187,6 +203,8 @@ class ScriptedPrompt : public UserPrompt {
     std::vector<std::string> shown, asked, captions;
     std::vector<PromptIcon> icons;
     std::deque<PromptAnswer> answers;
+    // Runs while a message is up, as the operator reads it.
+    std::function<void()> whileShown;
 };
 
 class AnsweringDialogs : public NewFileDialogs {
@@ -202,6 +220,18 @@ class AnsweringDialogs : public NewFileDialogs {
         return true;
     }
     std::optional<std::string> BrowseFolder(const std::string&) override { return folder_; }
+    std::optional<std::string> OpenFile(const std::string& folder) override {
+        openedIn = folder;
+        return openPath;
+    }
+    std::optional<std::string> SaveMatlabFile(const std::string& folder,
+                                              const std::string& proposedName) override {
+        matlabFolder = folder;
+        matlabName = proposedName;
+        return matlabPath;
+    }
+    std::optional<std::string> openPath, matlabPath;
+    std::string openedIn, matlabFolder, matlabName;
     std::optional<std::string> SaveFile(const std::string& folder,
                                         const std::string& proposedName) override {
         chosen = folder + proposedName + ".bdf";
@@ -228,7 +258,7 @@ class FakeFreeSpace : public FreeSpaceSource {
 constexpr int kFramesPerCycle = 512;
 constexpr int kChannelsOn = 16;
 
-class Frame : public testing::Test {
+class Frame : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
@@ -498,8 +528,10 @@ TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
     EXPECT_FALSE(CloseFrame());
     EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close file?"});
     EXPECT_EQ(frame->File().State(), BdfFileState::Writing);
-    EXPECT_TRUE(CloseFrame());  // Yes this time
+    // Yes this time; the snapshot view New opened closes first, then the frame.
+    CloseFrame();
     EXPECT_EQ(frame->File().State(), BdfFileState::None);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
 }
 
 TEST_F(Frame, ClosesItsViewsBeforeItself) {
@@ -1077,9 +1109,13 @@ class FrameWithSlowDisk : public Frame {
 TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
     const uint64_t failedBefore = frame->Engine().FailedCycles();
     RecordWhileHeld(1);
-    ASSERT_EQ(frame->Views().Size(), 1);
-    COscBar* bar = Oscilloscope(0);
-    ASSERT_NE(bar, nullptr);
+    // New opened a snapshot view and Go the one live view.
+    std::vector<COscBar*> live;
+    for (size_t k = 0; k < static_cast<size_t>(frame->Views().Size()); ++k) {
+        if (COscBar* osc = Oscilloscope(k)) live.push_back(osc);
+    }
+    ASSERT_EQ(live.size(), 1u);
+    COscBar* bar = live[0];
     auto pos = [bar] {
         std::lock_guard lock(bar->Screen()->viewLock);
         return bar->Screen()->renderer.Pos();
@@ -1176,6 +1212,343 @@ TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     EXPECT_EQ(prompt.asked, (std::vector<std::string>{question, question}));
     EXPECT_TRUE(prompt.shown.empty());
     ExpectTheSimulatorsFile(written, queued);
+}
+
+// ---- reviewing a file ------------------------------------------------------------
+
+// A file made as this program writes it, opened through File Open.
+class Review : public Frame {
+  protected:
+    // The file state is the program's: the next test's window starts without a file.
+    void TearDown() override {
+        if (frame != nullptr && frame->File().IsOpen()) frame->File().Close();
+        Frame::TearDown();
+    }
+    // Writes the file into the data folder and opens it through the command.
+    void OpenOwn(const testing::OwnBdf& own, const char* name = "P001_review.bdf") {
+        path = (home.path() + "/data/" + name).toStdString();
+        testing::WriteBytes(path, own.Bytes());
+        dialogs.openPath = path;
+        ASSERT_TRUE(frame->RunCommand(kCmdOpen));
+        ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
+    }
+    static testing::OwnBdf Plain(int records) {
+        testing::OwnBdf own;
+        own.layout = testing::OwnLayout({{0, "A1"}, {1, "A2"}}, 256, 1000, false);
+        own.records = records;
+        return own;
+    }
+    // Events are handled until `done` holds (the views draw in their threads).
+    template <class Done>
+    bool WaitFor(Done done) {
+        return QTest::qWaitFor([&] { return done(); }, 20000);
+    }
+    CSnapBar* Snap(size_t k) { return frame->SnapshotPanels().at(k); }
+    std::string HeaderOf(CSnapBar* bar) {
+        std::lock_guard lock(bar->Screen()->viewLock);
+        return bar->Screen()->snap.Header().toStdString();
+    }
+    QStringList Tabs() {
+        QStringList tabs;
+        for (int i = 0; i < frame->PanelTabs().count(); ++i) tabs << frame->PanelTabs().tabText(i);
+        return tabs;
+    }
+    std::string Cell(int row, int column) {
+        const RecordListModel& model = frame->RecordList().Model();
+        return model.data(model.index(row, column), Qt::DisplayRole).toString().toStdString();
+    }
+    std::string path;
+};
+
+TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
+    OpenOwn(Plain(3));
+    EXPECT_EQ(dialogs.openedIn, ProgramSettings::Instance().Folder);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(frame->windowTitle(), "P001_review - Ondrix");
+    EXPECT_EQ(Tabs(), (QStringList{"Hardware", "File Info", "List"}));
+    EXPECT_EQ(frame->PanelTabs().currentWidget(), &frame->FileInfo());
+    // The same summary as the file tool's.
+    const std::string summary = frame->FileInfo().Text().toStdString();
+    EXPECT_EQ(summary, FileSummary::Text(frame->File()));
+    QProcess info;
+    info.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"info", QString::fromStdString(path)});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_EQ(info.readAllStandardOutput().toStdString().rfind(summary, 0), 0u);
+    // Three rows of 1 s: number padded to three, time.
+    const RecordListModel& model = frame->RecordList().Model();
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "time");
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(Cell(r, 0), "  " + std::to_string(r + 1));
+        EXPECT_EQ(Cell(r, 1), std::to_string(r) + ".000");
+    }
+    // One snapshot view, on the first record; New Oscilloscope, New and Go are not offered.
+    ASSERT_EQ(frame->Views().Size(), 1);
+    EXPECT_EQ(Snap(0)->CurrentRecord(), 1);
+    EXPECT_EQ(Snap(0)->RecordCount(), 3);
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)) == "Record 1 | "; })) << HeaderOf(Snap(0));
+    for (int id : {kCmdNew, kCmdOpen, kCmdGo, kCmdNewOscilloscope}) {
+        EXPECT_FALSE(frame->StateOf(id).enabled) << id;
+    }
+    EXPECT_TRUE(frame->StateOf(kCmdMatlabExport).enabled);
+
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    EXPECT_TRUE(WaitFor([&] { return frame->Views().Empty(); }));
+    EXPECT_EQ(frame->windowTitle(), "Ondrix");
+    EXPECT_EQ(Tabs(), QStringList{"Hardware"});
+    EXPECT_EQ(frame->FileInfo().Text(), "No File");
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_TRUE(prompt.asked.empty()) << "closing the file is no question";
+}
+
+TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
+    testing::OwnBdf own;
+    own.layout = testing::OwnLayout({{0, "A1"}}, 256, 1000, true);
+    own.records = 2;
+    own.annotate = [](int64_t r, uint8_t* area) {
+        if (r == 0) {
+            WriteNewAnnotation(area, 1.0, 0x0105, 0x0104, 0x0002);
+        } else {
+            WriteCntAnnotation(area, 2.0, 1.0, 0x0105);
+        }
+    };
+    OpenOwn(own);
+    const RecordListModel& model = frame->RecordList().Model();
+    ASSERT_EQ(model.columnCount(), 4);
+    QStringList headers;
+    for (int c = 0; c < 4; ++c)
+        headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headers, (QStringList{"Nr", "Type", "time", "Trig"}));
+    // As the file tool lists them.
+    for (int r = 0; r < 2; ++r) {
+        AnnotationFields fields;
+        ASSERT_TRUE(BdfReader::DecodeRecord(frame->File(), r, fields));
+        const FileSummary::RecordRow row = FileSummary::RowOf(fields);
+        EXPECT_EQ(Cell(r, 1), row.type);
+        EXPECT_EQ(Cell(r, 2), row.time);
+        EXPECT_EQ(Cell(r, 3), row.trigger);
+    }
+    EXPECT_EQ(Cell(0, 1), "NEW");
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)).rfind("Record 1 | +1", 0) == 0; }))
+        << HeaderOf(Snap(0));
+}
+
+TEST_F(Review, TheRecordCountQuestionDecidesWhetherAFileNeverClosedOpens) {
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        testing::OwnBdf own = Plain(4);
+        own.closed = false;
+        path = (home.path() + "/data/open.bdf").toStdString();
+        testing::WriteBytes(path, own.Bytes());
+        dialogs.openPath = path;
+        prompt.asked.clear();
+        prompt.answers = {answer};
+        ASSERT_TRUE(frame->RunCommand(kCmdOpen));
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0],
+                  "Nuber of records mismatch.\n(-1 records in header, 4 found)\nCorrect?");
+        if (answer == PromptAnswer::No) {
+            EXPECT_FALSE(frame->File().IsOpen());
+            EXPECT_EQ(frame->windowTitle(), "Ondrix");
+            EXPECT_EQ(Tabs(), QStringList{"Hardware"});
+        } else {
+            EXPECT_EQ(frame->File().RecordCount(), 4);
+            EXPECT_EQ(frame->windowTitle(), "open - Ondrix");
+        }
+    }
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+TEST_F(Review, NavigationKeysAskTheFrameWhichMovesTheLinkedViews) {
+    OpenOwn(Plain(9));
+    ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
+    ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
+    CSnapBar* first = Snap(0);
+    CSnapBar* second = Snap(1);
+    EXPECT_FALSE(first->Control(CSnapBar::kIndependentButton)->isEnabled());
+    const struct {
+        int from;
+        int key;
+        int to;
+    } cases[] = {
+        {5, Qt::Key_PageDown, 9}, {5, Qt::Key_PageUp, 1}, {5, Qt::Key_Home, 1},
+        {5, Qt::Key_End, 9},      {5, Qt::Key_Left, 4},   {5, Qt::Key_Right, 6},
+        {9, Qt::Key_Right, 9},    {1, Qt::Key_Left, 1},
+    };
+    for (const auto& c : cases) {
+        frame->GoToRecord(c.from);
+        first->OnNavigationKey(c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first->CurrentRecord(), c.to) << c.from << " key " << c.key;
+        EXPECT_EQ(second->CurrentRecord(), c.to) << "linked";
+    }
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(second) == "Record 1 | "; })) << HeaderOf(second);
+
+    // Independent: while it is the active view, only it moves; the first moves alone.
+    second->SetIndependent(true);
+    frame->Views().Activate(second->TraceInbox());
+    frame->GoToRecord(7);
+    EXPECT_EQ(second->CurrentRecord(), 7);
+    EXPECT_EQ(first->CurrentRecord(), 1);
+    frame->Views().Activate(first->TraceInbox());
+    frame->GoToRecord(3);
+    EXPECT_EQ(first->CurrentRecord(), 3);
+    EXPECT_EQ(second->CurrentRecord(), 7);
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(second) == "Record 7 | "; })) << HeaderOf(second);
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(first) == "Record 3 | "; })) << HeaderOf(first);
+
+    // A number outside the file in the record box is refused and restored.
+    auto* box = qobject_cast<QLineEdit*>(first->Control(CSnapBar::kRecordEdit));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(first->ApplyEdit(CSnapBar::kRecordEdit, "10"));
+    EXPECT_EQ(box->text(), "3");
+    EXPECT_TRUE(first->ApplyEdit(CSnapBar::kRecordEdit, "8"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->CurrentRecord(), 8);
+}
+
+TEST_F(Review, AClickOnARowShowsThatRecord) {
+    OpenOwn(Plain(5));
+    QTableView& list = frame->RecordList().List();
+    frame->PanelTabs().setCurrentWidget(&frame->RecordList());
+    frame->resize(1200, 800);
+    QCoreApplication::processEvents();
+    const QRect third = list.visualRect(frame->RecordList().Model().index(2, 0));
+    ASSERT_TRUE(third.isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Snap(0)->CurrentRecord(), 3);
+    EXPECT_EQ(list.currentIndex().row(), 2);
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)) == "Record 3 | "; }));
+    // Below the last row: nothing to show.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(third.center().x(), list.viewport()->height() - 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Snap(0)->CurrentRecord(), 3);
+}
+
+TEST_F(Review, ClosingTheFirstSnapshotViewAsksToCloseTheFile) {
+    OpenOwn(Plain(2));
+    prompt.answers = {PromptAnswer::Cancel};
+    ASSERT_TRUE(QMetaObject::invokeMethod(Snap(0)->Control(CViewBar::kCloseButton), "click",
+                                          Qt::DirectConnection));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close File?"});
+    EXPECT_TRUE(frame->File().IsOpen());
+    EXPECT_EQ(frame->Views().Size(), 1);
+    prompt.answers = {PromptAnswer::Ok};
+    QMetaObject::invokeMethod(Snap(0)->Control(CViewBar::kCloseButton), "click",
+                              Qt::DirectConnection);
+    EXPECT_TRUE(WaitFor([&] { return !frame->File().IsOpen() && frame->Views().Empty(); }));
+}
+
+TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
+    OpenOwn(Plain(3));
+    dialogs.matlabPath = (home.path() + "/data/mat/out").toStdString();
+    QDir(home.path()).mkpath("data/mat");
+    ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
+    EXPECT_EQ(dialogs.matlabName, "P001_review");
+    const QString written = home.path() + "/data/mat/out.mat";
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(ProgramSettings::Instance().MatlabFolder, (home.path() + "/data/mat").toStdString());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.captions[0], "Data Written to file");
+    // The progress box stays away while the closing message is read; shown
+    // again it would block the message.
+    bool boxCameBack = false;
+    prompt.whileShown = [&] {
+        QTest::qWait(300);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "matlabExportProgress" && w->isVisible()) boxCameBack = true;
+        }
+    };
+    dialogs.matlabPath = (home.path() + "/data/mat/again").toStdString();
+    ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
+    prompt.whileShown = nullptr;
+    EXPECT_FALSE(boxCameBack);
+    // Where the next export starts.
+    dialogs.matlabPath.reset();
+    ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
+    EXPECT_EQ(dialogs.matlabFolder, (home.path() + "/data/mat").toStdString());
+    ProgramSettings::Instance().MatlabFolder.clear();
+}
+
+// During recording every record written reaches the list and the linked
+// snapshot view that Go opened.
+TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
+    StartRecording();
+    ASSERT_EQ(frame->SnapshotPanels().size(), 1u);
+    // Opened by New on the file's channels, the panel shows the live ones from Go on.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Snap(0)->ChannelLabels(), frame->Labels());
+    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Engine().ChannelStateMap().data());
+    // A second view, independent: it counts the records but keeps its number.
+    ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
+    ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
+    CSnapBar* independent = Snap(1);
+    independent->SetIndependent(true);
+    // The button shows a broken chain while independent, a closed one while linked.
+    auto* link = qobject_cast<QPushButton*>(independent->Control(CSnapBar::kIndependentButton));
+    ASSERT_NE(link, nullptr);
+    const QImage linked = link->icon().pixmap(24, QIcon::Normal, QIcon::Off).toImage();
+    const QImage broken = link->icon().pixmap(24, QIcon::Normal, QIcon::On).toImage();
+    EXPECT_FALSE(linked.isNull());
+    EXPECT_FALSE(broken.isNull());
+    EXPECT_NE(linked, broken);
+    const int64_t kept = independent->CurrentRecord();
+    for (int i = 0; i < 4 * 2048 / kFramesPerCycle; ++i) Tick();
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return frame->RecordList().Model().rowCount() >= 3;
+    }));
+    const int rows = frame->RecordList().Model().rowCount();
+    CSnapBar* bar = Snap(0);
+    EXPECT_EQ(bar->RecordCount(), rows);
+    EXPECT_EQ(bar->CurrentRecord(), rows);
+    EXPECT_EQ(independent->RecordCount(), rows);
+    EXPECT_EQ(independent->CurrentRecord(), kept);
+    EXPECT_EQ(Cell(0, 0), "  1");
+    EXPECT_FALSE(Cell(0, 1).empty());
+    EXPECT_TRUE(WaitFor([&] {
+        return HeaderOf(bar).rfind("Record " + std::to_string(rows) + " | ", 0) == 0;
+    })) << HeaderOf(bar);
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+// Two hours of 608 channels (about 27 GB, sparse here: header and holes).
+// Open counts the records from the file's size and the view shows the first
+// one; the list reads only the rows it shows.
+TEST_F(Review, ALongRecordingOpensAtOnce) {
+    BdfLayout layout;
+    for (int k = 0; k < 608; ++k) {
+        layout.channels.push_back({k < 512 ? k % 256 : 256 + k - 512, "E", 2048});
+    }
+    layout.statusRate = 2048;
+    layout.recordMs = 1000;
+    layout.bdfPlus = false;
+    BdfMainHeader image;
+    constexpr int64_t kRecords = 7200;
+    image.SetRecordCount(kRecords);
+    const std::unique_ptr<BdfHeader> header = BdfHeaderBuilder::Build(layout, image);
+    header->SetMainHeader(image);
+    path = (home.path() + "/data/long.bdf").toStdString();
+    {
+        std::vector<uint8_t> bytes(header->Data(), header->Data() + header->size);
+        testing::WriteBytes(path, bytes);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), header->size + kRecords * header->RecordSize()), 0);
+    dialogs.openPath = path;
+    ASSERT_TRUE(frame->RunCommand(kCmdOpen));
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(frame->File().RecordCount(), kRecords);
+    EXPECT_EQ(frame->RecordList().Model().rowCount(), kRecords);
+    ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)) == "Record 1 | "; })) << HeaderOf(Snap(0));
+    EXPECT_EQ(Cell(kRecords - 1, 1), "7199.000");
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+    std::remove(path.c_str());
 }
 
 }  // namespace

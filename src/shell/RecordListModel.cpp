@@ -1,0 +1,108 @@
+#include "shell/RecordListModel.h"
+
+#include <algorithm>
+
+#include "shell/ShellTexts.h"
+
+namespace ondrix {
+
+RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RecordListModel::ShowFile(bool bdfPlus, int64_t records, double recordSeconds,
+                               Decoder decode) {
+    beginResetModel();
+    bdfPlus_ = bdfPlus;
+    columns_ = bdfPlus ? 4 : 2;
+    recordSeconds_ = recordSeconds;
+    decode_ = std::move(decode);
+    // A list view counts its rows in int.
+    rows_.assign(static_cast<size_t>(std::clamp<int64_t>(records, 0, INT32_MAX)), Row{});
+    endResetModel();
+}
+
+void RecordListModel::Clear() {
+    beginResetModel();
+    columns_ = 1;
+    bdfPlus_ = false;
+    decode_ = {};
+    rows_.clear();
+    endResetModel();
+}
+
+void RecordListModel::AddRow(int64_t b, std::optional<std::string> type,
+                             std::optional<std::string> time, std::optional<std::string> trigger) {
+    if (rows_.size() >= INT32_MAX) return;
+    const int at = static_cast<int>(std::clamp<int64_t>(b, 0, static_cast<int64_t>(rows_.size())));
+    Row row;
+    row.known = true;
+    row.texts[0] = std::move(type);
+    row.texts[1] = std::move(time);
+    row.texts[2] = std::move(trigger);
+    beginInsertRows({}, at, at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+    endInsertRows();
+}
+
+const RecordListModel::Row& RecordListModel::RowAt(int64_t k) const {
+    Row& row = rows_[static_cast<size_t>(k)];
+    if (row.known) return row;
+    row.known = true;
+    if (bdfPlus_ && decode_) {
+        if (const auto texts = decode_(k)) {
+            row.texts[0] = texts->type;
+            row.texts[1] = texts->time;
+            row.texts[2] = texts->trigger;
+        }
+    } else if (!bdfPlus_ && columns_ > 1) {
+        row.texts[1] = FileSummary::PlainTimeText(k, recordSeconds_);
+    }
+    return row;
+}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) ||
+        index.column() >= columns_) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    if (index.column() == 0) return QString::fromStdString(FileSummary::NumberText(index.row()));
+    const Row& row = RowAt(index.row());
+    // Plain files show only the time.
+    const auto& text = row.texts[bdfPlus_ ? index.column() - 1 : 1];
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    if (section == 0) return ShellTexts::kNrColumn;
+    if (!bdfPlus_) return section == 1 ? ShellTexts::kTimeColumn : QVariant();
+    switch (section) {
+        case 1:
+            return ShellTexts::kTypeColumn;
+        case 2:
+            return ShellTexts::kTimeColumn;
+        case 3:
+            return ShellTexts::kTrigColumn;
+        default:
+            return {};
+    }
+}
+
+int RecordListModel::ColumnWidth(int column, bool bdfPlus) {
+    if (column == 0) return 30;
+    if (!bdfPlus) return 60;
+    return column == 1 ? 40 : column == 2 ? 60 : 70;
+}
+
+}  // namespace ondrix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recording/FileSummary.h"
+
+namespace ondrix {
+
+// The rows of the record list, one per record. A file's rows are made when
+// they are first shown: a BDF+ row reads only its record's annotation, so a
+// long file opens at once and costs reading what is looked at.
+class RecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    // The texts of BDF+ record k; nothing when it cannot be read.
+    using Decoder = std::function<std::optional<FileSummary::RecordRow>(int64_t k)>;
+
+    explicit RecordListModel(QObject* parent = nullptr);
+
+    // Rows for the records of a file: BDF+ (columns Type, time, Trig, read
+    // by `decode`) or plain (column time, k * recordSeconds).
+    void ShowFile(bool bdfPlus, int64_t records, double recordSeconds, Decoder decode);
+    // Only the column "Nr", no rows.
+    void Clear();
+    // A row at index b (at most the row count) with those texts given.
+    void AddRow(int64_t b, std::optional<std::string> type, std::optional<std::string> time,
+                std::optional<std::string> trigger);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The column widths, in pixels.
+    static int ColumnWidth(int column, bool bdfPlus);
+    bool BdfPlus() const { return bdfPlus_; }
+
+  private:
+    struct Row {
+        bool known = false;  // texts filled (decoded, or given)
+        std::optional<std::string> texts[3];
+    };
+    const Row& RowAt(int64_t k) const;
+
+    int columns_ = 1;
+    bool bdfPlus_ = false;
+    double recordSeconds_ = 0;
+    Decoder decode_;
+    mutable std::vector<Row> rows_;
+};
+
+}  // namespace ondrix

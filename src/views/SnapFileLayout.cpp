@@ -1,0 +1,23 @@
+#include "views/SnapFileLayout.h"
+
+#include <mutex>
+
+#include "recording/BdfFile.h"
+
+namespace ondrix {
+
+SnapFileLayout SnapFileLayout::From(BdfFile& file) {
+    std::lock_guard lock(file.Lock());
+    SnapFileLayout layout;
+    if (file.State() == BdfFileState::None) return layout;
+    layout.channels = file.Channels();
+    layout.samplesPerRecord = file.DataSamplesPerRecord();
+    layout.statusSamplesPerRecord = file.StatusSamplesPerRecord();
+    layout.statusOffset = file.StatusOffset();
+    layout.totalSamples = file.TotalSamples();
+    layout.recordMs = file.RecordMs();
+    layout.rate = file.DataRate();
+    return layout;
+}
+
+}  // namespace ondrix

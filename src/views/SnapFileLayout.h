@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "recording/RecordChannel.h"
+
+namespace ondrix {
+
+class BdfFile;
+
+// The record layout of the file a snapshot view shows, copied from the
+// recording-file object under its lock, so that drawing never reads the
+// file's tables while a set-up changes them.
+struct SnapFileLayout {
+    std::vector<RecordChannel> channels;  // data channels, in the file's order
+    int samplesPerRecord = 0;
+    int statusSamplesPerRecord = 0;
+    int statusOffset = 0;
+    int totalSamples = 0;
+    int recordMs = 0;
+    int rate = 0;
+
+    // Takes the file's lock.
+    static SnapFileLayout From(BdfFile& file);
+};
+
+}  // namespace ondrix

@@ -1,0 +1,179 @@
+// The snapshot view's drawing of one record: header line, time axis, traces,
+// the trigger strip and the offset classes, on records made by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recording/AnnotationText.h"
+#include "views/SnapRenderer.h"
+#include "views/TriggerStrip.h"
+#include "views/ViewImage.h"
+#include "views/ViewTestSupport.h"
+
+namespace ondrix {
+namespace {
+
+constexpr uint32_t kBackground = 0x00000000;
+constexpr uint32_t kTraceColour = 0x0000FF00;
+
+ViewColors Colours() {
+    ViewColors c;
+    c.background = kBackground;
+    c.colorSet = 0;
+    c.colorOne = kTraceColour;
+    for (int i = 0; i < 16; ++i) c.trigColors[i] = 0x00000080 + static_cast<uint32_t>(i);
+    c.trigAct = 0xFFFC;
+    return c;
+}
+
+TraceLayout Layout(std::vector<int> displayed) {
+    std::array<uint8_t, 640> display{}, ref{}, states{};
+    states.fill(255);
+    for (int p : displayed) display[static_cast<size_t>(p)] = 255;
+    ChannelSet set;
+    set.count = 64;
+    set.available = states.data();
+    set.active = states.data();
+    TraceLayout layout;
+    layout.Build(display.data(), ref.data(), {}, false, set);
+    return layout;
+}
+
+void Put24(uint8_t* p, int32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// A BDF+ record of 1 s: annotation area (64 samples), two channels at
+// positions 0 and 1 of 100 samples, 100 status samples.
+class SnapFixture : public testing::Test {
+  protected:
+    static constexpr int kAnnotation = 64;
+    static constexpr int kSpr = 100;
+
+    void SetUp() override {
+        file_.samplesPerRecord = kSpr;
+        file_.statusSamplesPerRecord = kSpr;
+        file_.recordMs = 1000;
+        file_.rate = kSpr;
+        for (int c = 0; c < 2; ++c) {
+            RecordChannel channel;
+            channel.channelIndex = static_cast<int16_t>(c);
+            channel.samplesPerRecord = kSpr;
+            channel.offset = kAnnotation + c * kSpr;
+            file_.channels.push_back(channel);
+        }
+        file_.statusOffset = kAnnotation + 2 * kSpr;
+        file_.totalSamples = kAnnotation + 3 * kSpr;
+        record_.assign(static_cast<size_t>(file_.totalSamples) * 3, 0);
+        r_.SetFile(file_);
+        r_.SetColors(Colours());
+        r_.SetLayout(Layout({}));
+        r_.Resize(130, 200 + SnapRenderer::kStatusHeight);  // plot 100 x 200
+    }
+    void SetChannel(int c, int32_t value) {
+        for (int i = 0; i < kSpr; ++i) {
+            Put24(record_.data() + (file_.channels[c].offset + i) * 3, value);
+        }
+    }
+    bool Show(int number, bool annotated) {
+        return r_.ShowRecord(record_.data(), record_.size(), number, annotated);
+    }
+    QRgb Pixel(int x, int y) const { return r_.Window().pixel(x, y); }
+    // Columns of the plot's top rows holding the axis' grey.
+    std::vector<int> GreyColumns(int y) const {
+        std::vector<int> xs;
+        for (int x = 0; x < r_.PlotWidth(); ++x) {
+            if (Pixel(x, y) == ToRgb(SnapRenderer::kGrey)) xs.push_back(x);
+        }
+        return xs;
+    }
+
+    QApplication& app_ = test::App();  // before the renderer, which draws text
+    SnapFileLayout file_;
+    std::vector<uint8_t> record_;
+    SnapRenderer r_;
+};
+
+TEST_F(SnapFixture, ARecordWithoutAnnotationsShowsItsNumberAndNoTimeAxis) {
+    ASSERT_TRUE(Show(2, false));
+    r_.Draw(DrawParams{640, 3200, false});
+    EXPECT_EQ(r_.Header().toStdString(), "Record 3 | ");
+    EXPECT_FALSE(r_.StartTime().has_value());
+    EXPECT_TRUE(GreyColumns(150).empty());
+}
+
+TEST_F(SnapFixture, TheTimeAxisMarksEveryWholeSecondOfTheRecord) {
+    file_.recordMs = 3000;
+    r_.SetFile(file_);
+    WriteCntAnnotation(record_.data(), 12.34, 10.0, 0x0003);
+    Show(-1, true);
+    r_.Draw(DrawParams{640, 3200, false});
+    ASSERT_TRUE(r_.StartTime().has_value());
+    EXPECT_DOUBLE_EQ(*r_.StartTime(), 12.34);
+    const std::string header = r_.Header().toStdString();
+    EXPECT_EQ(header.rfind("Current record | +12.34", 0), 0u) << header;
+    EXPECT_EQ(header.find('\x14'), std::string::npos);
+    EXPECT_EQ(header.find('\x15'), std::string::npos);
+    // Start at x 0, then 13 s at 660 ms and 14 s at 1660 ms of 3000 ms.
+    EXPECT_EQ(GreyColumns(150),
+              (std::vector<int>{0, 660 * 100 / 3000, 1660 * 100 / 3000, 2660 * 100 / 3000}));
+}
+
+TEST_F(SnapFixture, WithTheTriggerAndNoTracesOnlyTheStripIsDrawn) {
+    for (int i = 0; i < kSpr; ++i) {
+        Put24(record_.data() + (file_.statusOffset + i) * 3, 0x0001);
+    }
+    SetChannel(0, 100000);
+    Show(0, false);
+    r_.Draw(DrawParams{640, 3200, true});
+    // Inputs 0 and 1 are active low here: 1 is, 0 is not; nothing above the strip.
+    EXPECT_EQ(Pixel(50, TriggerStrip::RowY(r_.PlotHeight(), 1)), ToRgb(Colours().trigColors[1]));
+    EXPECT_EQ(Pixel(50, TriggerStrip::RowY(r_.PlotHeight(), 0)), ToRgb(TriggerStrip::kInactive));
+    for (int yy = 0; yy < r_.PlotHeight() - TriggerStrip::kHeight; ++yy) {
+        ASSERT_EQ(Pixel(50, yy), ToRgb(kBackground)) << yy;
+    }
+}
+
+TEST_F(SnapFixture, ATraceIsDrawnAroundItsBaselineInItsBand) {
+    r_.SetLayout(Layout({0}));
+    SetChannel(0, 5000);
+    Show(0, false);
+    r_.Draw(DrawParams{640, 3200, false});
+    // One trace fills the plot: its centre is at 200 / 2 + 4, a flat signal on it.
+    int green = 0;
+    for (int x = 0; x < r_.PlotWidth(); ++x) green += Pixel(x, 104) == ToRgb(kTraceColour);
+    EXPECT_GT(green, 90);
+}
+
+// Offsets: ((sample * gain) + display offset) >> 14, classed by the limits.
+TEST_F(SnapFixture, EachChannelIsClassedByItsOffsetAndAChangeIsTold) {
+    r_.SetOffsetLimits({10, 20, 30, 40});
+    SetChannel(0, 5 << 14);    // 5 mV: class 0
+    SetChannel(1, -35 << 14);  // |-35| mV: class 3
+    EXPECT_TRUE(Show(0, false));
+    EXPECT_EQ(r_.OffsetMap()[0], 1);
+    EXPECT_EQ(r_.OffsetMap()[1], 4);
+    EXPECT_EQ(r_.OffsetMap()[2], 0xFF);
+    EXPECT_FALSE(Show(1, false)) << "the same classes again are no change";
+    SetChannel(1, 45 << 14);
+    EXPECT_TRUE(Show(2, false));
+    EXPECT_EQ(r_.OffsetMap()[1], 5);
+}
+
+TEST_F(SnapFixture, ARecordCutShortIsRefusedAndThePictureStays) {
+    Show(0, false);
+    r_.Draw(DrawParams{640, 3200, true});
+    const QImage before = r_.Window().copy();
+    EXPECT_FALSE(r_.ShowRecord(record_.data(), record_.size() - 1, 1, false));
+    EXPECT_FALSE(r_.Loaded());
+    r_.Draw(DrawParams{640, 3200, true});
+    EXPECT_EQ(r_.Window(), before);
+}
+
+}  // namespace
+}  // namespace ondrix
