@@ -217,8 +217,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     std::unique_ptr<FreeSpaceSource> ownFreeSpace_;
     const FreeSpaceSource* freeSpace_ = nullptr;
 
-    // The sheet asks and browses through these: the frame is disabled while
-    // it is shown, and so would be every window it owns.
+    // The sheet asks and browses through these, so that its boxes and the
+    // folder browser open over it rather than over the disabled frame.
     UserPrompt* sheetPrompt_ = nullptr;  // the sheet's child when the frame owns it
     std::unique_ptr<QtFileDialogs> sheetDialogs_;
     std::unique_ptr<SettingsSheet> sheet_;

@@ -21,6 +21,8 @@ SettingsSheet::SettingsSheet(QWidget* owner, std::vector<PageFactory> pages)
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("settingsTabs");
+    // Every page's caption in sight: the sheet is as wide as its tabs.
+    tabs_->setUsesScrollButtons(false);
     for (const PageFactory& factory : factories_) {
         auto* holder = new QWidget(tabs_);
         auto* holderLayout = new QVBoxLayout(holder);

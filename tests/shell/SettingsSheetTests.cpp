@@ -3,6 +3,7 @@
 // rows, and the key-capture edit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,12 +15,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/AmplifierDriver.h"
+#include "qt/QtUserPrompt.h"
 #include "recording/NewFileDialogs.h"
 #include "settings/ProgramSettings.h"
 #include "shell/AcquisitionPage.h"
@@ -148,6 +151,33 @@ TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {
         EXPECT_TRUE(frame->isEnabled()) << closing.how;
         EXPECT_EQ(frame->Sheet(), before) << closing.how << ": hidden, never destroyed";
     }
+}
+
+TEST_F(Sheet, ExitDestroysTheSheetAndLeavesNoWindowDisabled) {
+    OpenSheet();
+    frame->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->Closed());
+    EXPECT_EQ(frame->Sheet(), nullptr);
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+// A message of the acquisition comes while the sheet has the main window
+// disabled: its box must still take the operator's click.
+TEST_F(Sheet, AMessageBoxOverTheDisabledMainWindowCanBeAnswered) {
+    OpenSheet();
+    ASSERT_FALSE(frame->isEnabled());
+    QtUserPrompt framePrompt(frame.get());
+    std::optional<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        enabled = box->isEnabled();
+        box->close();
+    });
+    framePrompt.Show("Stopped.", "", PromptIcon::None);
+    ASSERT_TRUE(enabled.has_value());
+    EXPECT_TRUE(*enabled);
 }
 
 TEST_F(Sheet, OkWithAnEmptyDataFolderStaysOnTheGeneralPage) {
