@@ -51,6 +51,7 @@
 #include "settings/ChannelLabel.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
+#include "shell/AcquisitionPage.h"
 #include "shell/CFileInfoPanel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
@@ -59,8 +60,10 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandTable.h"
+#include "shell/GeneralPage.h"
 #include "shell/HelpPages.h"
 #include "shell/QtFileDialogs.h"
+#include "shell/SettingsTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/StarterConfiguration.h"
 #include "shell/ToolbarIcon.h"
@@ -374,6 +377,8 @@ void CMainFrame::UpdateCommandStates() {
         action->setEnabled(state.enabled);
         if (action->isCheckable()) action->setChecked(state.checked);
     }
+    // Acquisition may start or stop while the sheet is shown.
+    if (sheet_ != nullptr) sheet_->SetAcquisitionRunning(engine_.State().running);
 }
 
 CommandState CMainFrame::StateOf(int id) const {
@@ -403,6 +408,45 @@ bool CMainFrame::RunCommand(int id) {
 void CMainFrame::OnExit() {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnSettings() {
+    if (sheet_ == nullptr) {
+        sheet_ = std::make_unique<SettingsSheet>(this, SettingsPages());
+        if (options_.prompt != nullptr) {
+            sheetPrompt_ = options_.prompt;
+        } else {
+            sheetPrompt_ = new QtUserPrompt(sheet_.get());
+        }
+        if (options_.fileDialogs == nullptr) {
+            sheetDialogs_ = std::make_unique<QtFileDialogs>(sheet_.get(), settings_, *sheetPrompt_);
+        }
+    }
+    sheet_->ShowSheet(engine_.State().running);
+}
+
+std::vector<SettingsSheet::PageFactory> CMainFrame::SettingsPages() {
+    return {
+        {SettingsTexts::kGeneralCaption,
+         [this] {
+             NewFileDialogs& browse = sheetDialogs_ != nullptr ? *sheetDialogs_ : *dialogs_;
+             return new GeneralPage(settings_, *sheetPrompt_, browse,
+                                    [this] { return SaveSettingsNow(); });
+         }},
+        {SettingsTexts::kAcquisitionCaption, [this] { return new AcquisitionPage(settings_); }},
+    };
+}
+
+void CMainFrame::DestroySettingsSheet() {
+    sheet_.reset();
+    sheetDialogs_.reset();
+    sheetPrompt_ = nullptr;
+}
+
+// What closing the window saves, without waiting for it.
+ProgramSettings::SaveReport CMainFrame::SaveSettingsNow() {
+    if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
+    return settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this);
 }
 
 void CMainFrame::OnToggleToolbar() {
@@ -650,6 +694,8 @@ void CMainFrame::OnOpenConfiguration() {
         if (answer != PromptAnswer::Yes) return;
     }
     settings_.OpenConfiguration(path.toStdString(), engine_.ChannelStateMap(), labels_, this);
+    // Its next opening shows the values just loaded.
+    DestroySettingsSheet();
     ReinitHardwarePanel();
     ShowLoadNotices();
 }
@@ -1110,13 +1156,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     {
         std::lock_guard lock(engine_.CycleLock());
         session_.EndAcquisition();
-        if (hardwarePanel_ != nullptr)
-            settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-        const ProgramSettings::SaveReport report =
-            settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this);
+        const ProgramSettings::SaveReport report = SaveSettingsNow();
         if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
         closed_ = true;
     }
+    DestroySettingsSheet();
     event->accept();
 }
 

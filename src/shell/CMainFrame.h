@@ -13,10 +13,12 @@
 #include "recording/FrameMessage.h"
 #include "recording/MatlabExport.h"
 #include "session/AcquisitionSession.h"
+#include "settings/ProgramSettings.h"
 #include "settings/WindowPlacementHook.h"
 #include "shell/CommandStates.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameEngineHost.h"
+#include "shell/SettingsSheet.h"
 #include "shell/ViewBookkeeping.h"
 #include "views/OrphanedViewThreads.h"
 #include "views/ViewContext.h"
@@ -43,6 +45,7 @@ class FreeSpaceSource;
 class NewFileDialogs;
 class LabelTable;
 class ProgramSettings;
+class QtFileDialogs;
 class QtUserPrompt;
 class UserPrompt;
 
@@ -132,6 +135,11 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     CRecordList& RecordList() { return *recordList_; }
     QToolBar& ToolBar() { return *toolBar_; }
     LabelTable* Labels() const { return labels_.get(); }
+    // Null until the first Settings command, and again after Open
+    // Configuration.
+    SettingsSheet* Sheet() const { return sheet_.get(); }
+    // "Save Program settings Now": the save made at exit, at once.
+    ProgramSettings::SaveReport SaveSettingsNow();
     // True once the window has been let go by the close rules.
     bool Closed() const { return closed_; }
 
@@ -163,6 +171,10 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnSaveConfigurationAs();
     void OnShowRecordingFolder();
     void OnExit();
+    void OnSettings();
+    // The sheet's pages in tab order; a page is added here.
+    std::vector<SettingsSheet::PageFactory> SettingsPages();
+    void DestroySettingsSheet();
     void OnToggleToolbar();
     void OnToggleStatusBar();
     void OnNewOscilloscope();
@@ -237,6 +249,12 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     NewFileDialogs* dialogs_ = nullptr;
     std::unique_ptr<FreeSpaceSource> ownFreeSpace_;
     const FreeSpaceSource* freeSpace_ = nullptr;
+
+    // The sheet asks and browses through these, so that its boxes and the
+    // folder browser open over it rather than over the disabled frame.
+    UserPrompt* sheetPrompt_ = nullptr;  // the sheet's child when the frame owns it
+    std::unique_ptr<QtFileDialogs> sheetDialogs_;
+    std::unique_ptr<SettingsSheet> sheet_;
 
     std::map<int, QAction*> actions_;
     std::map<int, CommandState> states_;

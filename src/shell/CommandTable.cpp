@@ -222,7 +222,7 @@ std::span<const CommandSpec> Commands() {
             .text = "Settins",
             .icon = "preferences-system",
             .toolbar = true,
-            .pending = true,
+            .handler = &CMainFrame::OnSettings,
         },
         {
             .id = kCmdLoadElectrodeNames,

@@ -174,7 +174,7 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
     in.fileForReview = false;
     auto states = ComputeCommandStates(in);
     DisablePendingCommands(states);
-    for (const int id : {kCmdSettings, kCmdLoadElectrodeNames}) {
+    for (const int id : {kCmdLoadElectrodeNames}) {
         EXPECT_FALSE(states.at(id).enabled) << id;
     }
     EXPECT_TRUE(states.at(kCmdHelp).enabled);

@@ -1,0 +1,61 @@
+#pragma once
+
+namespace ondrix {
+
+// Operator-visible texts of the settings sheet and its General and
+// acquisition pages, exactly as the operator reads them.
+struct SettingsTexts {
+    static constexpr const char* kSheetCaption = "Ondrix Options";
+
+    // General page.
+    static constexpr const char* kGeneralCaption = "General and Windows settings";
+    static constexpr const char* kProgramGroup = "Program parameters";
+    static constexpr const char* kProgLoad = "Load Program settings on start";
+    static constexpr const char* kProgSave = "Save Program settings on Exit";
+    static constexpr const char* kSaveNow = "Save Program settings Now";
+    static constexpr const char* kWindowsGroup = "Windows parameters";
+    static constexpr const char* kWinLoad = "Load Window parameters for new window";
+    static constexpr const char* kWinDefault = "Default parameters";
+    static constexpr const char* kWinIndividual = "Individual parameters";
+    static constexpr const char* kBdfPlus = "'Plus' file format";
+    static constexpr const char* kStorageGroup = "File storage parameters";
+    static constexpr const char* kFileFolder = "Store data files in:";
+    static constexpr const char* kBrowse = "Browse";
+    static constexpr const char* kBrowseTitle = "Select folder for data storage";
+    static constexpr const char* kExpSubFolder = "Type of experiment as subfolder";
+    static constexpr const char* kSubjSubFolder = "Subject as subfolder";
+    static constexpr const char* kSelectFolder = "You must select data folder.";
+    static constexpr const char* kNoDirectory = "Directory %1 does not exist.\n   Create it?";
+    static constexpr const char* kNoDirectoryCaption = "no directory";
+    static constexpr const char* kCantCreate = "Can't create directory\n \"%1\".";
+    // The outcome of "Save Program settings Now".
+    static constexpr const char* kSavedNow = "Program settings saved to\n%1";
+    static constexpr const char* kSavedNowCaption = "Ondrix";
+
+    // Acquisition page.
+    static constexpr const char* kAcquisitionCaption = "Trigger and Acqu\u0448sition";
+    static constexpr const char* kMainTimer = "Main timer ";
+    static constexpr const char* kMs = "ms";
+    static constexpr const char* kAcqTypeGroup = "Aquisition Type";
+    static constexpr const char* kGated = "&Gated";
+    static constexpr const char* kTriggered = "&Triggered";
+    static constexpr const char* kRecordLength = "Record length";
+    static constexpr const char* kRecordLengthRange = "ms (100 - 10000)";
+    static constexpr const char* kPreTrigger = "Pre-trigger";
+    static constexpr const char* kPostTrigger = "Post-trigger";
+    static constexpr const char* kIdleTime = "Trigger Idle time";
+    static constexpr const char* kStartGroup = "START Trigger";
+    static constexpr const char* kLowHigh = "Low->Hi";
+    static constexpr const char* kHighLow = "Hi->Low";
+    static constexpr const char* kGateGroup = "Gate conditions";
+    static constexpr const char* kGate = "Gate %1";
+    static constexpr const char* kFreeInputGate = "Free input gate";
+    static constexpr const char* kAnd = "AND";
+    static constexpr const char* kHigh = "High";
+    static constexpr const char* kLow = "Low";
+    static constexpr const char* kKeysGroup = "Keys";
+    static constexpr const char* kStartKey = "Start key";
+    static constexpr const char* kStopKey = "Stop key";
+};
+
+}  // namespace ondrix
