@@ -152,6 +152,13 @@ void ColorsPage::OnSpin(int step) {
 
 bool ColorsPage::ReadCount() {
     const auto typed = ReadDialogNumber(count_->text());
+    if (!typed && !count_->isEnabled()) {
+        // Left behind when another mode was chosen: an edit the operator
+        // cannot reach must not hold the sheet open.
+        count_->setText(QString::number(copy_.NumColors));
+        countRefused_ = false;
+        return true;
+    }
     if (!typed) {
         QApplication::beep();
         count_->setFocus();

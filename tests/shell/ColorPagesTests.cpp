@@ -178,6 +178,12 @@ TEST_F(ColorsPageTest, ACountThatIsNoNumberKeepsTheFocusAndRefusesApply) {
     p.CountEdit().setText("3");
     EXPECT_TRUE(p.Apply());
     EXPECT_EQ(settings.NumColors, 3);
+    // Left in a mode without the edit, such a text gives way to the count.
+    p.CountEdit().setText("x");
+    p.ModeButton(0).click();
+    EXPECT_TRUE(p.Apply());
+    EXPECT_EQ(p.CountEdit().text(), "3");
+    EXPECT_EQ(settings.ColorSet, 0);
 }
 
 struct SpinCase {
