@@ -1075,6 +1075,16 @@ void CMainFrame::RefreshChannelGrids() {
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().update();
 }
 
+void CMainFrame::ColorSettingsChanged() {
+    for (const ViewBookkeeping::View& view : views_.Views()) {
+        auto* bar = qobject_cast<CViewBar*>(static_cast<QWidget*>(view.panelWindow));
+        if (bar == nullptr) continue;
+        bar->ColorsChanged();
+        bar->RedrawGrids();
+    }
+    RefreshChannelGrids();
+}
+
 void CMainFrame::SetHardwarePanelEnabled(bool enabled) {
     if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(enabled);
 }

@@ -92,6 +92,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void ShowMode(int modeNumber);
     void ShowFlags(int flags);
     void RefreshChannelGrids();
+    // Colour settings were applied: every view draws with them from its next
+    // block and the channel grids repaint.
+    void ColorSettingsChanged();
     void SetHardwarePanelEnabled(bool enabled);
     int DataOutputRate() const;
     int StatusOutputRate() const;

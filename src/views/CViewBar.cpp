@@ -35,6 +35,9 @@ CViewBar::CViewBar(ViewContext context, ViewSettingsStore::Kind kind, QWidget* p
       state_(std::make_shared<LiveViewState>()) {
     setWindowTitle(ViewTexts::kPanelTitle);
     BuildControls();
+    // The trace window draws with the configured colours from its first
+    // block, not only after the first change of selection.
+    if (context_.settings != nullptr) state_->PublishColors(ViewColors::From(*context_.settings));
 }
 
 CViewBar::~CViewBar() {

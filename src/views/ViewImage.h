@@ -1,22 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QImage>
-#include <cstdint>
 
-namespace ondrix {
-
-// 0x00BBGGRR colour values as the images' pixels and as QColor.
-inline QRgb ToRgb(uint32_t bgr) {
-    return qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-inline QColor ToColor(uint32_t bgr) {
-    return QColor::fromRgb(ToRgb(bgr));
-}
-inline uint32_t ToBgr(QRgb rgb) {
-    return static_cast<uint32_t>(qRed(rgb)) | static_cast<uint32_t>(qGreen(rgb)) << 8 |
-           static_cast<uint32_t>(qBlue(rgb)) << 16;
-}
-
-}  // namespace ondrix
+// The images' pixels and the settings' 0x00BBGGRR colours convert as every
+// window does.
+#include "qt/BgrColor.h"

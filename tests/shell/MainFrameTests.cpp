@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -65,6 +66,7 @@
 #include "shell/PaneColors.h"
 #include "shell/RecordListModel.h"
 #include "shell/ToolbarIcon.h"
+#include "shell/TriggerViewPage.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
 #include "support/HeldSyncIo.h"
@@ -78,6 +80,8 @@
 #include "views/TriggerStrip.h"
 #include "views/ViewColors.h"
 #include "views/ViewImage.h"
+#include "widgets/ColorChooser.h"
+#include "widgets/ColorSwatch.h"
 
 namespace ondrix {
 namespace {
@@ -684,6 +688,71 @@ TEST_F(Frame, TracesMoveAfterGo) {
     }
     EXPECT_NE(later, first) << "the traces stand still";
     EXPECT_FALSE(Blank(later));
+    Stop();
+}
+
+// Whether row `input` of a view's trigger strip shows `colour` anywhere.
+bool StripShows(COscBar& bar, int input, uint32_t colour) {
+    std::lock_guard lock(bar.Screen()->viewLock);
+    const TraceRenderer& renderer = bar.Screen()->renderer;
+    const QImage& window = renderer.Window();
+    const int y = TriggerStrip::RowY(renderer.Height(), input);
+    if (y < 0 || y >= window.height()) return false;
+    const int right = std::min(window.width(), TraceRenderer::kMargin + renderer.PlotWidth());
+    for (int x = TraceRenderer::kLabelWidth; x < right; ++x) {
+        if (window.pixel(x, y) == ToRgb(colour)) return true;
+    }
+    return false;
+}
+
+// The simulator holds inputs 1 and 3 low. A new view draws the strip in the
+// configured colours; applied on the trigger page while the view runs,
+// input 1's new colour and input 3 made active low reach the strip of the
+// blocks drawn after it.
+TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
+    ProgramSettings& settings = ProgramSettings::Instance();
+    // The settings are the program's own: put back for the tests after this one.
+    struct Restore {
+        ProgramSettings& s;
+        uint16_t act = s.TrigAct;
+        std::array<uint32_t, 16> colors = s.TrigColors;
+        ~Restore() {
+            s.TrigAct = act;
+            s.TrigColors = colors;
+        }
+    } restore{settings};
+    settings.TrigAct = 0xFFFC;
+    settings.TrigColors[1] = 0x00FF8000;
+    settings.TrigColors[3] = 0x000080FF;
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    COscBar* bar = Oscilloscope(0);
+    ASSERT_NE(bar, nullptr);
+    constexpr int kPolls = 2000;  // a bound for a hung view only
+    bool before = false;
+    for (int i = 0; i < kPolls && !before; ++i) {
+        Tick();
+        QTest::qWait(20);
+        before = StripShows(*bar, 1, 0x00FF8000);
+    }
+    ASSERT_TRUE(before) << "no trigger strip reached the screen";
+    EXPECT_FALSE(StripShows(*bar, 3, 0x000080FF));
+
+    struct OneAnswer : ColorChooser {
+        std::optional<uint32_t> Choose(QWidget*, uint32_t) override { return 0x00123456u; }
+    } chooser;
+    TriggerViewPage page(settings, chooser);
+    QObject::connect(&page, &TriggerViewPage::Applied, frame.get(),
+                     &CMainFrame::ColorSettingsChanged);
+    emit page.Swatch(1).Clicked();
+    page.LevelButton(3).click();
+    ASSERT_TRUE(page.Apply());
+    bool after = false;
+    for (int i = 0; i < kPolls && !after; ++i) {
+        Tick();
+        QTest::qWait(20);
+        after = StripShows(*bar, 1, 0x00123456) && StripShows(*bar, 3, 0x000080FF);
+    }
+    EXPECT_TRUE(after) << "the strip kept the old trigger settings";
     Stop();
 }
 
