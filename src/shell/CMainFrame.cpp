@@ -41,6 +41,7 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
 #include "settings/ChannelLabel.h"
+#include "settings/ElectrodeNames.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CHardwarePanel.h"
@@ -57,6 +58,8 @@
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
 #include "widgets/ChannelGrid.h"
+#include "widgets/ElectrodeNamesLoader.h"
+#include "widgets/QtLabelFileDialog.h"
 
 namespace ondrix {
 
@@ -95,6 +98,13 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
         ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
         dialogs_ = ownDialogs_.get();
     }
+    LabelFileDialog* labelFiles = options_.labelFileDialog;
+    if (labelFiles == nullptr) {
+        ownLabelFiles_ = std::make_unique<QtLabelFileDialog>();
+        labelFiles = ownLabelFiles_.get();
+    }
+    namesLoader_ = std::make_unique<ElectrodeNamesLoader>(*labelFiles, *prompt_, labels_,
+                                                          [this] { ShowNewLabels(); });
     if (options_.freeSpace != nullptr) {
         freeSpace_ = options_.freeSpace;
     } else {
@@ -238,6 +248,7 @@ void CMainFrame::BuildPanels() {
             hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
             [this] { engine_.RebuildList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
+        grid->SetNamesLoader(namesLoader_.get());
         connect(
             grid, &ChannelGrid::Notify, this, [this, grid] { engine_.RebuildList(grid); },
             Qt::QueuedConnection);
@@ -505,6 +516,26 @@ void CMainFrame::ReinitHardwarePanel() {
     hardwarePanel_->Grid().SetLabels(labels_.get());
     hardwarePanel_->SetMode(engine_.State().speedMode.mode);
     hardwarePanel_->Grid().update();
+}
+
+void CMainFrame::OnLoadElectrodeNames() {
+    namesLoader_->Load(this, ElectrodeNames::kMaxChannels);
+}
+
+void CMainFrame::ShowNewLabels() {
+    if (hardwarePanel_ != nullptr) {
+        hardwarePanel_->Grid().SetLabels(labels_.get());
+        hardwarePanel_->Grid().update();
+    }
+    // A view opened before the table existed holds none yet.
+    for (const ViewBookkeeping::View& view : views_.Views()) {
+        if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
+            bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
+                               engine_.State().pinCount, engine_.State().extraCount);
+        }
+    }
+    // The channel list takes the labels; the views lay their traces out again.
+    engine_.RebuildList(nullptr);
 }
 
 void CMainFrame::OnSaveConfigurationAs() {

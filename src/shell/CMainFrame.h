@@ -33,8 +33,10 @@ class CHardwarePanel;
 class CNoHardwarePanel;
 class CStatusPanes;
 class DesktopScreenSaverGuard;
+class ElectrodeNamesLoader;
 class FreeSpaceSource;
 class NewFileDialogs;
+class LabelFileDialog;
 class LabelTable;
 class ProgramSettings;
 class QtUserPrompt;
@@ -55,6 +57,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         UserPrompt* prompt = nullptr;
         // The description, folder and save dialogs of New; null: the real ones.
         NewFileDialogs* fileDialogs = nullptr;
+        // The open dialog of Load Electrode Names; null: the real one.
+        LabelFileDialog* labelFileDialog = nullptr;
         // Cycles are ticked by hand (tests): no acquisition timer is started.
         bool manualTicks = false;
         // Hands a page or folder to the desktop's program for it; null: the
@@ -151,6 +155,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnPause();
     void OnWriteDisable();
     void OnManualWrite();
+    void OnLoadElectrodeNames();
     void OnHelp();
     void OnAbout();
     void ResetSplitter();
@@ -171,6 +176,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnCloseView(TraceMailbox* trace);
     void OnActivateView(bool fromPanel, TraceMailbox* trace);
     void ReinitHardwarePanel();
+    // New labels: the hardware grid, the live views' grids and traces, and
+    // the channel list show them.
+    void ShowNewLabels();
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
     void UpdateTitle();
@@ -199,6 +207,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     OrphanedViewThreads orphans_;
     ViewBookkeeping views_;
     std::unique_ptr<LabelTable> labels_;
+    std::unique_ptr<LabelFileDialog> ownLabelFiles_;
+    std::unique_ptr<ElectrodeNamesLoader> namesLoader_;
     std::unique_ptr<NewFileDialogs> ownDialogs_;
     NewFileDialogs* dialogs_ = nullptr;
     std::unique_ptr<FreeSpaceSource> ownFreeSpace_;

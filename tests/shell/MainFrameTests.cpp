@@ -158,8 +158,7 @@ TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
     in.fileForReview = false;
     auto states = ComputeCommandStates(in);
     DisablePendingCommands(states);
-    for (const int id :
-         {kCmdOpen, kCmdNewSnapshot, kCmdSettings, kCmdLoadElectrodeNames, kCmdMatlabExport}) {
+    for (const int id : {kCmdOpen, kCmdNewSnapshot, kCmdSettings, kCmdMatlabExport}) {
         EXPECT_FALSE(states.at(id).enabled) << id;
     }
     EXPECT_TRUE(states.at(kCmdHelp).enabled);
