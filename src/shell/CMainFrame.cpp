@@ -30,6 +30,7 @@
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineTexts.h"
+#include "engine/PanelMessage.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
 #include "platform/StatvfsFreeSpace.h"
@@ -527,15 +528,18 @@ void CMainFrame::ShowNewLabels() {
         hardwarePanel_->Grid().SetLabels(labels_.get());
         hardwarePanel_->Grid().update();
     }
+    const bool running = engine_.State().running;
     // A view opened before the table existed holds none yet.
     for (const ViewBookkeeping::View& view : views_.Views()) {
         if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
             bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
                                engine_.State().pinCount, engine_.State().extraCount);
+            if (running) bar->Inbox().Post(msg::SelectionChanged{});
         }
     }
-    // The channel list takes the labels; the views lay their traces out again.
-    engine_.RebuildList(nullptr);
+    // A rebuilt list starts its channels' rings afresh: not in the middle of a
+    // run. The list takes the labels at its next rebuild then.
+    if (!running) engine_.RebuildList(nullptr);
 }
 
 void CMainFrame::OnSaveConfigurationAs() {

@@ -1,7 +1,9 @@
 #include "widgets/ChannelNamesDialog.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -55,7 +57,12 @@ ChannelNamesDialog::ChannelNamesDialog(ChannelGrid& source, QWidget* owner)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(kInitialWidth, kInitialHeight);
+    QSize initial(kInitialWidth, kInitialHeight);
+    if (const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        initial = initial.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(initial);
     setMinimumSize(size());
     copy_->Initialise(false);
     if (owner != nullptr) {

@@ -21,9 +21,10 @@ class ChannelNamesDialog : public QDialog {
     static constexpr const char* kLoadButton = "Load Channel Names";
     static constexpr const char* kCancelButton = "Cancel";
     static constexpr const char* kOkButton = "OK";
-    // The size it opens at, and the least it can be made.
-    static constexpr int kInitialWidth = 760;
-    static constexpr int kInitialHeight = 330;
+    // The size it opens at, and the least it can be made: cells wide enough
+    // for a label, on a screen that has room for it.
+    static constexpr int kInitialWidth = 1000;
+    static constexpr int kInitialHeight = 400;
 
     ChannelNamesDialog(ChannelGrid& source, QWidget* owner);
 

@@ -418,6 +418,30 @@ TEST_F(NamesInFrame, ACancelledFileDialogChangesNothing) {
     EXPECT_TRUE(prompt.entries.empty());
 }
 
+// During a run the channels' rings keep what they hold; the live view shows
+// the labels at once.
+TEST_F(NamesInFrame, LoadingWhileRunningKeepsTheSignal) {
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    Tick(4);
+    ASSERT_TRUE(frame->Engine().State().running);
+    ASSERT_EQ(frame->Views().Size(), 1);
+    auto* bar =
+        qobject_cast<COscBar*>(static_cast<QWidget*>(frame->Views().Views().at(0).panelWindow));
+    ASSERT_NE(bar, nullptr);
+    ChannelList& channels = frame->Engine().Channels();
+    ASSERT_GE(channels.Count(), 2);
+    const uint32_t written = channels[1].writePos;
+    const int32_t unread = channels[1].unread;
+    ASSERT_GT(written, 0u);
+    files.answers = {File("names.cfg", kFp1Eog)};
+    LoadFromMenu();
+    EXPECT_EQ(channels[1].writePos, written);
+    EXPECT_EQ(channels[1].unread, unread);
+    ExpectOnlyFp1AndEog(*frame->Labels());
+    EXPECT_EQ(bar->DisplayGrid()->Labels(), frame->Labels());
+    EXPECT_TRUE(frame->Engine().State().running);
+}
+
 // Labels are cleared, and the operator is told which file held none.
 TEST_F(NamesInFrame, AFileWithoutLabelsLeavesPositionNamesAndSaysSo) {
     struct Case {
