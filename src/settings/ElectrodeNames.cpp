@@ -1,6 +1,7 @@
 #include "settings/ElectrodeNames.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "settings/LabelTable.h"
@@ -21,9 +22,19 @@ void ElectrodeNames::ReadSection(const ProfileText& file, std::string_view secti
     }
 }
 
-void ElectrodeNames::LoadVendorFile(const std::string& path, LabelTable& table, int channelCount) {
+int ElectrodeNames::LoadVendorFile(const std::string& path, LabelTable& table, int channelCount) {
     table.Clear();
-    ReadSection(ProfileFile(path).Load(), kVendorSection, table, channelCount);
+    ProfileText text;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || !ProfileFile(path).Read(text)) {
+        return kUnreadable;
+    }
+    ReadSection(text, kVendorSection, table, channelCount);
+    int found = 0;
+    for (int slot = 0; slot < LabelTable::kSlots; ++slot) {
+        if (!table.Label(slot).empty()) ++found;
+    }
+    return found;
 }
 
 }  // namespace ondrix

@@ -23,9 +23,11 @@ class ElectrodeNames {
                             int channelCount = kMaxChannels);
 
     // A vendor configuration file: the table is cleared first, so a file
-    // without labels (or no file) leaves every slot empty.
-    static void LoadVendorFile(const std::string& path, LabelTable& table,
-                               int channelCount = kMaxChannels);
+    // without labels (or no file) leaves every slot empty. Returns how many
+    // labels it held, or kUnreadable when the file is missing or cannot be read.
+    static constexpr int kUnreadable = -1;
+    static int LoadVendorFile(const std::string& path, LabelTable& table,
+                              int channelCount = kMaxChannels);
 };
 
 }  // namespace ondrix

@@ -34,6 +34,7 @@
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineTexts.h"
+#include "engine/PanelMessage.h"
 #include "platform/CollectingPrompt.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
@@ -49,6 +50,7 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
 #include "settings/ChannelLabel.h"
+#include "settings/ElectrodeNames.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
 #include "shell/AcquisitionPage.h"
@@ -71,6 +73,8 @@
 #include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
 #include "widgets/ChannelGrid.h"
+#include "widgets/ElectrodeNamesLoader.h"
+#include "widgets/QtLabelFileDialog.h"
 
 namespace ondrix {
 
@@ -110,6 +114,13 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
         ownDialogs_ = std::make_unique<QtFileDialogs>(this, settings_, *prompt_);
         dialogs_ = ownDialogs_.get();
     }
+    LabelFileDialog* labelFiles = options_.labelFileDialog;
+    if (labelFiles == nullptr) {
+        ownLabelFiles_ = std::make_unique<QtLabelFileDialog>();
+        labelFiles = ownLabelFiles_.get();
+    }
+    namesLoader_ = std::make_unique<ElectrodeNamesLoader>(*labelFiles, *prompt_, labels_,
+                                                          [this] { ShowNewLabels(); });
     if (options_.freeSpace != nullptr) {
         freeSpace_ = options_.freeSpace;
     } else {
@@ -253,6 +264,7 @@ void CMainFrame::BuildPanels() {
             hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
             [this] { engine_.RebuildList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
+        grid->SetNamesLoader(namesLoader_.get());
         connect(
             grid, &ChannelGrid::Notify, this, [this, grid] { engine_.RebuildList(grid); },
             Qt::QueuedConnection);
@@ -716,6 +728,29 @@ void CMainFrame::ReinitHardwarePanel() {
     hardwarePanel_->Grid().SetLabels(labels_.get());
     hardwarePanel_->SetMode(engine_.State().speedMode.mode);
     hardwarePanel_->Grid().update();
+}
+
+void CMainFrame::OnLoadElectrodeNames() {
+    namesLoader_->Load(this, ElectrodeNames::kMaxChannels);
+}
+
+void CMainFrame::ShowNewLabels() {
+    if (hardwarePanel_ != nullptr) {
+        hardwarePanel_->Grid().SetLabels(labels_.get());
+        hardwarePanel_->Grid().update();
+    }
+    const bool running = engine_.State().running;
+    // A view opened before the table existed holds none yet.
+    for (const ViewBookkeeping::View& view : views_.Views()) {
+        if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
+            bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
+                               engine_.State().pinCount, engine_.State().extraCount);
+            if (running) bar->Inbox().Post(msg::SelectionChanged{});
+        }
+    }
+    // A rebuilt list starts its channels' rings afresh: not in the middle of a
+    // run. The list takes the labels at its next rebuild then.
+    if (!running) engine_.RebuildList(nullptr);
 }
 
 void CMainFrame::OnSaveConfigurationAs() {

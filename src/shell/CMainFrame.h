@@ -41,8 +41,10 @@ class CSnapBar;
 class CNoHardwarePanel;
 class CStatusPanes;
 class DesktopScreenSaverGuard;
+class ElectrodeNamesLoader;
 class FreeSpaceSource;
 class NewFileDialogs;
+class LabelFileDialog;
 class LabelTable;
 class ProgramSettings;
 class QtFileDialogs;
@@ -64,6 +66,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         UserPrompt* prompt = nullptr;
         // The description, folder and save dialogs of New; null: the real ones.
         NewFileDialogs* fileDialogs = nullptr;
+        // The open dialog of Load Electrode Names; null: the real one.
+        LabelFileDialog* labelFileDialog = nullptr;
         // Cycles are ticked by hand (tests): no acquisition timer is started.
         bool manualTicks = false;
         // Hands a page or folder to the desktop's program for it; null: the
@@ -193,6 +197,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnPause();
     void OnWriteDisable();
     void OnManualWrite();
+    void OnLoadElectrodeNames();
     void OnHelp();
     void OnAbout();
     void ResetSplitter();
@@ -220,6 +225,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void CloseAllViewsNow();
     // A record the recording thread completed: its row in the list.
     void OnRecordDone(const msg::RecordDone& done);
+    // New labels: the hardware grid, the live views' grids and traces, and
+    // the channel list show them.
+    void ShowNewLabels();
     // One box listing what the last loads changed in the configuration.
     void ShowLoadNotices();
     void UpdateTitle();
@@ -248,6 +256,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     OrphanedViewThreads orphans_;
     ViewBookkeeping views_;
     std::unique_ptr<LabelTable> labels_;
+    std::unique_ptr<LabelFileDialog> ownLabelFiles_;
+    std::unique_ptr<ElectrodeNamesLoader> namesLoader_;
     std::unique_ptr<NewFileDialogs> ownDialogs_;
     NewFileDialogs* dialogs_ = nullptr;
     std::unique_ptr<FreeSpaceSource> ownFreeSpace_;

@@ -228,7 +228,7 @@ std::span<const CommandSpec> Commands() {
             .id = kCmdLoadElectrodeNames,
             .menu = kOptions,
             .text = "Load Electrode Names",
-            .pending = true,
+            .handler = &CMainFrame::OnLoadElectrodeNames,
         },
         {
             .id = kCmdMatlabExport,

@@ -2,10 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include "settings/ChannelLabel.h"
 #include "settings/ProgramSettings.h"
+#include "widgets/ChannelNamesDialog.h"
 
 namespace ondrix {
 
@@ -210,7 +212,19 @@ void ChannelGrid::ClickLetter(int module) {
 }
 
 void ChannelGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && !copy_) emit NamesRequested();
+    if (event->button() == Qt::RightButton && !copy_) OpenNamesDialog();
+}
+
+void ChannelGrid::OpenNamesDialog() {
+    HideTooltip();
+    // The owner may go while the dialog waits (a view closed by a message).
+    QPointer<ChannelGrid> self(this);
+    QPointer<ChannelNamesDialog> dialog(new ChannelNamesDialog(*this, window()));
+    dialog->exec();
+    delete dialog.data();
+    if (!self) return;
+    Redraw();
+    emit Notify(-1);
 }
 
 void ChannelGrid::leaveEvent(QEvent*) {

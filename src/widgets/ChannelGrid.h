@@ -10,11 +10,13 @@
 
 namespace ondrix {
 
+class ElectrodeNamesLoader;
 class LabelTable;
 
 // The channel selection control: a grid of module rows and the extra-input
 // row, coloured by channel state, toggled by click and drag. Every change the
 // user makes is announced with Notify(slot), slot -1 when several changed.
+// A right click opens the channel names dialog on a copy of the grid.
 class ChannelGrid : public QWidget {
     Q_OBJECT
 
@@ -36,10 +38,21 @@ class ChannelGrid : public QWidget {
     }
     // Borrowed; each may be null.
     void SetEnableMask(const uint8_t* mask) { mask_ = mask; }
+    const uint8_t* EnableMask() const { return mask_; }
     void SetValues(const uint8_t* values) { values_ = values; }
     void SetLabels(const LabelTable* labels) { labels_ = labels; }
     const LabelTable* Labels() const { return labels_; }
+    // The copy inside the names dialog: a right click on it opens nothing.
     void SetCopy(bool copy) { copy_ = copy; }
+    bool IsCopy() const { return copy_; }
+    // Where the names dialog's "Load Channel Names" loads labels; borrowed,
+    // null: the dialog offers no loading.
+    void SetNamesLoader(ElectrodeNamesLoader* loader) { namesLoader_ = loader; }
+    ElectrodeNamesLoader* NamesLoader() const { return namesLoader_; }
+
+    // The names dialog, modal; afterwards the grid repaints and notifies -1
+    // whatever closed it.
+    void OpenNamesDialog();
 
     const ChannelGridLayout& Layout() const { return layout_; }
     bool SingleSelection() const { return single_; }
@@ -52,8 +65,6 @@ class ChannelGrid : public QWidget {
 
   signals:
     void Notify(int slot);
-    // A right click on a grid that is not a copy: the owner opens the names dialog.
-    void NamesRequested();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +90,7 @@ class ChannelGrid : public QWidget {
     const LabelTable* labels_ = nullptr;
     bool single_ = false;
     bool copy_ = false;
+    ElectrodeNamesLoader* namesLoader_ = nullptr;
     ChannelGridLayout::Hit last_;
     QImage buffer_;
     QString tooltipText_;

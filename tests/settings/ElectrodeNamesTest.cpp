@@ -14,7 +14,7 @@ using test::WriteText;
 TEST(ElectrodeNamesTest, VendorFileWithChan1AndTou1FillsOnlyThoseSlots) {
     LabelTable table;
     for (int slot = 0; slot < LabelTable::kSlots; ++slot) table.SetLabel(slot, "old");
-    ElectrodeNames::LoadVendorFile(DataFile("VendorFp1Eog.cfg"), table);
+    EXPECT_EQ(ElectrodeNames::LoadVendorFile(DataFile("VendorFp1Eog.cfg"), table), 2);
     for (int slot = 0; slot < LabelTable::kSlots; ++slot) {
         const char* expected = slot == 0 ? "Fp1" : slot == 256 ? "EOG" : "";
         EXPECT_EQ(table.Label(slot), expected) << "slot " << slot;
@@ -52,12 +52,21 @@ TEST(ElectrodeNamesTest, MissingFileOrSectionLeavesEveryLabelEmpty) {
     ScratchHome home;
     const std::string noLabels = home.Path("nolabels.cfg");
     WriteText(noLabels, "[Other]\nChan1=Fp1\n");
-    for (const std::string& path : {home.Path("missing.cfg"), noLabels}) {
+    const std::string emptyLabels = home.Path("empty.cfg");
+    WriteText(emptyLabels, "[Labels]\nChan1=\nTou1=\n");
+    struct Case {
+        std::string path;
+        int found;
+    } cases[] = {{home.Path("missing.cfg"), ElectrodeNames::kUnreadable},
+                 {home.Path(""), ElectrodeNames::kUnreadable},
+                 {noLabels, 0},
+                 {emptyLabels, 0}};
+    for (const Case& c : cases) {
         LabelTable table;
         table.SetLabel(0, "old");
         table.SetLabel(300, "old");
-        ElectrodeNames::LoadVendorFile(path, table);
-        EXPECT_EQ(table, LabelTable()) << path;
+        EXPECT_EQ(ElectrodeNames::LoadVendorFile(c.path, table), c.found) << c.path;
+        EXPECT_EQ(table, LabelTable()) << c.path;
     }
 }
 

@@ -173,17 +173,6 @@ TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
     }
 }
 
-TEST(CommandStates, WindowsOfLaterIssuesStayDisabled) {
-    CommandInputs in = With(Review(), &CommandInputs::fileHasRecords);
-    in.fileForReview = false;
-    auto states = ComputeCommandStates(in);
-    DisablePendingCommands(states);
-    for (const int id : {kCmdLoadElectrodeNames}) {
-        EXPECT_FALSE(states.at(id).enabled) << id;
-    }
-    EXPECT_TRUE(states.at(kCmdHelp).enabled);
-}
-
 // ---- the frame against the simulator -----------------------------------------
 
 class ScriptedPrompt : public UserPrompt {
