@@ -60,15 +60,19 @@
 #include "shell/CRecordDrainDialog.h"
 #include "shell/CRecordList.h"
 #include "shell/CStatusPanes.h"
+#include "shell/ColorPageTexts.h"
+#include "shell/ColorsPage.h"
 #include "shell/CommandId.h"
 #include "shell/CommandTable.h"
 #include "shell/GeneralPage.h"
 #include "shell/HelpPages.h"
+#include "shell/OffsetsPage.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/SettingsTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/StarterConfiguration.h"
 #include "shell/ToolbarIcon.h"
+#include "shell/TriggerViewPage.h"
 #include "views/COscBar.h"
 #include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
@@ -382,7 +386,6 @@ CommandInputs CMainFrame::GatherInputs() const {
 void CMainFrame::UpdateCommandStates() {
     if (toolBar_ == nullptr) return;
     states_ = ComputeCommandStates(GatherInputs());
-    DisablePendingCommands(states_);
     for (const auto& [id, state] : states_) {
         QAction* action = Action(id);
         if (action == nullptr) continue;
@@ -446,7 +449,20 @@ std::vector<SettingsSheet::PageFactory> CMainFrame::SettingsPages() {
                                     [this] { return SaveSettingsNow(); });
          }},
         {SettingsTexts::kAcquisitionCaption, [this] { return new AcquisitionPage(settings_); }},
+        {ColorPageTexts::kColorsCaption, [this] { return ColorPage<ColorsPage>(); }},
+        {ColorPageTexts::kTriggerViewCaption, [this] { return ColorPage<TriggerViewPage>(); }},
+        {ColorPageTexts::kOffsetsCaption, [this] { return ColorPage<OffsetsPage>(); }},
     };
+}
+
+// A page of colours: what it applies reaches every view and grid at once.
+template <typename Page>
+SettingsPage* CMainFrame::ColorPage() {
+    ColorChooser& chooser =
+        options_.colorChooser != nullptr ? *options_.colorChooser : colorChooser_;
+    auto* page = new Page(settings_, chooser);
+    connect(page, &Page::Applied, this, &CMainFrame::ColorSettingsChanged);
+    return page;
 }
 
 void CMainFrame::DestroySettingsSheet() {

@@ -22,6 +22,7 @@
 #include "shell/ViewBookkeeping.h"
 #include "views/OrphanedViewThreads.h"
 #include "views/ViewContext.h"
+#include "widgets/QtColorChooser.h"
 
 class QAction;
 class QMdiArea;
@@ -38,6 +39,7 @@ class CFileInfoPanel;
 class CHardwarePanel;
 class CRecordList;
 class CSnapBar;
+class ColorChooser;
 class CNoHardwarePanel;
 class CStatusPanes;
 class DesktopScreenSaverGuard;
@@ -66,6 +68,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
         UserPrompt* prompt = nullptr;
         // The description, folder and save dialogs of New; null: the real ones.
         NewFileDialogs* fileDialogs = nullptr;
+        // The colour dialog of the settings pages; null: the real one.
+        ColorChooser* colorChooser = nullptr;
         // The open dialog of Load Electrode Names; null: the real one.
         LabelFileDialog* labelFileDialog = nullptr;
         // Cycles are ticked by hand (tests): no acquisition timer is started.
@@ -181,6 +185,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnSettings();
     // The sheet's pages in tab order; a page is added here.
     std::vector<SettingsSheet::PageFactory> SettingsPages();
+    template <typename Page>
+    SettingsPage* ColorPage();
     void DestroySettingsSheet();
     void OnToggleToolbar();
     void OnToggleStatusBar();
@@ -267,6 +273,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // folder browser open over it rather than over the disabled frame.
     UserPrompt* sheetPrompt_ = nullptr;  // the sheet's child when the frame owns it
     std::unique_ptr<QtFileDialogs> sheetDialogs_;
+    // One chooser for every page: its custom colours last the whole run.
+    QtColorChooser colorChooser_;
     std::unique_ptr<SettingsSheet> sheet_;
 
     std::map<int, QAction*> actions_;

@@ -14,10 +14,4 @@ std::map<int, CommandState> ComputeCommandStates(const CommandInputs& in) {
     return states;
 }
 
-void DisablePendingCommands(std::map<int, CommandState>& states) {
-    for (const CommandSpec& command : Commands()) {
-        if (command.pending) states[command.id].enabled = false;
-    }
-}
-
 }  // namespace ondrix

@@ -35,7 +35,5 @@ struct CommandState {
 
 // The enabled and ticked state of every command by id.
 std::map<int, CommandState> ComputeCommandStates(const CommandInputs& in);
-// Commands whose windows are not built yet stay disabled.
-void DisablePendingCommands(std::map<int, CommandState>& states);
 
 }  // namespace ondrix

@@ -20,7 +20,7 @@ constexpr const char* kHelp = "&Help";
 constexpr bool RowsAreWhole(std::span<const CommandSpec> rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const CommandSpec& row = rows[i];
-        if (row.handler == nullptr && !row.pending) return false;
+        if (row.handler == nullptr) return false;
         if (row.menu != nullptr && (row.text == nullptr || *row.text == '\0')) return false;
         if (row.menu == nullptr && row.shortcuts[0] == nullptr) return false;
         if (row.toolbar && !row.icon) return false;

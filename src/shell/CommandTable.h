@@ -32,8 +32,6 @@ struct CommandSpec {
     CommandHandler handler = nullptr;
     CommandRule enabledWhen = nullptr;  // nullptr: always enabled
     CommandRule tickedWhen = nullptr;   // nullptr: no tick box
-    // The window this command opens is not built yet: shown, never enabled.
-    bool pending = false;
 };
 
 // Every command, in menu order.

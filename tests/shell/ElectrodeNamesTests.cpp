@@ -379,7 +379,6 @@ TEST(ElectrodeNamesCommand, IsOfferedWhetherRunningOrNot) {
     running.running = true;
     for (const CommandInputs& in : {idle, running, CommandInputs{}}) {
         auto states = ComputeCommandStates(in);
-        DisablePendingCommands(states);
         EXPECT_TRUE(states.at(kCmdLoadElectrodeNames).enabled);
     }
 }

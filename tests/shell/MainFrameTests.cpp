@@ -269,6 +269,7 @@ class Frame : public ::testing::Test {
         options.fileDialogs = &dialogs;
         options.manualTicks = true;
         options.freeSpace = &freeSpace;
+        options.colorChooser = &chooser;
         options.openUrl = [this](const QUrl& url) {
             handedToDesktop.push_back(url);
             return desktopOpens;
@@ -337,6 +338,11 @@ class Frame : public ::testing::Test {
     ScriptedPrompt prompt;
     AnsweringDialogs dialogs{""};
     FakeFreeSpace freeSpace;
+    // Every colour dialog of the settings pages chooses this colour.
+    struct OneColor : ColorChooser {
+        std::optional<uint32_t> Choose(QWidget*, uint32_t) override { return color; }
+        uint32_t color = 0x00123456;
+    } chooser;
     // What the frame handed to the desktop to open, and whether that worked.
     std::vector<QUrl> handedToDesktop;
     bool desktopOpens = true;
@@ -726,15 +732,19 @@ TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
     ASSERT_TRUE(before) << "no trigger strip reached the screen";
     EXPECT_FALSE(StripShows(*bar, 3, 0x000080FF));
 
-    struct OneAnswer : ColorChooser {
-        std::optional<uint32_t> Choose(QWidget*, uint32_t) override { return 0x00123456u; }
-    } chooser;
-    TriggerViewPage page(settings, chooser);
-    QObject::connect(&page, &TriggerViewPage::Applied, frame.get(),
-                     &CMainFrame::ColorSettingsChanged);
-    emit page.Swatch(1).Clicked();
-    page.LevelButton(3).click();
-    ASSERT_TRUE(page.Apply());
+    // Through the frame's own settings sheet, as the operator changes them.
+    ASSERT_TRUE(frame->RunCommand(kCmdSettings));
+    SettingsSheet* sheet = frame->Sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->PageCount(), 5);
+    sheet->SelectPage(3);
+    auto* page = qobject_cast<TriggerViewPage*>(sheet->Page(3));
+    ASSERT_NE(page, nullptr);
+    chooser.color = 0x00123456;
+    emit page->Swatch(1).Clicked();
+    page->LevelButton(3).click();
+    sheet->accept();
+    ASSERT_FALSE(sheet->isVisible());
     bool after = false;
     for (int i = 0; i < kPolls && !after; ++i) {
         Tick();

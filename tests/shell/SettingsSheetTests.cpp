@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -133,6 +134,19 @@ TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {
     EXPECT_NE(sheet.Page(0), nullptr);
     EXPECT_EQ(sheet.Page(1), nullptr);
     EXPECT_EQ(sheet.Page(0)->Caption(), "General and Windows settings");
+    // The five tabs, in order, with the program's own texts.
+    const char* const captions[] = {"General and Windows settings", "Trigger and Acquшsition",
+                                    "Colors", "Trigger View", "Offset to colors mapping"};
+    ASSERT_EQ(sheet.PageCount(), 5);
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]) << i;
+        sheet.SelectPage(i);
+        ASSERT_NE(sheet.Page(i), nullptr) << i;
+        EXPECT_EQ(sheet.Page(i)->Caption().toStdString(), captions[i]) << i;
+    }
+    sheet.SelectPage(0);
 
     struct Closing {
         const char* how;
