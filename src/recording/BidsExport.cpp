@@ -114,9 +114,14 @@ const char* TypeName(ChannelType type) {
     return "MISC";
 }
 
-// Touchproof inputs carry what their label says; electrodes are EEG.
-ChannelType TypeOf(int channelIndex, const std::string& label) {
-    if (channelIndex < 256) return ChannelType::Eeg;
+// Touchproof inputs carry what their label says; electrodes are EEG. The
+// position in the transducer field ("#EXG1#") tells a touchproof input in a
+// plain file too, whose reader numbers channels by their labels.
+ChannelType TypeOf(int channelIndex, const std::string& transducer, const std::string& label) {
+    const std::size_t hash = transducer.find('#');
+    const bool touchproof = hash != std::string::npos ? transducer.compare(hash + 1, 3, "EXG") == 0
+                                                      : channelIndex >= 256;
+    if (!touchproof) return ChannelType::Eeg;
     std::string upper = label;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -147,7 +152,10 @@ std::vector<Channel> ChannelsOf(const BdfFile& file) {
         const RecordChannel& channel = file.Channels()[c];
         const std::string label = labelOf(first + static_cast<int>(c),
                                           BdfHeader::ElectrodePosition(channel.channelIndex));
-        channels.push_back({label, TypeOf(channel.channelIndex, label), file.DataRate()});
+        const std::string transducer =
+            header.FieldText(BdfField::Transducer, first + static_cast<int>(c)).value_or("");
+        channels.push_back(
+            {label, TypeOf(channel.channelIndex, transducer, label), file.DataRate()});
     }
     channels.push_back({labelOf(header.ns - 1, "Status"), ChannelType::Trig, file.StatusRate()});
     return channels;
