@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 ondrix_install_deps
+# The BIDS export's test runs the official validator, an npm package, on node;
+# without them that test says so and is reported skipped.
+command -v npm >/dev/null || ondrix_install_deps nodejs npm || echo "nodejs and npm could not be installed"
 
 jobs=$(nproc)
 
