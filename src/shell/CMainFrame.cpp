@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,6 +25,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string_view>
 #include <variant>
 
@@ -37,12 +40,14 @@
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/BdfFile.h"
+#include "recording/BdfReader.h"
 #include "recording/FileLifecycle.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
 #include "settings/ChannelLabel.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
+#include "shell/CBidsExportDialog.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
 #include "shell/CRecordDrainDialog.h"
@@ -526,6 +531,39 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
         settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this,
                                       hardwarePanel_ != nullptr ? &panel : nullptr);
     if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
+}
+
+// The export reads the file on its own descriptor, off this thread: a copy
+// of a long recording takes a while. A file still open for writing gets its
+// record count at close, so it is closed first.
+void CMainFrame::OnExportBids() {
+    if (file_.State() == BdfFileState::None) return;
+    const std::string path = file_.Path();
+    if (file_.State() == BdfFileState::Writing) {
+        if (Prompt().Ask("The recording file is closed before it is exported. Close it now?",
+                         "Export to BIDS", PromptButtons::YesNo) != PromptAnswer::Yes) {
+            return;
+        }
+        OnClose();
+        if (file_.State() != BdfFileState::None) return;
+    }
+    CBidsExportDialog dialog(BdfReader::TitleOf(path), bidsRoot_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const BidsExportOptions options = dialog.Options();
+    bidsRoot_ = options.root;
+
+    auto task = std::async(std::launch::async,
+                           [path, options] { return BidsExport::Export(path, options); });
+    QProgressDialog busy("Exporting to BIDS...", QString(), 0, 0, this);
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(500);
+    while (task.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    busy.close();
+    const BidsExportResult result = task.get();
+    Prompt().Show(result.message, result.ok ? "Exported to BIDS" : "Export to BIDS failed",
+                  result.ok ? PromptIcon::Information : PromptIcon::Error);
 }
 
 void CMainFrame::OnShowRecordingFolder() {
