@@ -134,39 +134,47 @@ ChannelType TypeOf(int channelIndex, const std::string& transducer, const std::s
 struct Channel {
     std::string name;
     ChannelType type;
-    int rate;
+    bool annotations;  // the BDF+ annotation signal: a channel to readers, with no unit
+    std::string rate;
 };
 
-// The signals of the file in order, the annotation signal left out: readers
-// show it as annotations, not as a channel.
+// Every signal of the header in file order, as EDF readers list them: the
+// annotation signal of a BDF+ file, the data channels, the status channel.
 std::vector<Channel> ChannelsOf(const BdfFile& file) {
     std::vector<Channel> channels;
     const BdfHeader& header = *file.Header();
-    const int first = file.BdfPlus() ? 1 : 0;
-    const auto labelOf = [&](int k, const std::string& fallback) {
+    const double seconds = file.RecordSeconds();
+    int data = 0;
+    for (int k = 0; k < header.ns; ++k) {
         const std::string label =
             Printable(Trimmed(header.FieldText(BdfField::Label, k).value_or("")));
-        return label.empty() ? fallback : label;
-    };
-    for (std::size_t c = 0; c < file.Channels().size(); ++c) {
-        const RecordChannel& channel = file.Channels()[c];
-        const std::string label = labelOf(first + static_cast<int>(c),
-                                          BdfHeader::ElectrodePosition(channel.channelIndex));
-        const std::string transducer =
-            header.FieldText(BdfField::Transducer, first + static_cast<int>(c)).value_or("");
-        channels.push_back(
-            {label, TypeOf(channel.channelIndex, transducer, label), file.DataRate()});
+        const std::string transducer = header.FieldText(BdfField::Transducer, k).value_or("");
+        const int64_t spr = header.SamplesPerRecord(k).value_or(0);
+        Channel channel{label, ChannelType::Misc, false,
+                        seconds > 0 ? BidsEvents::SecondsText(static_cast<double>(spr) / seconds)
+                                    : std::string("n/a")};
+        if (transducer.starts_with("EDF ann")) {
+            channel.annotations = true;
+        } else if (transducer.starts_with("Trigg")) {
+            channel.type = ChannelType::Trig;
+        } else {
+            const std::size_t c = static_cast<std::size_t>(data++);
+            const int index = c < file.Channels().size() ? file.Channels()[c].channelIndex : 0;
+            channel.type = TypeOf(index, transducer, label);
+            if (channel.name.empty()) channel.name = BdfHeader::ElectrodePosition(index);
+        }
+        if (channel.name.empty()) channel.name = "signal" + std::to_string(k + 1);
+        channels.push_back(channel);
     }
-    channels.push_back({labelOf(header.ns - 1, "Status"), ChannelType::Trig, file.StatusRate()});
     return channels;
 }
 
 std::string ChannelsTsv(const std::vector<Channel>& channels) {
     std::string text = "name\ttype\tunits\tsampling_frequency\tstatus\n";
     for (const Channel& channel : channels) {
+        const bool unitless = channel.annotations || channel.type == ChannelType::Trig;
         text += channel.name + "\t" + TypeName(channel.type) + "\t" +
-                (channel.type == ChannelType::Trig ? "n/a" : "\xC2\xB5V") + "\t" +
-                std::to_string(channel.rate) + "\tgood\n";
+                (unitless ? "n/a" : "\xC2\xB5V") + "\t" + channel.rate + "\tgood\n";
     }
     return text;
 }

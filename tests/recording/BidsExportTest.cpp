@@ -158,10 +158,22 @@ TEST_F(BidsExportTest, ContinuousRecordingGivesTheSimulatorsTriggerChanges) {
     EXPECT_EQ(ReadBytes(rec.path), original);
     EXPECT_EQ(PhysicalSignals(copy), PhysicalSignals(rec.path));
 
+    // Every signal as EDF readers list them, the annotation signal first; the
+    // rig labels channel i "Li": touchproof inputs are known by position.
+    const auto channels = Table(RunFile(options, "_channels.tsv"));
+    ASSERT_EQ(channels.size(), 8u);
+    EXPECT_EQ(channels[1], (std::vector<std::string>{"Annotat", "MISC", "n/a", "64", "good"}));
+    EXPECT_EQ(channels[4],
+              (std::vector<std::string>{"EEG L31", "EEG", "\xC2\xB5V", "2048", "good"}));
+    EXPECT_EQ(channels[5],
+              (std::vector<std::string>{"EEG L256", "MISC", "\xC2\xB5V", "2048", "good"}));
+    EXPECT_EQ(channels[7],
+              (std::vector<std::string>{"EEG Trigger", "TRIG", "n/a", "2048", "good"}));
+
     const std::string sidecar = ReadText(RunFile(options, "_eeg.json"));
     for (const char* line : {"\"RecordingType\": \"continuous\"", "\"SamplingFrequency\": 2048",
                              "\"RecordingDuration\": 5", "\"EEGChannelCount\": 3",
-                             "\"MiscChannelCount\": 2", "\"TriggerChannelCount\": 1",
+                             "\"MiscChannelCount\": 3", "\"TriggerChannelCount\": 1",
                              "\"PowerLineFrequency\": 50", "\"SoftwareFilters\": \"n/a\""}) {
         EXPECT_NE(sidecar.find(line), std::string::npos) << line << "\n" << sidecar;
     }
