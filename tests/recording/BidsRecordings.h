@@ -19,6 +19,16 @@ struct SimRecording {
     int64_t firstFrame = -1;  // frame of the file's first status sample (continuous files)
 };
 
+// The header a recording starts with, as the description dialog fills it.
+inline bool CreateDescribed(RecordingRig& rig, const std::string& path) {
+    BdfMainHeader image;
+    image.Reset();
+    image.SetPatientText("P001 F 02-MAY-1951 Anna_Berg");
+    image.SetRecordingText("Startdate 05-JAN-2024 VEP X AMP2");
+    image.SetStartDate("05.01.24");
+    return rig.file.CreateFile(path, image);
+}
+
 constexpr int kBidsMode = 4;  // 2048 Hz, 232 pin and 8 extra channels
 const std::vector<int> kBidsCells = {0, 5, 31, 256, 257};
 
@@ -33,7 +43,7 @@ inline SimRecording RecordContinuous(const std::string& path, bool bdfPlus) {
     rig.e.sim.Set("TriggerBits", 0x0101);
     rig.settings.BdfPLUS = bdfPlus ? 1 : 0;
     SimRecording made{path};
-    EXPECT_TRUE(rig.CreateFile(path));
+    EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());
     rig.Cycle(512);
     rig.control->ManualWrite();
@@ -54,7 +64,7 @@ inline SimRecording RecordGated(const std::string& path) {
     acq.FrameLen = 1000;
     acq.AcqMode = 0;
     RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
-    EXPECT_TRUE(rig.CreateFile(path));
+    EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());
     rig.Cycle(512);
     rig.control->ManualWrite();
@@ -82,7 +92,7 @@ inline SimRecording RecordTriggered(const std::string& path) {
     acq.TrigLoHi = 1;
     acq.TrigIdleTime = 0;
     RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
-    EXPECT_TRUE(rig.CreateFile(path));
+    EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());
     for (int j = 0; j < 16; ++j) rig.Cycle(512);
     rig.Stop(512);
