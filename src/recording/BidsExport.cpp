@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -414,6 +415,12 @@ void MakeFolders(const fs::path& root, const fs::path& relative, std::vector<fs:
     for (const fs::path& part : relative) make(path /= part);
 }
 
+// Whether anything, a dangling link included, has the name.
+bool Exists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool SameFile(const std::string& a, const fs::path& b) {
     struct stat first {};
     struct stat second {};
@@ -524,6 +531,7 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
     std::vector<fs::path> madeFolders;
     std::vector<Pending> pending;
     std::vector<fs::path> placed;
+    std::string failed;
     try {
         const Source source = ReadSource(sourcePath, options);
 
@@ -540,8 +548,7 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
         }
         if (!options.force) {
             for (const fs::path& path : runFiles) {
-                std::error_code error;
-                if (fs::exists(fs::symlink_status(path, error))) {
+                if (Exists(path)) {
                     throw Failure{path.string() +
                                   " exists: this run was exported before "
                                   "(--force replaces it)"};
@@ -565,11 +572,11 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
         WriteText(add(eventsJson, true), kEventsJson);
 
         const fs::path description = root / "dataset_description.json";
-        if (!fs::exists(description)) WriteText(add(description, false), DescriptionJson(root));
+        if (!Exists(description)) WriteText(add(description, false), DescriptionJson(root));
         const fs::path readme = root / "README";
-        if (!fs::exists(readme)) WriteText(add(readme, false), kReadme);
+        if (!Exists(readme)) WriteText(add(readme, false), kReadme);
         const fs::path participantsJson = root / "participants.json";
-        if (!fs::exists(participantsJson)) {
+        if (!Exists(participantsJson)) {
             WriteText(add(participantsJson, false), kParticipantsJson);
         }
         const fs::path participants = root / "participants.tsv";
@@ -601,13 +608,19 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
             bdf.string() + ": " + std::to_string(source.records) + " records, " +
             std::to_string(source.eventCount) + " events, " +
             (options.keepIdentity ? "patient field kept" : "patient field de-identified");
+    } catch (const std::exception& error) {
+        failed = error.what();
     } catch (const Failure& failure) {
+        failed = failure.text;
+    }
+    if (!failed.empty()) {
         for (const Pending& file : pending) ::unlink(file.temp.c_str());
         for (const fs::path& path : placed) ::unlink(path.c_str());
         for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made) {
             ::rmdir(made->c_str());
         }
-        result.message = failure.text;
+        result.ok = false;
+        result.message = failed;
     }
     return result;
 }
