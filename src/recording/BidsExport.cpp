@@ -533,16 +533,10 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
     std::vector<fs::path> placed;
     std::string failed;
     try {
-        const Source source = ReadSource(sourcePath, options);
-
-        const std::vector<std::pair<fs::path, const std::string*>> runTexts = {
-            {folder / (stem + "_eeg.json"), &source.sidecar},
-            {folder / (stem + "_channels.tsv"), &source.channels},
-            {folder / (stem + "_events.tsv"), &source.events},
-        };
         const fs::path eventsJson = folder / (stem + "_events.json");
-        std::vector<fs::path> runFiles = {bdf, eventsJson};
-        for (const auto& [path, text] : runTexts) runFiles.push_back(path);
+        const std::vector<fs::path> runFiles = {bdf, folder / (stem + "_eeg.json"),
+                                                folder / (stem + "_channels.tsv"),
+                                                folder / (stem + "_events.tsv"), eventsJson};
         if (SameFile(sourcePath, bdf)) {
             throw Failure{sourcePath + " is the run's own file in the dataset; export a copy"};
         }
@@ -555,6 +549,14 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
                 }
             }
         }
+
+        // Read and verified before anything is written.
+        const Source source = ReadSource(sourcePath, options);
+        const std::vector<std::pair<fs::path, const std::string*>> runTexts = {
+            {runFiles[1], &source.sidecar},
+            {runFiles[2], &source.channels},
+            {runFiles[3], &source.events},
+        };
 
         MakeFolders(root, RunFolder(options), madeFolders);
         const auto temp = [&](const fs::path& target) {
