@@ -7,6 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 ondrix_install_deps
+# The BIDS export's tests run the official validator, an npm package, on node,
+# and read the exported files with MNE-Python; without them those tests say so
+# and are reported skipped.
+command -v npm >/dev/null || ondrix_install_deps nodejs npm || echo "nodejs and npm could not be installed"
+ondrix_install_deps python3-mne || echo "python3-mne could not be installed"
 
 jobs=$(nproc)
 

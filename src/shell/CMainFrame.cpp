@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string_view>
 #include <thread>
 #include <variant>
@@ -54,6 +56,7 @@
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
 #include "shell/AcquisitionPage.h"
+#include "shell/CBidsExportDialog.h"
 #include "shell/CFileInfoPanel.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CNoHardwarePanel.h"
@@ -788,6 +791,47 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
         settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this,
                                       hardwarePanel_ != nullptr ? &panel : nullptr);
     if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
+}
+
+// The export reads the file on its own descriptor, off this thread: a copy
+// of a long recording takes a while. A file still open for writing gets its
+// record count at close, so it is closed first.
+void CMainFrame::OnExportBids() {
+    if (file_.State() == BdfFileState::None) return;
+    const std::string path = file_.Path();
+    if (file_.State() == BdfFileState::Writing) {
+        if (Prompt().Ask("The recording file is closed before it is exported. Close it now?",
+                         "Export to BIDS", PromptButtons::YesNo) != PromptAnswer::Yes) {
+            return;
+        }
+        OnClose();
+        if (file_.State() != BdfFileState::None) return;
+    }
+    CBidsExportDialog dialog(BdfReader::TitleOf(path), bidsRoot_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const BidsExportOptions options = dialog.Options();
+    bidsRoot_ = options.root;
+
+    // The window stays live meanwhile; closing it waits for the export.
+    exporting_ = true;
+    UpdateCommandStates();
+    auto task = std::async(std::launch::async,
+                           [path, options] { return BidsExport::Export(path, options); });
+    QProgressDialog busy("Exporting to BIDS...", QString(), 0, 0, this);
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(500);
+    while (task.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    // reset() also stops the box's own timer, which would show it again over
+    // the message below.
+    busy.reset();
+    busy.hide();
+    exporting_ = false;
+    UpdateCommandStates();
+    const BidsExportResult result = task.get();
+    Prompt().Show(result.message, result.ok ? "Exported to BIDS" : "Export to BIDS failed",
+                  result.ok ? PromptIcon::Information : PromptIcon::Error);
 }
 
 void CMainFrame::OnShowRecordingFolder() {

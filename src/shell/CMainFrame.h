@@ -181,6 +181,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnOpenConfiguration();
     void OnSaveConfigurationAs();
     void OnShowRecordingFolder();
+    void OnExportBids();
     void OnExit();
     void OnSettings();
     // The sheet's pages in tab order; a page is added here.
@@ -250,6 +251,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // The session's ports come first, so that they outlive it.
     FrameEngineHost host_{*this};
     QtMailbox<FrameMessage> mailbox_{this, [this](const FrameMessage& m) { OnMessage(m); }};
+    std::string bidsRoot_;  // the dataset folder of the last export
     std::unique_ptr<QtUserPrompt> ownPrompt_;
     UserPrompt* prompt_ = nullptr;
     DesktopScreenSaverGuard* screenSaver_ = nullptr;

@@ -10,6 +10,7 @@ enum CommandId : int {
     kCmdOpenConfiguration = 32804,
     kCmdSaveConfigurationAs = 32805,
     kCmdShowRecordingFolder = 32809,
+    kCmdExportBids = 32810,
     kCmdExit = 57665,
     kCmdToolbar = 59392,
     kCmdStatusBar = 59393,

@@ -36,6 +36,12 @@ constexpr bool RowsAreWhole(std::span<const CommandSpec> rows) {
     return true;
 }
 
+// The one rule for the commands that export the open file: a recording
+// with records, acquisition stopped.
+bool CanExportOpenFile(const CommandInputs& in) {
+    return in.fileOpen && !in.running && in.fileHasRecords;
+}
+
 }  // namespace
 
 // A friend of the frame: the rows name its private handlers.
@@ -72,6 +78,13 @@ std::span<const CommandSpec> Commands() {
             .toolbar = true,
             .handler = &CMainFrame::OnClose,
             .enabledWhen = [](const CommandInputs& in) { return !in.running && in.fileOpen; },
+        },
+        {
+            .id = kCmdExportBids,
+            .menu = kFile,
+            .text = "Export to BIDS...",
+            .handler = &CMainFrame::OnExportBids,
+            .enabledWhen = &CanExportOpenFile,
         },
         {
             .id = kCmdOpenConfiguration,
@@ -237,10 +250,7 @@ std::span<const CommandSpec> Commands() {
             .icon = "document-export",
             .toolbar = true,
             .handler = &CMainFrame::OnMatlabExport,
-            .enabledWhen =
-                [](const CommandInputs& in) {
-                    return in.fileOpen && !in.running && in.fileHasRecords;
-                },
+            .enabledWhen = &CanExportOpenFile,
         },
         {
             .id = kCmdHelp,

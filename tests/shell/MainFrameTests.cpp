@@ -370,6 +370,7 @@ TEST_F(Frame, ShowsEveryCommandWhereTheOperatorLooks) {
               "  &New\tCtrl+N [Ctrl+N] (icon)\n"
               "  &Open...\tCtrl+O [Ctrl+O] (icon)\n"
               "  Close (icon)\n"
+              "  Export to BIDS...\n"
               "  ---\n"
               "  Open Configuration\n"
               "  Save Configuration As...\n"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -222,6 +224,61 @@ TEST_F(OndrixBdfTest, ErrorsGoToStderrWithAFailingExit) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The export's own cases are the recording tests'; here what the command
+// line adds: its options, one line on each outcome and the exit codes. The
+// fixture's inputs change at every sample but its first: 767 events.
+TEST_F(OndrixBdfTest, BidsTakesItsOptionsAndSaysWhatItDidInOneLine) {
+    const std::string file = Write("rec.bdf", Continuous(true, true).Bytes());
+    const std::string unclosed = Write("open.bdf", Continuous(true, false).Bytes());
+    const std::string root = dir / "ds";
+    const std::vector<std::string> base = {"bids", file, "--root", root, "--task", "rest"};
+    const auto with = [&](std::vector<std::string> more, const std::string& source = {}) {
+        std::vector<std::string> args = base;
+        if (!source.empty()) args[1] = source;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::string bdf = root + "/sub-01/ses-2/eeg/sub-01_ses-2_task-rest_run-3_eeg.bdf";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string text;  // stdout when 0, else stderr
+    } cases[] = {
+        {"export", with({"--subject", "01", "--session", "2", "--run", "3", "--line-freq", "60"}),
+         0, bdf + ": 3 records, 767 events, patient field de-identified\n"},
+        {"again", with({"--subject", "01", "--session", "2", "--run", "3"}), 1,
+         "ondrix-bdf bids: " + bdf +
+             " exists: this run was exported before (--force replaces it)\n"},
+        {"forced",
+         with({"--subject", "01", "--session", "2", "--run", "3", "--force", "--keep-identity"}), 0,
+         bdf + ": 3 records, 767 events, patient field kept\n"},
+        {"unverified", with({"--subject", "02"}, unclosed), 1, "does not verify"},
+        {"no subject", with({}), 2, "ondrix-bdf bids: --subject is missing\n"},
+        {"bad label", with({"--subject", "a/b"}), 2, "\"a/b\" is not a BIDS label"},
+        {"line frequency", with({"--subject", "01", "--line-freq", "50Hz"}), 2, "50 or 60 Hz"},
+        {"no value", with({"--subject"}), 2, "ondrix-bdf bids: --subject needs a value\n"},
+        {"unknown option", with({"--subject", "01", "--sesion", "1"}), 2,
+         "unknown argument \"--sesion\""},
+        {"no file", {"bids", "--root", root}, 2, "no BDF file given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.out, c.text);
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_EQ(ReadBytes(bdf), ReadBytes(file));  // --keep-identity
+    EXPECT_FALSE(std::filesystem::exists(root + "/sub-02"));
 }
 
 }  // namespace

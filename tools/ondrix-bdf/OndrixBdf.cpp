@@ -20,6 +20,7 @@
 #include "recording/BdfMainHeader.h"
 #include "recording/BdfNumber.h"
 #include "recording/BdfReader.h"
+#include "recording/BidsExport.h"
 #include "recording/FileSummary.h"
 #include "recording/MatlabExport.h"
 #include "recording/ReaderTexts.h"
@@ -33,7 +34,9 @@ constexpr const char* kUsage =
     "usage: ondrix-bdf info FILE\n"
     "       ondrix-bdf verify FILE\n"
     "       ondrix-bdf export-mat FILE OUT.mat\n"
-    "       ondrix-bdf repair FILE\n";
+    "       ondrix-bdf repair FILE\n"
+    "       ondrix-bdf bids FILE --root DIR --subject LABEL --task LABEL [--session LABEL]\n"
+    "                  [--run N] [--line-freq 50|60] [--keep-identity] [--force]\n";
 
 // Opens for review; the record-count question is answered Yes. Messages of
 // the reader have gone to stderr already when this fails.
@@ -255,11 +258,59 @@ int Repair(const std::string& path) {
     return 0;
 }
 
+// Usage errors exit 2, a refused or failed export 1; both say why in one line.
+int Bids(const std::vector<std::string>& args) {
+    BidsExportOptions options;
+    std::string source;
+    const std::map<std::string, std::string*> valued = {{"--root", &options.root},
+                                                        {"--subject", &options.subject},
+                                                        {"--session", &options.session},
+                                                        {"--task", &options.task},
+                                                        {"--run", &options.run}};
+    std::string lineFrequency = "50";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--keep-identity") {
+            options.keepIdentity = true;
+        } else if (arg == "--force") {
+            options.force = true;
+        } else if (arg == "--line-freq" || valued.contains(arg)) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "ondrix-bdf bids: %s needs a value\n", arg.c_str());
+                return 2;
+            }
+            *(arg == "--line-freq" ? &lineFrequency : valued.at(arg)) = args[++i];
+        } else if (arg.starts_with("--") || !source.empty()) {
+            std::fprintf(stderr, "ondrix-bdf bids: unknown argument \"%s\"\n", arg.c_str());
+            return 2;
+        } else {
+            source = arg;
+        }
+    }
+    if (source.empty()) {
+        std::fprintf(stderr, "ondrix-bdf bids: no BDF file given\n");
+        return 2;
+    }
+    options.lineFrequency = lineFrequency == "50" ? 50 : lineFrequency == "60" ? 60 : 0;
+    if (const std::string problem = BidsExport::CheckOptions(options); !problem.empty()) {
+        std::fprintf(stderr, "ondrix-bdf bids: %s\n", problem.c_str());
+        return 2;
+    }
+    const BidsExportResult result = BidsExport::Export(source, options);
+    if (!result.ok) {
+        std::fprintf(stderr, "ondrix-bdf bids: %s\n", result.message.c_str());
+        return 1;
+    }
+    std::printf("%s\n", result.message.c_str());
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "info") return Info(args[1]);
     if (args.size() == 2 && args[0] == "verify") return Verify(args[1]);
     if (args.size() == 3 && args[0] == "export-mat") return ExportMat(args[1], args[2]);
     if (args.size() == 2 && args[0] == "repair") return Repair(args[1]);
+    if (!args.empty() && args[0] == "bids") return Bids(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,0 +1,630 @@
+#include "recording/BidsExport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/DecimalText.h"
+#include "platform/FileIo.h"
+#include "platform/UserPrompt.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfReader.h"
+#include "recording/BidsEvents.h"
+#include "recording/BidsParticipant.h"
+#include "settings/ProgramSettings.h"
+
+namespace ondrix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxLabel = 64;
+constexpr std::size_t kMaxRunDigits = 6;
+// The lowest rate the amplifier delivers; a file below it was decimated.
+constexpr int kLowestAmplifierRate = 2048;
+constexpr const char* kBidsVersion = "1.9.0";
+
+// The reader's messages become the export's message; its record-count
+// question is answered Yes, the export checking the counts itself.
+class CollectingPrompt : public UserPrompt {
+  public:
+    void Show(const std::string& text, const std::string&, PromptIcon) override {
+        if (message.empty()) message = text;
+    }
+    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons buttons,
+                     PromptIcon) override {
+        return buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel
+                   ? PromptAnswer::Ok
+                   : PromptAnswer::Yes;
+    }
+    std::string message;
+};
+
+struct Failure {
+    std::string text;
+};
+
+std::string LabelProblem(const char* what, const std::string& label, bool optional) {
+    if (label.empty()) return optional ? std::string{} : std::string("--") + what + " is missing";
+    const bool alnum = std::all_of(label.begin(), label.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    if (!alnum || label.size() > kMaxLabel) {
+        return std::string("the ") + what + " label \"" + label +
+               "\" is not a BIDS label (letters and digits only, at most 64)";
+    }
+    return {};
+}
+
+std::string Trimmed(std::string text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A header text as one TSV cell or JSON string content: printable ASCII only.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(u >= 0x20 && u < 0x7F ? c : '_');
+    }
+    return out;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : Printable(text)) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+std::string SystemError(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+enum class ChannelType { Eeg, Eog, Ecg, Emg, Misc, Trig };
+
+const char* TypeName(ChannelType type) {
+    switch (type) {
+        case ChannelType::Eeg:
+            return "EEG";
+        case ChannelType::Eog:
+            return "EOG";
+        case ChannelType::Ecg:
+            return "ECG";
+        case ChannelType::Emg:
+            return "EMG";
+        case ChannelType::Misc:
+            return "MISC";
+        case ChannelType::Trig:
+            return "TRIG";
+    }
+    return "MISC";
+}
+
+// Touchproof inputs carry what their label says; electrodes are EEG. The
+// position in the transducer field ("#EXG1#") tells a touchproof input in a
+// plain file too, whose reader numbers channels by their labels.
+ChannelType TypeOf(int channelIndex, const std::string& transducer, const std::string& label) {
+    const std::size_t hash = transducer.find('#');
+    const bool touchproof = hash != std::string::npos ? transducer.compare(hash + 1, 3, "EXG") == 0
+                                                      : channelIndex >= 256;
+    if (!touchproof) return ChannelType::Eeg;
+    std::string upper = label;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.find("EOG") != std::string::npos) return ChannelType::Eog;
+    if (upper.find("ECG") != std::string::npos) return ChannelType::Ecg;
+    if (upper.find("EMG") != std::string::npos) return ChannelType::Emg;
+    return ChannelType::Misc;
+}
+
+struct Channel {
+    std::string name;
+    ChannelType type;
+    bool annotations;  // the BDF+ annotation signal: a channel to readers, with no unit
+    std::string rate;
+};
+
+// Every signal of the header in file order, as EDF readers list them: the
+// annotation signal of a BDF+ file, the data channels, the status channel.
+std::vector<Channel> ChannelsOf(const BdfFile& file) {
+    std::vector<Channel> channels;
+    const BdfHeader& header = *file.Header();
+    const double seconds = file.RecordSeconds();
+    int data = 0;
+    for (int k = 0; k < header.ns; ++k) {
+        const std::string label =
+            Printable(Trimmed(header.FieldText(BdfField::Label, k).value_or("")));
+        const std::string transducer = header.FieldText(BdfField::Transducer, k).value_or("");
+        const int64_t spr = header.SamplesPerRecord(k).value_or(0);
+        Channel channel{label, ChannelType::Misc, false,
+                        seconds > 0 ? BidsEvents::SecondsText(static_cast<double>(spr) / seconds)
+                                    : std::string("n/a")};
+        if (transducer.starts_with("EDF ann")) {
+            channel.annotations = true;
+        } else if (transducer.starts_with("Trigg")) {
+            channel.type = ChannelType::Trig;
+        } else {
+            const std::size_t c = static_cast<std::size_t>(data++);
+            const int index = c < file.Channels().size() ? file.Channels()[c].channelIndex : 0;
+            channel.type = TypeOf(index, transducer, label);
+            if (channel.name.empty()) channel.name = BdfHeader::ElectrodePosition(index);
+        }
+        if (channel.name.empty()) channel.name = "signal" + std::to_string(k + 1);
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
+std::string ChannelsTsv(const std::vector<Channel>& channels) {
+    std::string text = "name\ttype\tunits\tsampling_frequency\tstatus\n";
+    for (const Channel& channel : channels) {
+        const bool unitless = channel.annotations || channel.type == ChannelType::Trig;
+        text += channel.name + "\t" + TypeName(channel.type) + "\t" +
+                (unitless ? "n/a" : "\xC2\xB5V") + "\t" + channel.rate + "\tgood\n";
+    }
+    return text;
+}
+
+const char* RecordingTypeName(BidsRecordingType type) {
+    switch (type) {
+        case BidsRecordingType::Continuous:
+            return "continuous";
+        case BidsRecordingType::Discontinuous:
+            return "discontinuous";
+        case BidsRecordingType::Epoched:
+            return "epoched";
+    }
+    return "continuous";
+}
+
+std::string SidecarJson(const BdfFile& file, const BidsExportOptions& options,
+                        const std::vector<Channel>& channels, BidsRecordingType type) {
+    const auto count = [&](ChannelType t) {
+        return std::to_string(std::count_if(channels.begin(), channels.end(),
+                                            [t](const Channel& c) { return c.type == t; }));
+    };
+    const bool decimated =
+        file.DataRate() < file.StatusRate() || file.DataRate() < kLowestAmplifierRate;
+    const std::string filters =
+        decimated ? "{\n    \"Decimation\": {\n"
+                    "      \"FilterType\": \"linear-phase windowed-sinc FIR low-pass\",\n"
+                    "      \"ResampledTo\": \"" +
+                        std::to_string(file.DataRate()) + " Hz\"\n    }\n  }"
+                  : "\"n/a\"";
+    const double duration = static_cast<double>(file.RecordCount()) * file.RecordSeconds();
+    std::string text = "{\n";
+    text += "  \"TaskName\": " + JsonString(options.task) + ",\n";
+    text += "  \"SamplingFrequency\": " + std::to_string(file.DataRate()) + ",\n";
+    text += "  \"EEGReference\": \"CMS/DRL (common mode sense with driven right leg)\",\n";
+    text += "  \"PowerLineFrequency\": " + std::to_string(options.lineFrequency) + ",\n";
+    text += "  \"SoftwareFilters\": " + filters + ",\n";
+    text += "  \"RecordingDuration\": " + BidsEvents::SecondsText(duration) + ",\n";
+    text += std::string("  \"RecordingType\": \"") + RecordingTypeName(type) + "\",\n";
+    if (type == BidsRecordingType::Epoched) {
+        text += "  \"EpochLength\": " + BidsEvents::SecondsText(file.RecordSeconds()) + ",\n";
+    }
+    text += "  \"EEGChannelCount\": " + count(ChannelType::Eeg) + ",\n";
+    text += "  \"EOGChannelCount\": " + count(ChannelType::Eog) + ",\n";
+    text += "  \"ECGChannelCount\": " + count(ChannelType::Ecg) + ",\n";
+    text += "  \"EMGChannelCount\": " + count(ChannelType::Emg) + ",\n";
+    text += "  \"MiscChannelCount\": " + count(ChannelType::Misc) + ",\n";
+    text += "  \"TriggerChannelCount\": " + count(ChannelType::Trig) + "\n";
+    return text + "}\n";
+}
+
+std::string EventsTsv(const std::vector<BidsEvent>& events) {
+    std::string text = "onset\tduration\tsample\tvalue\ttrial_type\n";
+    for (const BidsEvent& event : events) {
+        text += BidsEvents::SecondsText(event.onset) + "\t" +
+                BidsEvents::SecondsText(event.duration) + "\t" + std::to_string(event.sample) +
+                "\t" + (event.value < 0 ? std::string("n/a") : std::to_string(event.value)) + "\t" +
+                Printable(event.trialType) + "\n";
+    }
+    return text;
+}
+
+constexpr const char* kEventsJson = R"({
+  "onset": {
+    "Description": "Time of the event from the first sample of the file; for a gated or triggered file the record starts come from the file's annotations.",
+    "Units": "s"
+  },
+  "duration": {
+    "Description": "0 for a change of the trigger inputs; the record length for a record start.",
+    "Units": "s"
+  },
+  "sample": {
+    "Description": "Index of the event's sample in the stored data, at the sampling frequency of the EEG channels, counting from 0."
+  },
+  "value": {
+    "Description": "The 16 trigger inputs after the change, as an unsigned integer (bit k is input k, 1 = high); n/a for a record start."
+  },
+  "trial_type": {
+    "Description": "What the row marks.",
+    "Levels": {
+      "trigger": "A change of one or more trigger inputs.",
+      "NEW": "Start of a record that begins a stretch of recording (gated file).",
+      "cnt": "Start of a record that continues the stretch before it (gated file).",
+      "Trg": "Start of a triggered record, its pre-trigger part included."
+    }
+  }
+}
+)";
+
+constexpr const char* kParticipantsJson = R"({
+  "participant_id": {
+    "Description": "Subject label as given at export."
+  },
+  "sex": {
+    "Description": "Sex from the recording's patient field.",
+    "Levels": {
+      "F": "female",
+      "M": "male"
+    }
+  },
+  "age": {
+    "Description": "Age at the recording date, from the birth date in the recording's patient field.",
+    "Units": "year"
+  }
+}
+)";
+
+std::string DescriptionJson(const fs::path& root) {
+    std::string name = Printable(root.filename().string());
+    if (name.empty() || name == "." || name == "..") name = "EEG recordings";
+    return std::string("{\n  \"Name\": ") + JsonString(name) + ",\n  \"BIDSVersion\": \"" +
+           kBidsVersion +
+           "\",\n  \"DatasetType\": \"raw\",\n  \"GeneratedBy\": [\n    {\n"
+           "      \"Name\": \"Ondrix\",\n"
+           "      \"Description\": \"ondrix-bdf bids: recordings placed with their sidecars\"\n"
+           "    }\n  ]\n}\n";
+}
+
+constexpr const char* kReadme =
+    "EEG recordings exported with Ondrix (ondrix-bdf bids).\n"
+    "\n"
+    "Each recording is the BDF file as it was recorded; unless exported with\n"
+    "--keep-identity its patient field holds only the subject label and X for\n"
+    "sex, birth date and name. The recording field and the start date and time\n"
+    "are kept as recorded. Describe the dataset here before sharing it.\n";
+
+// Participants table with a row for the subject; empty when it has one.
+std::string ParticipantsWithSubject(const fs::path& path, const std::string& id,
+                                    const BidsParticipant& participant) {
+    std::ifstream in(path);
+    if (!in)
+        return "participant_id\tsex\tage\n" + id + "\t" + participant.sex + "\t" + participant.age +
+               "\n";
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream lines(text);
+    std::string head;
+    std::getline(lines, head);
+    if (!head.empty() && head.back() == '\r') head.pop_back();
+    std::vector<std::string> columns;
+    std::istringstream cells(head);
+    for (std::string cell; std::getline(cells, cell, '\t');) columns.push_back(cell);
+    const auto idColumn = std::find(columns.begin(), columns.end(), "participant_id");
+    if (idColumn == columns.end()) {
+        throw Failure{path.string() + " has no participant_id column"};
+    }
+    const std::size_t idIndex = static_cast<std::size_t>(idColumn - columns.begin());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream row(line);
+        std::string cell;
+        for (std::size_t i = 0; i <= idIndex && std::getline(row, cell, '\t'); ++i) {
+        }
+        if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+        if (cell == id) return {};
+    }
+    if (!text.empty() && text.back() != '\n') text.push_back('\n');
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string& column = columns[i];
+        text += column == "participant_id" ? id
+                : column == "sex"          ? participant.sex
+                : column == "age"          ? participant.age
+                                           : std::string("n/a");
+        text += i + 1 < columns.size() ? "\t" : "\n";
+    }
+    return text;
+}
+
+// A file under a temporary name beside its final place, renamed or linked
+// there at the end.
+struct Pending {
+    fs::path temp;
+    fs::path target;
+    bool replace = true;  // false: never over an existing file
+};
+
+void WriteAll(int fd, const void* data, std::size_t size, int64_t offset, const fs::path& path) {
+    if (!FileIo::WriteFullyAt(fd, data, size, offset)) {
+        throw Failure{SystemError("cannot write " + path.string(), errno)};
+    }
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw Failure{SystemError("cannot create " + path.string(), errno)};
+    bool ok = FileIo::WriteFullyAt(fd, text.data(), text.size(), 0);
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) throw Failure{SystemError("cannot write " + path.string(), error)};
+}
+
+// Copies the source byte for byte, then puts `patient` (80 bytes) over its
+// patient field unless it is empty.
+void CopyRecording(const std::string& source, const fs::path& target, const std::string& patient) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw Failure{SystemError("cannot open " + source, errno)};
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw Failure{SystemError("cannot create " + target.string(), error)};
+    }
+    try {
+        std::vector<char> buffer(1 << 20);
+        int64_t offset = 0;
+        while (true) {
+            const int64_t got = FileIo::ReadFullyAt(in, buffer.data(), buffer.size(), offset);
+            if (got < 0) throw Failure{SystemError("cannot read " + source, errno)};
+            if (got == 0) break;
+            WriteAll(out, buffer.data(), static_cast<std::size_t>(got), offset, target);
+            offset += got;
+        }
+        if (!patient.empty()) {
+            WriteAll(out, patient.data(), patient.size(),
+                     BdfMainHeader::Offset(BdfMainField::Patient), target);
+        }
+        if (::fsync(out) != 0) throw Failure{SystemError("cannot write " + target.string(), errno)};
+    } catch (...) {
+        ::close(in);
+        ::close(out);
+        throw;
+    }
+    ::close(in);
+    if (::close(out) != 0) throw Failure{SystemError("cannot write " + target.string(), errno)};
+}
+
+// Makes each missing folder from the root down, remembering it.
+void MakeFolders(const fs::path& root, const fs::path& relative, std::vector<fs::path>& made) {
+    fs::path path = root;
+    const auto make = [&](const fs::path& folder) {
+        std::error_code error;
+        if (fs::is_directory(folder, error)) return;
+        if (::mkdir(folder.c_str(), 0755) != 0) {
+            throw Failure{SystemError("cannot create the folder " + folder.string(), errno)};
+        }
+        made.push_back(folder);
+    };
+    make(path);
+    for (const fs::path& part : relative) make(path /= part);
+}
+
+// Whether anything, a dangling link included, has the name.
+bool Exists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool SameFile(const std::string& a, const fs::path& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+struct Source {
+    std::string sidecar;
+    std::string channels;
+    std::string events;
+    BidsParticipant participant;
+    int64_t records = 0;
+    int64_t eventCount = 0;
+};
+
+// Opens, verifies and reads the whole recording.
+Source ReadSource(const std::string& path, const BidsExportOptions& options) {
+    ProgramSettings settings;
+    BdfFile file(settings);
+    CollectingPrompt prompt;
+    const BdfOpenResult opened = BdfReader::Open(file, path, prompt);
+    if (!opened.Ok()) {
+        throw Failure{
+            path + ": " +
+            (prompt.message.empty() ? std::string("cannot be read as BDF") : prompt.message)};
+    }
+    const auto refuse = [&](const std::string& why) {
+        file.Close();
+        return Failure{path + " does not verify: " + why + " (see ondrix-bdf verify)"};
+    };
+    if (opened.headerRecordCount != opened.recordsFound) {
+        throw refuse("its header counts " + std::to_string(opened.headerRecordCount) +
+                     " records, " + std::to_string(opened.recordsFound) + " found");
+    }
+    if (opened.trailingBytes > 0) throw refuse("a cut-off record ends it");
+    if (file.RecordCount() < 1) throw refuse("it holds no record");
+    if (!DecimalText::Read(Trimmed(file.MainHeader().Text(BdfMainField::Duration)))) {
+        throw refuse("its record duration is not a number with a decimal point");
+    }
+    if (file.Header() == nullptr || file.DataRate() <= 0) {
+        throw refuse("it has no data channel with a sampling rate");
+    }
+
+    const BidsEventList events = BidsEvents::Collect(file);
+    if (!events.error.empty()) throw refuse(events.error);
+    const std::vector<Channel> channels = ChannelsOf(file);
+    Source source;
+    source.sidecar = SidecarJson(file, options, channels, events.type);
+    source.channels = ChannelsTsv(channels);
+    source.events = EventsTsv(events.events);
+    source.eventCount = static_cast<int64_t>(events.events.size());
+    source.records = file.RecordCount();
+    const BdfMainHeader& main = file.MainHeader();
+    source.participant = BidsParticipant::FromHeader(main.Text(BdfMainField::Patient),
+                                                     main.Text(BdfMainField::Recording),
+                                                     main.Text(BdfMainField::StartDate));
+    file.Close();
+    return source;
+}
+
+}  // namespace
+
+std::string BidsExport::CheckOptions(const BidsExportOptions& options) {
+    if (options.root.empty()) return "--root is missing";
+    for (const std::string& problem : {LabelProblem("subject", options.subject, false),
+                                       LabelProblem("session", options.session, true),
+                                       LabelProblem("task", options.task, false)}) {
+        if (!problem.empty()) return problem;
+    }
+    const bool digits = std::all_of(options.run.begin(), options.run.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || options.run.size() > kMaxRunDigits) {
+        return "the run \"" + options.run + "\" is not a run number (digits only, at most 6)";
+    }
+    if (options.lineFrequency != 50 && options.lineFrequency != 60) {
+        return "the power line frequency must be 50 or 60 Hz";
+    }
+    return {};
+}
+
+std::string BidsExport::RunStem(const BidsExportOptions& options) {
+    std::string stem = "sub-" + options.subject;
+    if (!options.session.empty()) stem += "_ses-" + options.session;
+    stem += "_task-" + options.task;
+    if (!options.run.empty()) stem += "_run-" + options.run;
+    return stem;
+}
+
+std::string BidsExport::RunFolder(const BidsExportOptions& options) {
+    std::string folder = "sub-" + options.subject;
+    if (!options.session.empty()) folder += "/ses-" + options.session;
+    return folder + "/eeg";
+}
+
+BidsExportResult BidsExport::Export(const std::string& sourcePath,
+                                    const BidsExportOptions& options) {
+    BidsExportResult result;
+    if (const std::string problem = CheckOptions(options); !problem.empty()) {
+        result.message = problem;
+        return result;
+    }
+    const fs::path root(options.root);
+    const fs::path folder = root / RunFolder(options);
+    const std::string stem = RunStem(options);
+    const fs::path bdf = folder / (stem + "_eeg.bdf");
+
+    std::vector<fs::path> madeFolders;
+    std::vector<Pending> pending;
+    std::vector<fs::path> placed;
+    std::string failed;
+    try {
+        const fs::path eventsJson = folder / (stem + "_events.json");
+        const std::vector<fs::path> runFiles = {bdf, folder / (stem + "_eeg.json"),
+                                                folder / (stem + "_channels.tsv"),
+                                                folder / (stem + "_events.tsv"), eventsJson};
+        if (SameFile(sourcePath, bdf)) {
+            throw Failure{sourcePath + " is the run's own file in the dataset; export a copy"};
+        }
+        if (!options.force) {
+            for (const fs::path& path : runFiles) {
+                if (Exists(path)) {
+                    throw Failure{path.string() +
+                                  " exists: this run was exported before "
+                                  "(--force replaces it)"};
+                }
+            }
+        }
+
+        // Read and verified before anything is written.
+        const Source source = ReadSource(sourcePath, options);
+        const std::vector<std::pair<fs::path, const std::string*>> runTexts = {
+            {runFiles[1], &source.sidecar},
+            {runFiles[2], &source.channels},
+            {runFiles[3], &source.events},
+        };
+
+        MakeFolders(root, RunFolder(options), madeFolders);
+        const auto temp = [&](const fs::path& target) {
+            return target.parent_path() / ("." + target.filename().string() + ".part");
+        };
+        const auto add = [&](const fs::path& target, bool replace) {
+            pending.push_back({temp(target), target, replace});
+            return pending.back().temp;
+        };
+
+        CopyRecording(sourcePath, add(bdf, true),
+                      options.keepIdentity ? std::string{}
+                                           : BidsParticipant::DeidentifiedPatient(options.subject));
+        for (const auto& [path, text] : runTexts) WriteText(add(path, true), *text);
+        WriteText(add(eventsJson, true), kEventsJson);
+
+        const fs::path description = root / "dataset_description.json";
+        if (!Exists(description)) WriteText(add(description, false), DescriptionJson(root));
+        const fs::path readme = root / "README";
+        if (!Exists(readme)) WriteText(add(readme, false), kReadme);
+        const fs::path participantsJson = root / "participants.json";
+        if (!Exists(participantsJson)) {
+            WriteText(add(participantsJson, false), kParticipantsJson);
+        }
+        const fs::path participants = root / "participants.tsv";
+        const std::string table =
+            ParticipantsWithSubject(participants, "sub-" + options.subject, source.participant);
+        if (!table.empty()) WriteText(add(participants, true), table);
+
+        for (const Pending& file : pending) {
+            // A description or README that appeared meanwhile is left alone.
+            if (!file.replace && ::link(file.temp.c_str(), file.target.c_str()) != 0) {
+                if (errno != EEXIST) {
+                    throw Failure{SystemError("cannot write " + file.target.string(), errno)};
+                }
+                ::unlink(file.temp.c_str());
+                continue;
+            }
+            if (!file.replace) {
+                ::unlink(file.temp.c_str());
+            } else if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+                throw Failure{SystemError("cannot write " + file.target.string(), errno)};
+            }
+            placed.push_back(file.target);
+        }
+        result.ok = true;
+        result.bdfPath = bdf.string();
+        result.records = source.records;
+        result.events = source.eventCount;
+        result.message =
+            bdf.string() + ": " + std::to_string(source.records) + " records, " +
+            std::to_string(source.eventCount) + " events, " +
+            (options.keepIdentity ? "patient field kept" : "patient field de-identified");
+    } catch (const std::exception& error) {
+        failed = error.what();
+    } catch (const Failure& failure) {
+        failed = failure.text;
+    }
+    if (!failed.empty()) {
+        for (const Pending& file : pending) ::unlink(file.temp.c_str());
+        for (const fs::path& path : placed) ::unlink(path.c_str());
+        for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made) {
+            ::rmdir(made->c_str());
+        }
+        result.ok = false;
+        result.message = failed;
+    }
+    return result;
+}
+
+}  // namespace ondrix

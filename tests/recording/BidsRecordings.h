@@ -1,0 +1,104 @@
+#pragma once
+
+// Recordings from the simulated amplifier in step mode, one of each kind a
+// BIDS export meets: continuous BDF+ and plain BDF with a trigger every
+// 500 ms, a gated BDF+ file of two stretches and a triggered BDF+ file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/RecordingRig.h"
+
+namespace ondrix::test {
+
+struct SimRecording {
+    std::string path;
+    int64_t firstFrame = -1;  // frame of the file's first status sample (continuous files)
+};
+
+// The header a recording starts with, as the description dialog fills it.
+inline bool CreateDescribed(RecordingRig& rig, const std::string& path) {
+    BdfMainHeader image;
+    image.Reset();
+    image.SetPatientText("P001 F 02-MAY-1951 Anna_Berg");
+    image.SetRecordingText("Startdate 05-JAN-2024 VEP X AMP2");
+    image.SetStartDate("05.01.24");
+    return rig.file.CreateFile(path, image);
+}
+
+constexpr int kBidsMode = 4;  // 2048 Hz, 232 pin and 8 extra channels
+const std::vector<int> kBidsCells = {0, 5, 31, 256, 257};
+
+// 1-s records of one stretch, opened by Manual Write: four, and the one
+// filling at the pause.
+inline SimRecording RecordContinuous(const std::string& path, bool bdfPlus) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.AcqMode = 0;
+    RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
+    rig.e.sim.Set("TriggerPeriodMs", 500);
+    rig.e.sim.Set("TriggerBits", 0x0101);
+    rig.settings.BdfPLUS = bdfPlus ? 1 : 0;
+    SimRecording made{path};
+    EXPECT_TRUE(CreateDescribed(rig, path));
+    EXPECT_TRUE(rig.Go());
+    rig.Cycle(512);
+    rig.control->ManualWrite();
+    made.firstFrame = rig.Cycle(512);
+    for (int j = 1; j < 16; ++j) rig.Cycle(512);
+    rig.control->Pause();
+    rig.Cycle(512);
+    rig.Stop(512);
+    EXPECT_EQ(rig.file.RecordCount(), 5);
+    rig.file.Close();
+    return made;
+}
+
+// Records NEW, cnt, cnt at 0, 1, 2 s and NEW at 5 s: writing was disabled
+// for two records between the stretches.
+inline SimRecording RecordGated(const std::string& path) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.AcqMode = 0;
+    RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
+    EXPECT_TRUE(CreateDescribed(rig, path));
+    EXPECT_TRUE(rig.Go());
+    rig.Cycle(512);
+    rig.control->ManualWrite();
+    SimRecording made{path};
+    for (int j = 0; j < 28; ++j) {
+        if (j == 10 || j == 18) rig.control->ToggleWriteDisabled();
+        if (j == 22) rig.control->Pause();
+        const int64_t first = rig.Cycle(512);
+        if (j == 0) made.firstFrame = first;
+    }
+    rig.Stop(512);
+    EXPECT_EQ(rig.file.RecordCount(), 4);
+    rig.file.Close();
+    return made;
+}
+
+// 1-s records around each rising edge of input 0 (once a second), 200 ms
+// of them before the trigger.
+inline SimRecording RecordTriggered(const std::string& path) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.PreTrig = 200;
+    acq.PostTrig = 800;
+    acq.AcqMode = 1;
+    acq.TrigLoHi = 1;
+    acq.TrigIdleTime = 0;
+    RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
+    EXPECT_TRUE(CreateDescribed(rig, path));
+    EXPECT_TRUE(rig.Go());
+    for (int j = 0; j < 16; ++j) rig.Cycle(512);
+    rig.Stop(512);
+    EXPECT_GE(rig.file.RecordCount(), 3);
+    rig.file.Close();
+    return {path};
+}
+
+}  // namespace ondrix::test
