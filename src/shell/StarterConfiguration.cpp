@@ -13,6 +13,7 @@
 #include "settings/ChannelStateMap.h"
 #include "settings/HardwarePanelSettings.h"
 #include "settings/ProgramSettings.h"
+#include "settings/UserFolders.h"
 #include "views/ScaleRules.h"
 #include "views/ViewSettings.h"
 #include "views/ViewSettingsStore.h"
@@ -31,11 +32,18 @@ int HighPassIndex() {
 
 }  // namespace
 
+std::string StarterConfiguration::DataFolder() {
+    return UserFolders::Documents() + "/" + kDataFolder;
+}
+
 ProfileText StarterConfiguration::Text() {
     ProfileText file;
     ProgramSettings settings;
     // Every new view starts from "DEFAULT", not only the first.
     settings.WinLoadInd = 0;
+    // A folder of its own from the start: no question before the first file.
+    settings.Folder = DataFolder();
+    settings.MatlabFolder = DataFolder();
     settings.Save(file, KeyGroup::Settings);
     settings.Save(file, KeyGroup::ProgramState);
 
@@ -74,7 +82,11 @@ StarterConfiguration::Outcome StarterConfiguration::WriteIfMissing(const std::st
     const std::string text = Text().Serialise();
     const bool written = FileIo::WriteFullyAt(fd, text.data(), text.size(), 0);
     const bool closed = ::close(fd) == 0;
-    if (written && closed) return Outcome::Written;
+    if (written && closed) {
+        // Asked for again (and made) at New should this fail.
+        std::filesystem::create_directories(DataFolder(), error);
+        return Outcome::Written;
+    }
     // No half file left behind to be taken for a configuration.
     ::unlink(path.c_str());
     return Outcome::Failed;

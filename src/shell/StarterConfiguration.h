@@ -18,6 +18,9 @@ class StarterConfiguration {
     // The simulated EEG spans about +-56 uV outside blinks: one band is 150 uV.
     static constexpr int kScaleMicrovolts = 150;
     static constexpr const char* kHighPass = "0.5 Hz";
+    // Recordings go to this folder of the user's documents, made at first start.
+    static constexpr const char* kDataFolder = "Ondrix";
+    static std::string DataFolder();
 
     enum class Outcome { Written, Exists, Failed };
 

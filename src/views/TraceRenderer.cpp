@@ -68,9 +68,11 @@ void TraceRenderer::SetLayout(const TraceLayout& layout) {
 }
 
 void TraceRenderer::SetColors(const ViewColors& colors) {
-    const bool background = colors.background != colors_.background;
+    // The labels are written in their traces' colours: new colours, new labels.
+    const bool relabel =
+        colors.background != colors_.background || !colors.SameTraceColors(colors_);
     colors_ = colors;
-    if (background) {
+    if (relabel) {
         ClearLabels();
         ComposeMargin();
     }

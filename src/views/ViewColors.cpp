@@ -20,6 +20,12 @@ ViewColors ViewColors::From(const ProgramSettings& s) {
     return c;
 }
 
+bool ViewColors::SameTraceColors(const ViewColors& other) const {
+    return colorSet == other.colorSet && colorOne == other.colorOne &&
+           color2Odd == other.color2Odd && color2Even == other.color2Even &&
+           numColors == other.numColors && colorList == other.colorList;
+}
+
 uint32_t ViewColors::TraceColor(int d) const {
     switch (colorSet) {
         case 0:

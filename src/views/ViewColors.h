@@ -27,6 +27,8 @@ struct ViewColors {
     static ViewColors From(const ProgramSettings& settings);
     // Colour of trace d by the colour mode.
     uint32_t TraceColor(int d) const;
+    // Whether every trace gets the same colour from both.
+    bool SameTraceColors(const ViewColors& other) const;
 };
 
 }  // namespace ondrix

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -169,6 +170,16 @@ TEST_F(FirstStart, GoShowsModuleAThroughTheStarterConfiguration) {
     EXPECT_EQ(bar.Settings().scaleUnit, 1);
     EXPECT_EQ(bar.Settings().scaleCounts, 150 * 32);
     Stop();
+
+    // Files go to a folder already there, which the settings sheet accepts as it is.
+    const std::string data = (home.path() + "/documents/Ondrix").toStdString();
+    EXPECT_EQ(ProgramSettings::Instance().Folder, data);
+    EXPECT_EQ(ProgramSettings::Instance().MatlabFolder, data);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data)).isDir());
+    ASSERT_TRUE(frame->RunCommand(kCmdSettings));
+    frame->Sheet()->accept();
+    EXPECT_FALSE(frame->Sheet()->isVisible());
+    EXPECT_TRUE(prompt.Shown().empty()) << prompt.Shown().front().text;
 }
 
 TEST_F(FirstStart, AnExistingConfigurationIsTakenAsItIs) {

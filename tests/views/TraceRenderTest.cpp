@@ -115,6 +115,28 @@ TEST_F(RenderFixture, TracesStayInsideTheirBands) {
     }
 }
 
+// Pixels of the label strip in exactly this colour.
+int LabelPixels(const QImage& strip, uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        for (int x = 0; x < strip.width(); ++x) n += strip.pixel(x, y) == ToRgb(colour);
+    }
+    return n;
+}
+
+TEST_F(RenderFixture, LabelsTakeTheNewTraceColoursFromTheNextBlock) {
+    Start(Layout({0}), 2048, 8);
+    FakeChannels channels({0});
+    Draw(channels, {{0, 1, 2, 3}});
+    ASSERT_GT(LabelPixels(renderer_.LabelStrip(), kColours[0] ^ kBackground), 0);
+    ViewColors changed = Colours();
+    changed.colorList[0] = 0x00FF00FF;
+    renderer_.SetColors(changed);
+    Draw(channels, {{3, 4, 5, 6}});
+    EXPECT_EQ(LabelPixels(renderer_.LabelStrip(), kColours[0] ^ kBackground), 0);
+    EXPECT_GT(LabelPixels(renderer_.LabelStrip(), 0x00FF00FF ^ kBackground), 0);
+}
+
 TEST_F(RenderFixture, ValuesFarOutsideAreDrawnTenPixelsInsideTheEdges) {
     Start(Layout({0}), 2048, 8);
     params_.showTrigger = false;
