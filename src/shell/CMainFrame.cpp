@@ -864,27 +864,7 @@ void CMainFrame::OpenView(PanelKind kind) {
     *trace = bar->TraceInbox();
     bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), engine_.State().pinCount,
                        engine_.State().extraCount);
-    PanelEntry panel;
-    panel.mailbox = &bar->Inbox();
-    panel.kind = PanelKind::Oscilloscope;
-    // The cycle asks for redraws from its own thread: the grids repaint on ours.
-    QPointer<COscBar> guarded(bar);
-    panel.redrawGrids = [guarded] {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded] {
-                if (guarded) guarded->RedrawGrids();
-            },
-            Qt::QueuedConnection);
-    };
-    panel.setChannelCounts = [guarded](int pins, int extras) {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded, pins, extras] {
-                if (guarded) guarded->SetChannelCounts(pins, extras);
-            },
-            Qt::QueuedConnection);
-    };
+    const PanelEntry panel = PanelOf(bar, PanelKind::Oscilloscope);
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
     PlaceNewView(bar->TraceInbox());
@@ -929,26 +909,8 @@ void CMainFrame::OpenSnapshotView() {
         bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
                            engine_.State().pinCount, engine_.State().extraCount);
     }
-    PanelEntry panel;
-    panel.mailbox = &bar->Inbox();
-    panel.kind = PanelKind::Snapshot;
+    PanelEntry panel = PanelOf(bar, PanelKind::Snapshot);
     QPointer<CSnapBar> guarded(bar);
-    panel.redrawGrids = [guarded] {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded] {
-                if (guarded) guarded->RedrawGrids();
-            },
-            Qt::QueuedConnection);
-    };
-    panel.setChannelCounts = [guarded](int pins, int extras) {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded, pins, extras] {
-                if (guarded) guarded->SetChannelCounts(pins, extras);
-            },
-            Qt::QueuedConnection);
-    };
     panel.takeLiveChannelSet = [this, guarded](int pins, int extras) {
         QMetaObject::invokeMethod(
             guarded,
@@ -968,6 +930,31 @@ void CMainFrame::OpenSnapshotView() {
         // The file's first record comes with the set-up; the box says so.
         bar->GoToRecord(std::max(views_.commonRecord, 1));
     }
+}
+
+PanelEntry CMainFrame::PanelOf(CViewBar* bar, PanelKind kind) {
+    PanelEntry panel;
+    panel.mailbox = &bar->Inbox();
+    panel.kind = kind;
+    // The cycle asks for redraws from its own thread: the grids repaint on ours.
+    QPointer<CViewBar> guarded(bar);
+    panel.redrawGrids = [guarded] {
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded] {
+                if (guarded) guarded->RedrawGrids();
+            },
+            Qt::QueuedConnection);
+    };
+    panel.setChannelCounts = [guarded](int pins, int extras) {
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded, pins, extras] {
+                if (guarded) guarded->SetChannelCounts(pins, extras);
+            },
+            Qt::QueuedConnection);
+    };
+    return panel;
 }
 
 std::vector<CSnapBar*> CMainFrame::SnapshotPanels() const {

@@ -39,6 +39,7 @@ class CFileInfoPanel;
 class CHardwarePanel;
 class CRecordList;
 class CSnapBar;
+class CViewBar;
 class ColorChooser;
 class CNoHardwarePanel;
 class CStatusPanes;
@@ -196,6 +197,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnMatlabExport();
     void OpenSnapshotView();
     ViewContext MakeViewContext(PanelKind kind, std::shared_ptr<TraceMailbox*> trace);
+    // The view lists' entry of a control panel, its grids reached on this thread.
+    static PanelEntry PanelOf(CViewBar* bar, PanelKind kind);
     void OnTile();
     void OnCascade();
     void OnDockAndCascadeAll();

@@ -52,16 +52,7 @@ COscBar::COscBar(ViewContext context, QWidget* parent)
         [screen, state, dataLock] { return std::make_unique<COscView>(screen, state, dataLock); });
     view_ = static_cast<COscView*>(thread_->Begin());
 
-    CTraceWnd::Hooks hooks;
-    hooks.frame = context_.frame;
-    hooks.view = &view_->Inbox();
-    hooks.onKey = [this](int key) { OnNavigationKey(key); };
-    hooks.onFloating = context_.onFloating;
-    traceWindow_ = new CTraceWnd(screen_, context_.dockArea, hooks);
-    connect(view_, &COscView::Changed, traceWindow_.data(), &CTraceWnd::Repaint,
-            Qt::QueuedConnection);
-    connect(view_, &COscView::CaptionState, traceWindow_.data(), &CTraceWnd::ApplyCaptionState,
-            Qt::QueuedConnection);
+    traceWindow_ = MakeTraceWindow(view_, screen_);
 
     if (context_.settings->WinLoad != 0) CViewBar::Load(false);
     PostTimers();

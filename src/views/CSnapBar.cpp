@@ -80,16 +80,7 @@ CSnapBar::CSnapBar(ViewContext context, BdfFile* file, int number, QWidget* pare
     });
     view_ = static_cast<CSnapView*>(thread_->Begin());
 
-    CTraceWnd::Hooks hooks;
-    hooks.frame = context_.frame;
-    hooks.view = &view_->Inbox();
-    hooks.onKey = [this](int key) { OnNavigationKey(key); };
-    hooks.onFloating = context_.onFloating;
-    traceWindow_ = new CTraceWnd(screen_, context_.dockArea, hooks);
-    connect(view_, &CSnapView::Changed, traceWindow_.data(), &CTraceWnd::Repaint,
-            Qt::QueuedConnection);
-    connect(view_, &CSnapView::CaptionState, traceWindow_.data(), &CTraceWnd::ApplyCaptionState,
-            Qt::QueuedConnection);
+    traceWindow_ = MakeTraceWindow(view_, screen_);
     connect(
         view_, &CSnapView::OffsetsChanged, this,
         [this](const QByteArray& offsets) {

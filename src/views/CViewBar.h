@@ -9,6 +9,7 @@
 #include "engine/PanelMessage.h"
 #include "engine/TraceMessage.h"
 #include "qt/QtMailbox.h"
+#include "views/CTraceWnd.h"
 #include "views/ChannelSet.h"
 #include "views/ScaleRules.h"
 #include "views/ViewContext.h"
@@ -119,6 +120,20 @@ class CViewBar : public QWidget {
     ScaleValue CurrentScale(bool bipolar) const;
     void StoreScale(bool bipolar, const ScaleValue& v);
     QGridLayout* Extras() const { return extras_; }
+    // The visible window of `view`, repainted and captioned as its thread says.
+    template <typename View>
+    CTraceWnd* MakeTraceWindow(View* view, const std::shared_ptr<TraceScreen>& screen) {
+        CTraceWnd::Hooks hooks;
+        hooks.frame = context_.frame;
+        hooks.view = &view->Inbox();
+        hooks.onKey = [this](int key) { OnNavigationKey(key); };
+        hooks.onFloating = context_.onFloating;
+        auto* window = new CTraceWnd(screen, context_.dockArea, hooks);
+        connect(view, &View::Changed, window, &CTraceWnd::Repaint, Qt::QueuedConnection);
+        connect(view, &View::CaptionState, window, &CTraceWnd::ApplyCaptionState,
+                Qt::QueuedConnection);
+        return window;
+    }
     void SetCaption(bool withFile);
     void FillPairList();
     ProfileText ReadFile() const;
