@@ -19,6 +19,7 @@
 #include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfNumber.h"
+#include "recording/BdfSample.h"
 #include "recording/MatWriter.h"
 #include "recording/ReaderTexts.h"
 
@@ -29,12 +30,6 @@ namespace {
 using Kind = MatWriter::Kind;
 
 constexpr int kLabelWidth = 8;
-
-int32_t SignExtend24(const uint8_t* p) {
-    const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                         (static_cast<uint32_t>(p[2]) << 16);
-    return static_cast<int32_t>(raw << 8) >> 8;
-}
 
 std::string Padded(std::string_view text, std::size_t width) {
     std::string padded(text.substr(0, width));
@@ -126,7 +121,7 @@ class Exporter {
             const double offset = channel.displayOffset;
             double* out = values.data() + k;
             for (int l = 0; l < spr; ++l, p += 3, out += nchan) {
-                *out = gain * (SignExtend24(p) + offset) / 32;
+                *out = gain * (BdfSample(p) + offset) / 32;
             }
         }
         writer.Begin(RecordName(r), Kind::Numeric, nchan, spr);
@@ -136,7 +131,7 @@ class Exporter {
     void Collect(const uint8_t* record) {
         const uint8_t* status = record + static_cast<std::size_t>(file.StatusOffset()) * 3;
         for (int i = 0; i < sspr; ++i) {
-            collected.trigger.push_back(static_cast<uint16_t>(SignExtend24(status + 3 * i)));
+            collected.trigger.push_back(static_cast<uint16_t>(BdfSample(status + 3 * i)));
         }
         if (!plus) return;
         collected.annotation.insert(collected.annotation.end(), record, record + annotationBytes);

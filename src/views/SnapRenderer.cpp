@@ -11,24 +11,13 @@
 #include "platform/DecimalText.h"
 #include "recording/AnnotationDecoder.h"
 #include "recording/AnnotationText.h"
+#include "recording/BdfSample.h"
 #include "views/TriggerStrip.h"
 #include "views/ViewImage.h"
 
 namespace ondrix {
 
 namespace {
-
-QFont TextFont() {
-    QFont font;
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
-int32_t Sample24(const uint8_t* p) {
-    const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return static_cast<int32_t>(v << 8) >> 8;
-}
 
 // Half-way cases go to the even neighbour, as the file's own rounding does.
 int64_t RoundHalfEven(double value) {
@@ -118,7 +107,7 @@ bool SnapRenderer::ShowRecord(const uint8_t* bytes, size_t size, int recordNumbe
     for (int i = 0; i < sspr; ++i) {
         const int64_t at = static_cast<int64_t>(file_.statusOffset) + i;
         status_[static_cast<size_t>(i)] =
-            at < file_.totalSamples ? static_cast<uint16_t>(Sample24(bytes + at * 3) & 0xFFFF) : 0;
+            at < file_.totalSamples ? static_cast<uint16_t>(BdfSample(bytes + at * 3) & 0xFFFF) : 0;
     }
 
     // Channel matrix and offsets.
@@ -130,7 +119,7 @@ bool SnapRenderer::ShowRecord(const uint8_t* bytes, size_t size, int recordNumbe
         int32_t* row = matrix_.data() + b * static_cast<size_t>(spr);
         int64_t sum = 0;
         for (int i = 0; i < spr; ++i) {
-            row[i] = Sample24(bytes + (static_cast<int64_t>(channel.offset) + i) * 3);
+            row[i] = BdfSample(bytes + (static_cast<int64_t>(channel.offset) + i) * 3);
             sum += static_cast<int64_t>(static_cast<int32_t>(row[i] * channel.displayGain) +
                                         channel.displayOffset) >>
                    14;
@@ -293,7 +282,7 @@ void SnapRenderer::DrawTrace(QImage& image, std::vector<int32_t>& values, int ba
 
 void SnapRenderer::DrawLabel(QImage& image, const std::string& text, int y0, uint32_t color) {
     QPainter p(&image);
-    p.setFont(TextFont());
+    p.setFont(TraceTextFont());
     // XOR keeps the label readable over its own trace.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(ToColor(color));
@@ -304,7 +293,7 @@ void SnapRenderer::DrawTimeAxis(QImage& image) {
     if (!startTime_ || file_.recordMs <= 0) return;
     const int64_t s = RoundHalfEven(*startTime_ * 1000.0);
     QPainter p(&image);
-    p.setFont(TextFont());
+    p.setFont(TraceTextFont());
     const int ascent = p.fontMetrics().ascent();
     p.setPen(ToColor(kGrey));
     p.drawLine(0, 0, 0, plotHeight_);
@@ -325,7 +314,7 @@ void SnapRenderer::DrawStatusBar() {
     const QRect bar(0, plotHeight_, window_.width(), kStatusHeight);
     p.fillRect(bar, ToColor(buttonFace_));
     p.setPen(Qt::black);
-    p.setFont(TextFont());
+    p.setFont(TraceTextFont());
     p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
                header_.isEmpty() ? QStringLiteral("Ready") : header_);
 }

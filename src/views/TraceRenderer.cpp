@@ -12,18 +12,6 @@
 
 namespace ondrix {
 
-namespace {
-
-// Labels go through XOR, where smoothed edges would come out in odd colours.
-QFont LabelFont() {
-    QFont font;
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
-}  // namespace
-
 TraceRenderer::TraceRenderer() {
     Resize(0, 0);
 }
@@ -264,7 +252,7 @@ void TraceRenderer::WriteLabels(int band) {
         if (labelWrittenAt_[d] == y) continue;
         if (!painter.isActive()) {
             painter.begin(&labelStrip_);
-            painter.setFont(LabelFont());
+            painter.setFont(TraceTextFont());
         }
         // Shown through XOR with the background, so it comes out in the trace colour.
         const uint32_t colour = colors_.TraceColor(static_cast<int>(d)) ^ colors_.background;
