@@ -21,10 +21,14 @@ constexpr int kNameAttempts = 100;
 
 std::atomic<unsigned> nameCounter{0};
 
-// Opens a new file next to `target` that no one else is using.
-int CreateTemporary(const std::string& target, std::string& tempPath) {
+}  // namespace
+
+int FileReplacer::CreateTemporary(const std::string& target, std::string& tempPath, bool hidden) {
+    const std::filesystem::path path(target);
+    const std::string stem =
+        (hidden ? path.parent_path() / ("." + path.filename().string()) : path).string();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        tempPath = target + "." + std::to_string(::getpid()) + "." +
+        tempPath = stem + "." + std::to_string(::getpid()) + "." +
                    std::to_string(nameCounter.fetch_add(1)) + ".tmp";
         // 0666 under the umask, as a newly created file would get.
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -33,17 +37,17 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
-// Makes the rename itself durable; the data is already safe either way.
-void SyncFolder(const std::string& target) {
-    std::string folder = std::filesystem::path(target).parent_path().string();
+bool FileReplacer::SyncFolder(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
+    return ok;
 }
-
-}  // namespace
 
 std::string FileReplacer::WriteTarget(const std::string& path) {
     std::filesystem::path current(path);
@@ -83,6 +87,7 @@ bool FileReplacer::Replace(const std::string& path, std::string_view data) {
         ::unlink(tempPath.c_str());
         return false;
     }
+    // The data is safe either way; this makes the rename itself durable.
     SyncFolder(target);
     return true;
 }

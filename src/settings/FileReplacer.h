@@ -18,6 +18,16 @@ class FileReplacer {
     // The file a write to `path` lands on once symbolic links are followed;
     // `path` itself when it is no link (or does not exist).
     static std::string WriteTarget(const std::string& path);
+
+    // Opens a new, empty file beside `target` under a name no one else uses
+    // ("name.PID.N.tmp", with a leading dot when `hidden`); created with
+    // O_EXCL, so a link planted at a likely name is never followed. -1 with
+    // errno set when it cannot.
+    static int CreateTemporary(const std::string& target, std::string& tempPath,
+                               bool hidden = false);
+
+    // Makes renames and new names in the folder holding `path` durable.
+    static bool SyncFolder(const std::string& path);
 };
 
 }  // namespace ondrix
