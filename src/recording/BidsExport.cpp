@@ -1,15 +1,18 @@
 #include "recording/BidsExport.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "recording/BdfReader.h"
 #include "recording/BidsEvents.h"
 #include "recording/BidsParticipant.h"
+#include "settings/FileReplacer.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -33,6 +37,9 @@ constexpr std::size_t kMaxRunDigits = 6;
 // The lowest rate the amplifier delivers; a file below it was decimated.
 constexpr int kLowestAmplifierRate = 2048;
 constexpr const char* kBidsVersion = "1.9.0";
+// Held by each export from its first look at the dataset to its last rename.
+constexpr const char* kLockName = ".ondrix-bids.lock";
+constexpr int kAttempts = 100;
 
 // The reader's messages become the export's message; its record-count
 // question is answered Yes, the export checking the counts itself.
@@ -302,14 +309,40 @@ constexpr const char* kReadme =
     "sex, birth date and name. The recording field and the start date and time\n"
     "are kept as recorded. Describe the dataset here before sharing it.\n";
 
+// The whole text of a dataset file; none when there is no such file. Any
+// other failure refuses the export: a table written back from what could be
+// read would lose the rows that could not.
+std::optional<std::string> ReadDatasetFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw Failure{SystemError("cannot read " + path.string(), errno)};
+    }
+    std::string text;
+    std::vector<char> buffer(1 << 16);
+    for (int64_t offset = 0;;) {
+        const int64_t got = FileIo::ReadFullyAt(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Failure{SystemError("cannot read " + path.string(), error)};
+        }
+        if (got == 0) break;
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+        offset += got;
+    }
+    ::close(fd);
+    return text;
+}
+
 // Participants table with a row for the subject; empty when it has one.
 std::string ParticipantsWithSubject(const fs::path& path, const std::string& id,
                                     const BidsParticipant& participant) {
-    std::ifstream in(path);
-    if (!in)
+    const std::optional<std::string> existing = ReadDatasetFile(path);
+    if (!existing)
         return "participant_id\tsex\tage\n" + id + "\t" + participant.sex + "\t" + participant.age +
                "\n";
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = *existing;
     std::istringstream lines(text);
     std::string head;
     std::getline(lines, head);
@@ -342,12 +375,19 @@ std::string ParticipantsWithSubject(const fs::path& path, const std::string& id,
     return text;
 }
 
-// A file under a temporary name beside its final place, renamed or linked
-// there at the end.
+// A file under a temporary name of its own beside its final place, renamed
+// or linked there at the end.
 struct Pending {
     fs::path temp;
     fs::path target;
     bool replace = true;  // false: never over an existing file
+};
+
+// A file put in place; `aside` is a second name of the file it replaced,
+// which goes back if the export fails and away once it succeeded.
+struct Placed {
+    fs::path target;
+    fs::path aside;
 };
 
 void WriteAll(int fd, const void* data, std::size_t size, int64_t offset, const fs::path& path) {
@@ -356,25 +396,23 @@ void WriteAll(int fd, const void* data, std::size_t size, int64_t offset, const 
     }
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Failure{SystemError("cannot create " + path.string(), errno)};
-    bool ok = FileIo::WriteFullyAt(fd, text.data(), text.size(), 0);
+// Writes the text to `fd` (closed here) and onto the disk; `target` names it.
+void WriteText(int fd, const fs::path& target, const std::string& text) {
+    bool ok = FileIo::WriteFullyAt(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
     const int error = errno;
     ok = ::close(fd) == 0 && ok;
-    if (!ok) throw Failure{SystemError("cannot write " + path.string(), error)};
+    if (!ok) throw Failure{SystemError("cannot write " + target.string(), error)};
 }
 
-// Copies the source byte for byte, then puts `patient` (80 bytes) over its
-// patient field unless it is empty.
-void CopyRecording(const std::string& source, const fs::path& target, const std::string& patient) {
+// Copies the source byte for byte to `out` (closed here), then puts
+// `patient` (80 bytes) over its patient field unless it is empty.
+void CopyRecording(const std::string& source, int out, const fs::path& target,
+                   const std::string& patient) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw Failure{SystemError("cannot open " + source, errno)};
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
+    if (in < 0) {
         const int error = errno;
-        ::close(in);
-        throw Failure{SystemError("cannot create " + target.string(), error)};
+        ::close(out);
+        throw Failure{SystemError("cannot open " + source, error)};
     }
     try {
         std::vector<char> buffer(1 << 20);
@@ -407,6 +445,8 @@ void MakeFolders(const fs::path& root, const fs::path& relative, std::vector<fs:
         std::error_code error;
         if (fs::is_directory(folder, error)) return;
         if (::mkdir(folder.c_str(), 0755) != 0) {
+            // Another export may make the root at the same moment.
+            if (errno == EEXIST && fs::is_directory(folder, error)) return;
             throw Failure{SystemError("cannot create the folder " + folder.string(), errno)};
         }
         made.push_back(folder);
@@ -419,6 +459,84 @@ void MakeFolders(const fs::path& root, const fs::path& relative, std::vector<fs:
 bool Exists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Exports into one root take turns on the lock file's flock, so each reads
+// and rewrites the shared files (the participants table) alone. The lock
+// file stays: removing it after use would let a waiting export lock a name
+// no one else sees.
+class DatasetLock {
+  public:
+    // Makes the root when it is missing (noted in `made`), then waits for
+    // the lock.
+    DatasetLock(const fs::path& root, std::vector<fs::path>& made) : path_(root / kLockName) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            MakeFolders(root, {}, made);
+            made_ = false;
+            int fd =
+                ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                made_ = true;
+            } else if (errno == EEXIST) {
+                fd = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+                // A colleague's lock file in a shared dataset: reading is enough to lock.
+                if (fd < 0 && errno == EACCES) {
+                    fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                }
+            }
+            if (fd < 0 && errno == ENOENT) continue;
+            if (fd < 0) {
+                throw Failure{SystemError("cannot lock the dataset with " + path_.string(), errno)};
+            }
+            int locked = 0;
+            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0) {
+                const int error = errno;
+                ::close(fd);
+                throw Failure{SystemError("cannot lock the dataset with " + path_.string(), error)};
+            }
+            // A failed export that made the lock file removes it again, and
+            // perhaps the root with it, before it lets go.
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+        }
+        throw Failure{"cannot lock the dataset with " + path_.string() + ": it keeps changing"};
+    }
+    ~DatasetLock() { ::close(fd_); }
+    DatasetLock(const DatasetLock&) = delete;
+    DatasetLock& operator=(const DatasetLock&) = delete;
+
+    // A failed export leaves no lock file it made; called while still held.
+    void RemoveIfMade() const {
+        if (made_) ::unlink(path_.c_str());
+    }
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+    bool made_ = false;
+};
+
+// Gives the file at `target` a second, unused name beside it, so that it can
+// come back if the export fails after replacing it.
+fs::path KeepAside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path aside =
+            target.parent_path() /
+            ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+             std::to_string(counter.fetch_add(1)) + ".old");
+        if (::link(target.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST) break;
+    }
+    throw Failure{SystemError("cannot keep the earlier " + target.string(), errno)};
 }
 
 bool SameFile(const std::string& a, const fs::path& b) {
@@ -530,7 +648,8 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
 
     std::vector<fs::path> madeFolders;
     std::vector<Pending> pending;
-    std::vector<fs::path> placed;
+    std::vector<Placed> placed;
+    std::optional<DatasetLock> lock;
     std::string failed;
     try {
         const fs::path eventsJson = folder / (stem + "_events.json");
@@ -540,6 +659,16 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
         if (SameFile(sourcePath, bdf)) {
             throw Failure{sourcePath + " is the run's own file in the dataset; export a copy"};
         }
+
+        // Read and verified before the dataset is touched.
+        const Source source = ReadSource(sourcePath, options);
+        const std::vector<std::pair<fs::path, const std::string*>> runTexts = {
+            {runFiles[1], &source.sidecar},
+            {runFiles[2], &source.channels},
+            {runFiles[3], &source.events},
+        };
+
+        lock.emplace(root, madeFolders);
         if (!options.force) {
             for (const fs::path& path : runFiles) {
                 if (Exists(path)) {
@@ -549,58 +678,79 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
                 }
             }
         }
-
-        // Read and verified before anything is written.
-        const Source source = ReadSource(sourcePath, options);
-        const std::vector<std::pair<fs::path, const std::string*>> runTexts = {
-            {runFiles[1], &source.sidecar},
-            {runFiles[2], &source.channels},
-            {runFiles[3], &source.events},
-        };
-
-        MakeFolders(root, RunFolder(options), madeFolders);
-        const auto temp = [&](const fs::path& target) {
-            return target.parent_path() / ("." + target.filename().string() + ".part");
-        };
-        const auto add = [&](const fs::path& target, bool replace) {
-            pending.push_back({temp(target), target, replace});
-            return pending.back().temp;
-        };
-
-        CopyRecording(sourcePath, add(bdf, true),
-                      options.keepIdentity ? std::string{}
-                                           : BidsParticipant::DeidentifiedPatient(options.subject));
-        for (const auto& [path, text] : runTexts) WriteText(add(path, true), *text);
-        WriteText(add(eventsJson, true), kEventsJson);
-
-        const fs::path description = root / "dataset_description.json";
-        if (!Exists(description)) WriteText(add(description, false), DescriptionJson(root));
-        const fs::path readme = root / "README";
-        if (!Exists(readme)) WriteText(add(readme, false), kReadme);
-        const fs::path participantsJson = root / "participants.json";
-        if (!Exists(participantsJson)) {
-            WriteText(add(participantsJson, false), kParticipantsJson);
-        }
         const fs::path participants = root / "participants.tsv";
         const std::string table =
             ParticipantsWithSubject(participants, "sub-" + options.subject, source.participant);
-        if (!table.empty()) WriteText(add(participants, true), table);
+
+        MakeFolders(root, RunFolder(options), madeFolders);
+        const auto create = [&](const fs::path& target, bool replace) {
+            std::string temp;
+            const int fd = FileReplacer::CreateTemporary(target.string(), temp, true);
+            if (fd < 0) throw Failure{SystemError("cannot create " + target.string(), errno)};
+            pending.push_back({temp, target, replace});
+            return fd;
+        };
+
+        CopyRecording(sourcePath, create(bdf, true), bdf,
+                      options.keepIdentity ? std::string{}
+                                           : BidsParticipant::DeidentifiedPatient(options.subject));
+        for (const auto& [path, text] : runTexts) WriteText(create(path, true), path, *text);
+        WriteText(create(eventsJson, true), eventsJson, kEventsJson);
+
+        const fs::path description = root / "dataset_description.json";
+        if (!Exists(description)) {
+            WriteText(create(description, false), description, DescriptionJson(root));
+        }
+        const fs::path readme = root / "README";
+        if (!Exists(readme)) WriteText(create(readme, false), readme, kReadme);
+        const fs::path participantsJson = root / "participants.json";
+        if (!Exists(participantsJson)) {
+            WriteText(create(participantsJson, false), participantsJson, kParticipantsJson);
+        }
+        if (!table.empty()) WriteText(create(participants, true), participants, table);
 
         for (const Pending& file : pending) {
-            // A description or README that appeared meanwhile is left alone.
-            if (!file.replace && ::link(file.temp.c_str(), file.target.c_str()) != 0) {
-                if (errno != EEXIST) {
-                    throw Failure{SystemError("cannot write " + file.target.string(), errno)};
+            if (!file.replace) {
+                // A description or README that appeared meanwhile is left alone.
+                if (::link(file.temp.c_str(), file.target.c_str()) != 0) {
+                    if (errno != EEXIST) {
+                        throw Failure{SystemError("cannot write " + file.target.string(), errno)};
+                    }
+                    ::unlink(file.temp.c_str());
+                    continue;
                 }
                 ::unlink(file.temp.c_str());
+                placed.push_back({file.target, {}});
                 continue;
             }
-            if (!file.replace) {
-                ::unlink(file.temp.c_str());
-            } else if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+            Placed done{file.target, {}};
+            struct stat info {};
+            if (::lstat(file.target.c_str(), &info) == 0) {
+                if (S_ISDIR(info.st_mode)) {
+                    throw Failure{file.target.string() + " is a folder, not a file"};
+                }
+                done.aside = KeepAside(file.target);
+            } else if (errno != ENOENT) {
                 throw Failure{SystemError("cannot write " + file.target.string(), errno)};
             }
-            placed.push_back(file.target);
+            if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+                const int error = errno;
+                if (!done.aside.empty()) ::unlink(done.aside.c_str());
+                throw Failure{SystemError("cannot write " + file.target.string(), error)};
+            }
+            placed.push_back(done);
+        }
+        // The new names and folders reach the disk before success is reported.
+        std::set<fs::path> folders;
+        for (const Placed& file : placed) folders.insert(file.target.parent_path());
+        for (const fs::path& made : madeFolders) folders.insert(made.parent_path());
+        for (const fs::path& path : folders) {
+            if (!FileReplacer::SyncFolder((path / ".").string())) {
+                throw Failure{SystemError("cannot write " + path.string(), errno)};
+            }
+        }
+        for (const Placed& file : placed) {
+            if (!file.aside.empty()) ::unlink(file.aside.c_str());
         }
         result.ok = true;
         result.bdfPath = bdf.string();
@@ -616,8 +766,15 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
         failed = failure.text;
     }
     if (!failed.empty()) {
+        for (auto file = placed.rbegin(); file != placed.rend(); ++file) {
+            if (file->aside.empty()) {
+                ::unlink(file->target.c_str());
+            } else {
+                ::rename(file->aside.c_str(), file->target.c_str());
+            }
+        }
         for (const Pending& file : pending) ::unlink(file.temp.c_str());
-        for (const fs::path& path : placed) ::unlink(path.c_str());
+        if (lock) lock->RemoveIfMade();
         for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made) {
             ::rmdir(made->c_str());
         }

@@ -29,8 +29,14 @@ struct BidsExportResult {
 // byte as in the original), its sidecar JSON, channels and events tables, and
 // the dataset's description, participants table and README when they are
 // missing or lack the subject. Everything is written under temporary names
-// and renamed into place at the end, so a failure or a refusal leaves the
-// dataset as it was. The original is only read.
+// of its own, reaches the disk and is renamed into place at the end; a run
+// replaced with --force is kept until the new one is wholly in place, so a
+// failure or a refusal leaves the dataset as it was. The original is only
+// read.
+//
+// Export may run on any thread, several at once and in several processes
+// into one root: each holds an flock on the root's ".ondrix-bids.lock" while
+// it reads and rewrites the dataset's shared files.
 class BidsExport {
   public:
     // Why the options cannot make a valid dataset; empty when they can.

@@ -1,14 +1,23 @@
 // Recordings placed into a BIDS dataset: the copy, the sidecars, the events
 // from the trigger inputs and what a refused or failed export leaves.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <latch>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "recording/BidsExport.h"
@@ -76,6 +85,38 @@ std::vector<std::vector<double>> PhysicalSignals(const std::string& path) {
     }
     EXPECT_EQ(at, bytes.size());
     return signals;
+}
+
+// The export as a colleague sharing the dataset runs it: as another user
+// when the tests run as root, who could read any file.
+BidsExportResult ExportAsColleague(const std::string& source, const BidsExportOptions& options) {
+    if (::geteuid() != 0) return BidsExport::Export(source, options);
+    int channel[2];
+    if (::pipe(channel) != 0) return {false, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        const BidsExportResult result = BidsExport::Export(source, options);
+        const std::string report = (result.ok ? "1" : "0") + result.message;
+        const bool sent = ::write(channel[1], report.data(), report.size()) ==
+                          static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 2);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (report.empty()) return {false, "the colleague's export did not report"};
+    return {report[0] == '1', report.substr(1)};
 }
 
 class BidsExportTest : public ::testing::Test {
@@ -345,6 +386,123 @@ TEST_F(BidsExportTest, RefusalsAndFailuresLeaveNothingBehind) {
     BidsExportOptions force = Options("01");
     force.force = true;
     EXPECT_TRUE(BidsExport::Export(plain, force).ok);
+}
+
+// A participants table the export cannot read is never written back from
+// what could be read: the export is refused and every row stays.
+TEST_F(BidsExportTest, AParticipantsTableThatCannotBeReadIsLeftAsItWas) {
+    const std::string plain = Own("plain.bdf", Plain());
+    // A shared dataset: the colleague's export must reach into it.
+    ::chmod(dir.Path().c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        std::function<void(const std::string&)> mend;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a colleague's table with no read access",
+         [](const std::string& path) { ::chmod(path.c_str(), 0); },
+         [](const std::string& path) { ::chmod(path.c_str(), 0644); }, "Permission denied"},
+        {"a folder in its place",
+         [](const std::string& path) {
+             fs::remove_all(path);
+             fs::create_directory(path);
+             WriteText(path + "/rows", "sub-01\n");
+         },
+         [](const std::string&) {}, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        root = dir / (std::string("dataset-") + std::to_string(&c - cases.data()));
+        ASSERT_TRUE(BidsExport::Export(plain, Options("01")).ok) << c.what;
+        ::chmod(root.c_str(), 0777);
+        const std::string table = root + "/participants.tsv";
+        c.spoil(table);
+        c.mend(table);
+        const auto before = Snapshot(root);
+        c.spoil(table);
+        const BidsExportResult result = ExportAsColleague(plain, Options("02"));
+        c.mend(table);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_NE(result.message.find("cannot read " + table + ": " + c.reason), std::string::npos)
+            << c.what << ": " << result.message;
+        EXPECT_EQ(Snapshot(root), before) << c.what;
+    }
+}
+
+// A link planted at a name an export might write first is never followed.
+TEST_F(BidsExportTest, LinksPlantedAtLikelyTemporaryNamesAreNotFollowed) {
+    const std::string plain = Own("plain.bdf", Plain());
+    ASSERT_TRUE(BidsExport::Export(plain, Options("01")).ok);
+    const std::string victim = dir / "victim";
+    WriteText(victim, "mine\n");
+    for (const char* name : {".participants.tsv.part", ".participants.tsv.tmp"}) {
+        fs::create_symlink(victim, fs::path(root) / name);
+    }
+    const BidsExportResult result = BidsExport::Export(plain, Options("02"));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(ReadText(victim), "mine\n");
+    EXPECT_FALSE(fs::is_symlink(root + "/participants.tsv"));
+    EXPECT_EQ(Table(root + "/participants.tsv").size(), 3u);
+}
+
+// A lab's batch script runs exports of many subjects into one root at
+// once: every export succeeds and every subject gets its row.
+TEST_F(BidsExportTest, ExportsIntoOneRootSideBySideKeepEveryParticipant) {
+    const std::string plain = Own("plain.bdf", Plain());
+    constexpr int kSubjects = 20;
+    constexpr int kAtOnce = 8;
+    std::atomic<int> next{1};
+    std::vector<BidsExportResult> results(kSubjects + 1);
+    std::latch start(kAtOnce);
+    std::vector<std::thread> exports;
+    for (int t = 0; t < kAtOnce; ++t) {
+        exports.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int s; (s = next.fetch_add(1)) <= kSubjects;) {
+                const std::string subject = (s < 10 ? "0" : "") + std::to_string(s);
+                results[s] = BidsExport::Export(plain, Options(subject));
+            }
+        });
+    }
+    for (std::thread& thread : exports) thread.join();
+    std::set<std::string> want = {"participant_id"};
+    for (int s = 1; s <= kSubjects; ++s) {
+        EXPECT_TRUE(results[s].ok) << s << ": " << results[s].message;
+        want.insert(std::string("sub-") + (s < 10 ? "0" : "") + std::to_string(s));
+    }
+    std::set<std::string> got;
+    const auto rows = Table(root + "/participants.tsv");
+    for (const auto& row : rows) got.insert(row.at(0));
+    EXPECT_EQ(rows.size(), want.size());
+    EXPECT_EQ(got, want);
+    for (const auto& [name, bytes] : Snapshot(root)) {
+        EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".part") || name.ends_with(".old"))
+            << name;
+    }
+}
+
+// --force replaces a run only once the new one is wholly in place: when a
+// later file cannot take its place the earlier run comes back whole.
+TEST_F(BidsExportTest, AFailedForcedExportKeepsTheEarlierRun) {
+    const std::string first = Own("first.bdf", Plain());
+    OwnBdf longer = Plain();
+    longer.records = 4;
+    const std::string second = Own("second.bdf", longer);
+    BidsExportOptions options = Options("01");
+    ASSERT_TRUE(BidsExport::Export(first, options).ok);
+    const std::string sidecar = RunFile(options, "_events.json");
+    fs::remove(sidecar);
+    fs::create_directory(sidecar);
+    WriteText(sidecar + "/notes", "kept\n");
+
+    const auto before = Snapshot(root);
+    options.force = true;
+    const BidsExportResult result = BidsExport::Export(second, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find(sidecar + " is a folder"), std::string::npos) << result.message;
+    EXPECT_EQ(Snapshot(root), before);
+    EXPECT_EQ(ReadBytes(RunFile(options, "_eeg.bdf")).size(), ReadBytes(first).size());
 }
 
 }  // namespace
