@@ -524,19 +524,35 @@ class DatasetLock {
     bool made_ = false;
 };
 
-// Gives the file at `target` a second, unused name beside it, so that it can
-// come back if the export fails after replacing it.
-fs::path KeepAside(const fs::path& target) {
+// The file a replacement displaced, under a second name beside its own
+// until the export ends: it goes back if the export fails.
+struct Aside {
+    fs::path path;
+    bool moved = false;  // renamed away rather than linked: the target is gone meanwhile
+};
+
+// A second link keeps the target in place throughout; a colleague's file,
+// which may not be linked, is renamed away onto a name of our own instead.
+Aside KeepAside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
         const fs::path aside =
             target.parent_path() /
             ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
              std::to_string(counter.fetch_add(1)) + ".old");
-        if (::link(target.c_str(), aside.c_str()) == 0) return aside;
-        if (errno != EEXIST) break;
+        if (::link(target.c_str(), aside.c_str()) == 0) return {aside, false};
+        error = errno;
     }
-    throw Failure{SystemError("cannot keep the earlier " + target.string(), errno)};
+    std::string reserved;
+    const int fd = FileReplacer::CreateTemporary(target.string(), reserved, true);
+    if (fd >= 0) {
+        ::close(fd);
+        if (::rename(target.c_str(), reserved.c_str()) == 0) return {reserved, true};
+        error = errno;
+        ::unlink(reserved.c_str());
+    }
+    throw Failure{SystemError("cannot keep the earlier " + target.string(), error)};
 }
 
 bool SameFile(const std::string& a, const fs::path& b) {
@@ -724,18 +740,24 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
                 continue;
             }
             Placed done{file.target, {}};
+            Aside aside;
             struct stat info {};
             if (::lstat(file.target.c_str(), &info) == 0) {
                 if (S_ISDIR(info.st_mode)) {
                     throw Failure{file.target.string() + " is a folder, not a file"};
                 }
-                done.aside = KeepAside(file.target);
+                aside = KeepAside(file.target);
+                done.aside = aside.path;
             } else if (errno != ENOENT) {
                 throw Failure{SystemError("cannot write " + file.target.string(), errno)};
             }
             if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
                 const int error = errno;
-                if (!done.aside.empty()) ::unlink(done.aside.c_str());
+                if (aside.moved) {
+                    ::rename(aside.path.c_str(), file.target.c_str());
+                } else if (!aside.path.empty()) {
+                    ::unlink(aside.path.c_str());
+                }
                 throw Failure{SystemError("cannot write " + file.target.string(), error)};
             }
             placed.push_back(done);

@@ -430,6 +430,18 @@ TEST_F(BidsExportTest, AParticipantsTableThatCannotBeReadIsLeftAsItWas) {
     }
 }
 
+// In a shared dataset a colleague's table, readable but not ours, gets the
+// subject's row as before.
+TEST_F(BidsExportTest, AColleaguesReadableTableGetsTheSubjectsRow) {
+    const std::string plain = Own("plain.bdf", Plain());
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_TRUE(BidsExport::Export(plain, Options("01")).ok);
+    ::chmod(root.c_str(), 0777);
+    const BidsExportResult result = ExportAsColleague(plain, Options("02"));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(Table(root + "/participants.tsv").size(), 3u);
+}
+
 // A link planted at a name an export might write first is never followed.
 TEST_F(BidsExportTest, LinksPlantedAtLikelyTemporaryNamesAreNotFollowed) {
     const std::string plain = Own("plain.bdf", Plain());
