@@ -1163,6 +1163,11 @@ void CMainFrame::ColorSettingsChanged() {
         if (bar == nullptr) continue;
         bar->ColorsChanged();
         bar->RedrawGrids();
+        // An idle snapshot view waits for no record: it takes the new colours
+        // and offset limits now.
+        if (view.kind == PanelKind::Snapshot && view.trace != nullptr) {
+            view.trace->Post(msg::Relayout{});
+        }
     }
     RefreshChannelGrids();
 }
