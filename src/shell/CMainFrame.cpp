@@ -995,16 +995,20 @@ int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidge
 }
 
 void CMainFrame::CloseAllViews() {
-    const std::vector<TraceMailbox*> traces = views_.TracesToClose();
-    if (traces.empty()) return;
+    // By id: a view made before a close arrives may sit at a closed view's address.
+    const std::vector<uint64_t> ids = views_.IdsToClose();
+    if (ids.empty()) return;
     closingViews_ = true;
-    for (size_t i = 0; i + 1 < traces.size(); ++i) {
-        mailbox_.Post(msg::CloseView{traces[i]});
+    const auto closeView = [this](uint64_t id) {
+        if (TraceMailbox* trace = views_.TraceOf(id)) OnCloseView(trace);
+    };
+    for (size_t i = 0; i + 1 < ids.size(); ++i) {
+        QMetaObject::invokeMethod(
+            this, [closeView, id = ids[i]] { closeView(id); }, Qt::QueuedConnection);
     }
     // The last one a little later, so the others are gone first.
-    TraceMailbox* last = traces.back();
-    QTimer::singleShot(kCloseAllLastDelayMs, this, [this, last] {
-        mailbox_.Post(msg::CloseView{last});
+    QTimer::singleShot(kCloseAllLastDelayMs, this, [this, closeView, last = ids.back()] {
+        closeView(last);
         QMetaObject::invokeMethod(
             this, [this] { closingViews_ = false; }, Qt::QueuedConnection);
     });
@@ -1163,6 +1167,11 @@ void CMainFrame::ColorSettingsChanged() {
         if (bar == nullptr) continue;
         bar->ColorsChanged();
         bar->RedrawGrids();
+        // An idle snapshot view waits for no record: it takes the new colours
+        // and offset limits now.
+        if (view.kind == PanelKind::Snapshot && view.trace != nullptr) {
+            view.trace->Post(msg::Relayout{});
+        }
     }
     RefreshChannelGrids();
 }

@@ -28,7 +28,7 @@ int ViewBookkeeping::Add(const TraceEntry& trace, const PanelEntry& panel, void*
     lists_.panels.push_back(panel);
     lists_.traces.push_back(trace);
     views_.push_back(
-        View{trace.mailbox, panel.kind, number, false, false, panelWindow, traceWindow});
+        View{trace.mailbox, panel.kind, number, false, false, panelWindow, traceWindow, ++lastId_});
     current_ = trace.mailbox;
     return number;
 }
@@ -87,6 +87,20 @@ std::vector<TraceMailbox*> ViewBookkeeping::TracesToClose() {
     std::vector<TraceMailbox*> traces;
     for (const View& view : views_) traces.push_back(view.trace);
     return traces;
+}
+
+std::vector<uint64_t> ViewBookkeeping::IdsToClose() {
+    std::vector<uint64_t> ids;
+    for (const View& view : views_) ids.push_back(view.id);
+    TracesToClose();
+    return ids;
+}
+
+TraceMailbox* ViewBookkeeping::TraceOf(uint64_t id) const {
+    for (const View& view : views_) {
+        if (view.id == id) return view.trace;
+    }
+    return nullptr;
 }
 
 bool ViewBookkeeping::Activate(TraceMailbox* trace) {

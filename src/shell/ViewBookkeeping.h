@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ class ViewBookkeeping {
         bool floating = false;
         void* panelWindow = nullptr;  // owned by the frame
         void* traceWindow = nullptr;
+        // Never reused, unlike the mailbox's address: for a close decided
+        // now and done later.
+        uint64_t id = 0;
     };
 
     struct Rect {
@@ -48,6 +52,10 @@ class ViewBookkeeping {
     CloseOutcome Close(TraceMailbox* trace, bool running, bool fileOpen, View* closed = nullptr);
     // The windows to ask to close, in list order (all views).
     std::vector<TraceMailbox*> TracesToClose();
+    // The same by view id, for closes done later; TraceOf finds them then.
+    std::vector<uint64_t> IdsToClose();
+    // The trace window of the view with this id; null once it is closed.
+    TraceMailbox* TraceOf(uint64_t id) const;
 
     // Activation; false when ignored (busy lock, unknown view).
     bool Activate(TraceMailbox* trace);
@@ -82,6 +90,7 @@ class ViewBookkeeping {
     TraceMailbox* current_ = nullptr;
     int oscCount_ = 0, oscNumber_ = 0;
     int snapCount_ = 0, snapNumber_ = 0;
+    uint64_t lastId_ = 0;
 };
 
 }  // namespace ondrix

@@ -28,7 +28,10 @@ CSnapView::~CSnapView() {
 
 void CSnapView::Handle(const TraceMessage& message) {
     std::visit(Overloaded{
-                   [this](const msg::Relayout&) { Redraw(); },
+                   [this](const msg::Relayout&) {
+                       ApplyOffsetLimits();
+                       Redraw();
+                   },
                    [this](const msg::Caption& m) { emit CaptionState(m.active, m.tellFrame); },
                    [this](const msg::DisplayFilterChanged&) { Redraw(); },
                    [this](const msg::ViewSize& m) {
@@ -107,6 +110,22 @@ void CSnapView::Show(const uint8_t* bytes, size_t size, int recordNumber, bool a
     }
     if (changed) emit OffsetsChanged(offsets);
     Redraw();
+}
+
+// The limits come with the colours the panel published before its Relayout:
+// the record shown is classed again by the offsets page's new limits.
+void CSnapView::ApplyOffsetLimits() {
+    const std::array<int, 4> limits = state_->Colors().offsetLimits;
+    bool changed = false;
+    QByteArray offsets;
+    {
+        std::lock_guard lock(screen_->viewLock);
+        SnapRenderer& r = screen_->snap;
+        changed = r.SetOffsetLimits(limits);
+        offsets = QByteArray(reinterpret_cast<const char*>(r.OffsetMap().data()),
+                             static_cast<int>(r.OffsetMap().size()));
+    }
+    if (changed) emit OffsetsChanged(offsets);
 }
 
 void CSnapView::Redraw() {

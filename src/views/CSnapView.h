@@ -52,6 +52,7 @@ class CSnapView : public QObject {
 
   private:
     void Show(const uint8_t* bytes, size_t size, int recordNumber, bool annotated);
+    void ApplyOffsetLimits();
     void Redraw();
     void Notify();
 

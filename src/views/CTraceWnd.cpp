@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "views/TraceScreen.h"
+#include "views/ViewImage.h"
 
 namespace ondrix {
 
@@ -124,21 +125,23 @@ void CTraceWnd::paintEvent(QPaintEvent* event) {
     const QRect plot(0, kCaptionHeight, width(), height() - kCaptionHeight);
     std::lock_guard lock(screen_->viewLock);
     const QImage& image = screen_->Window();
+    // Where the view thread has drawn nothing yet (no size, or not caught up
+    // with a resize), the plot shows its background.
+    const QColor background = ToColor(screen_->Background());
     if (screen_->Height() == 0) {
-        p.fillRect(plot, pal.color(QPalette::Dark));
+        p.fillRect(plot, background);
         return;
     }
     p.drawImage(QPoint(0, kCaptionHeight), image);
-    // Beyond the image (the view thread has not caught up with a resize).
     if (image.width() < plot.width()) {
         p.fillRect(
             QRect(image.width(), kCaptionHeight, plot.width() - image.width(), plot.height()),
-            pal.color(QPalette::Dark));
+            background);
     }
     if (image.height() < plot.height()) {
         p.fillRect(
             QRect(0, kCaptionHeight + image.height(), plot.width(), plot.height() - image.height()),
-            pal.color(QPalette::Dark));
+            background);
     }
 }
 

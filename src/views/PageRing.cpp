@@ -4,10 +4,10 @@ namespace ondrix {
 
 namespace {
 
-PageBitmap NewPage(int width, int height) {
+PageBitmap NewPage(int width, int height, QRgb fill) {
     PageBitmap page;
     page.image = QImage(width, height, QImage::Format_RGB32);
-    page.image.fill(Qt::black);
+    page.image.fill(fill);
     return page;
 }
 
@@ -18,11 +18,12 @@ void PageRing::Clear() {
     write_ = read_ = pages_.end();
 }
 
-PageBitmap& PageRing::Start(int width, int height) {
+PageBitmap& PageRing::Start(int width, int height, QRgb fill) {
     Clear();
     width_ = width;
     height_ = height;
-    pages_.push_back(NewPage(width, height));
+    fill_ = fill;
+    pages_.push_back(NewPage(width, height, fill_));
     write_ = read_ = pages_.begin();
     return *write_;
 }
@@ -32,7 +33,7 @@ PageBitmap& PageRing::AdvanceWrite() {
     if (next != write_ && next != read_ && next->consumed && !next->Released()) {
         write_ = next;
     } else {
-        write_ = pages_.insert(std::next(write_), NewPage(width_, height_));
+        write_ = pages_.insert(std::next(write_), NewPage(width_, height_, fill_));
     }
     write_->drawnTo = -1;
     write_->shownCount = 0;

@@ -23,8 +23,8 @@ class PageRing {
     bool Empty() const { return pages_.empty(); }
     int Count() const { return static_cast<int>(pages_.size()); }
     void Clear();
-    // A ring of one page, read page = write page.
-    PageBitmap& Start(int width, int height);
+    // A ring of one page, read page = write page; every new page starts as `fill`.
+    PageBitmap& Start(int width, int height, QRgb fill);
     PageBitmap& Write() { return *write_; }
     PageBitmap& Read() { return *read_; }
     bool ReadIsWrite() const { return read_ == write_; }
@@ -54,6 +54,7 @@ class PageRing {
     Iterator read_;
     int width_ = 0;
     int height_ = 0;
+    QRgb fill_ = 0xFF000000;
 };
 
 }  // namespace ondrix

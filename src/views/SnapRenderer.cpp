@@ -26,6 +26,20 @@ int64_t RoundHalfEven(double value) {
 
 }  // namespace
 
+int64_t SnapRenderer::TickStepSeconds(int64_t recordMs, int plotWidth) {
+    // 1, 2, 5, 10, 20, 50, ... seconds: the first that leaves the ticks
+    // kMinTickSpacing pixels apart.
+    const int64_t width = std::max(plotWidth, 1);
+    for (int64_t decade = 1;; decade *= 10) {
+        for (const int64_t m : {1, 2, 5}) {
+            const int64_t step = m * decade;
+            if (step * 1000 * width >= kMinTickSpacing * recordMs || step * 1000 >= recordMs) {
+                return step;
+            }
+        }
+    }
+}
+
 SnapRenderer::SnapRenderer() {
     Resize(0, 0);
 }
@@ -36,6 +50,7 @@ void SnapRenderer::SetFile(const SnapFileLayout& file) {
     const size_t spr = static_cast<size_t>(std::max(file_.samplesPerRecord, 0));
     matrix_.assign(entries * spr, 0);
     present_.assign(entries, false);
+    means_.assign(entries, 0);
     status_.assign(static_cast<size_t>(std::max(file_.statusSamplesPerRecord, 0)), 0);
     reference_.assign(spr, 0);
     trace_.assign(spr, 0);
@@ -63,6 +78,24 @@ void SnapRenderer::SetFilters(int lowPassIndex, int highPassIndex) {
     filter_.SetHighPass(highPassIndex, file_.rate);
 }
 
+bool SnapRenderer::SetOffsetLimits(const std::array<int, 4>& limits) {
+    limits_ = limits;
+    return loaded_ && ClassOffsets();
+}
+
+bool SnapRenderer::ClassOffsets() {
+    offsetMap_.fill(0xFF);
+    for (size_t b = 0; b < file_.channels.size(); ++b) {
+        const int position = file_.channels[b].channelIndex;
+        if (!present_[b] || position < 0 || position >= kChannelPositions) continue;
+        const int mv = static_cast<int>(std::min<int64_t>(std::llabs(means_[b]), INT32_MAX));
+        offsetMap_[static_cast<size_t>(position)] = static_cast<uint8_t>(OffsetClass(mv) + 1);
+    }
+    const bool changed = offsetMap_ != shownOffsets_;
+    shownOffsets_ = offsetMap_;
+    return changed;
+}
+
 int SnapRenderer::OffsetClass(int mv) const {
     for (int c = 0; c < 4; ++c) {
         if (mv < limits_[static_cast<size_t>(c)]) return c;
@@ -77,7 +110,6 @@ bool SnapRenderer::ShowRecord(const uint8_t* bytes, size_t size, int recordNumbe
         loaded_ = false;
         return false;
     }
-    offsetMap_.fill(0xFF);
 
     // The header line.
     char number[32];
@@ -124,15 +156,9 @@ bool SnapRenderer::ShowRecord(const uint8_t* bytes, size_t size, int recordNumbe
                                         channel.displayOffset) >>
                    14;
         }
-        const int64_t mean = sum / spr;
-        const int position = channel.channelIndex;
-        if (position < 0 || position >= kChannelPositions) continue;
-        const uint8_t value = static_cast<uint8_t>(
-            OffsetClass(static_cast<int>(std::min<int64_t>(std::llabs(mean), INT32_MAX))) + 1);
-        offsetMap_[static_cast<size_t>(position)] = value;
+        means_[b] = sum / spr;
     }
-    const bool changed = offsetMap_ != shownOffsets_;
-    shownOffsets_ = offsetMap_;
+    const bool changed = ClassOffsets();
     if (!everLoaded_) {
         everLoaded_ = true;
         window_.fill(ToRgb(colors_.background));
@@ -301,7 +327,14 @@ void SnapRenderer::DrawTimeAxis(QImage& image) {
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(s) / 1000.0);
     p.drawText(QPoint(1, 1 + ascent), QString::fromLatin1(text));
     int64_t f = s < 0 ? (-s) % 1000 : 1000 - s % 1000;
-    for (; f < file_.recordMs; f += 1000) {
+    // A record longer than the plot has pixels for seconds gets ticks every
+    // step seconds, so the work follows the width and not the duration.
+    const int64_t step = TickStepSeconds(file_.recordMs, plotWidth_);
+    if (step > 1) {
+        const int64_t second = (s + f) / 1000;
+        f += ((step - second % step) % step) * 1000;
+    }
+    for (; f < file_.recordMs; f += step * 1000) {
         const int x = static_cast<int>(f * plotWidth_ / file_.recordMs);
         p.drawLine(x, 0, x, plotHeight_);
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>((s + f) / 1000));

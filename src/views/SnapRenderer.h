@@ -29,6 +29,12 @@ class SnapRenderer {
     static constexpr int kStatusHeight = 20;
     static constexpr uint32_t kGrey = TraceRenderer::kGrey;
     static constexpr uint32_t kSeparator = 0x0000FFFF;  // RGB(255,255,0)
+    // Fewest pixels between two ticks of the time axis.
+    static constexpr int kMinTickSpacing = 4;
+
+    // Seconds between the time axis' ticks for a record of `recordMs` over
+    // `plotWidth` pixels: 1 while whole seconds are kMinTickSpacing apart.
+    static int64_t TickStepSeconds(int64_t recordMs, int plotWidth);
 
     SnapRenderer();
 
@@ -41,8 +47,9 @@ class SnapRenderer {
     void SetButtonFace(uint32_t bgr) { buttonFace_ = bgr; }
     // The display filters by their list indices, for the file's rate.
     void SetFilters(int lowPassIndex, int highPassIndex);
-    // The four limits (mV) between the offset classes.
-    void SetOffsetLimits(const std::array<int, 4>& limits) { limits_ = limits; }
+    // The four limits (mV) between the offset classes. The record loaded is
+    // classed again by them; true when its offset map changed.
+    bool SetOffsetLimits(const std::array<int, 4>& limits);
 
     // Takes record `recordNumber` (-1: the current, not numbered one) from
     // `bytes` (TotalSamples() * 3 of them; a record cut short is refused):
@@ -56,6 +63,8 @@ class SnapRenderer {
 
     const QImage& Window() const { return window_; }
     int Height() const { return window_.isNull() ? 0 : window_.height(); }
+    // What the plot shows where nothing is drawn.
+    uint32_t Background() const { return everLoaded_ ? colors_.background : buttonFace_; }
     int PlotWidth() const { return plotWidth_; }
     int PlotHeight() const { return plotHeight_; }
     bool Loaded() const { return loaded_; }
@@ -77,6 +86,8 @@ class SnapRenderer {
     void DrawTimeAxis(QImage& image);
     void DrawStatusBar();
     int OffsetClass(int mv) const;
+    // The offset map from the means of the record loaded; true when it changed.
+    bool ClassOffsets();
 
     SnapFileLayout file_;
     TraceLayout layout_;
@@ -94,6 +105,7 @@ class SnapRenderer {
     std::vector<int32_t> matrix_;
     std::vector<bool> present_;  // entry b holds samples in this file
     std::vector<uint16_t> status_;
+    std::vector<int64_t> means_;  // entry b's mean offset in mV, when present
     std::vector<int32_t> reference_;
     std::vector<int32_t> trace_;
     ChannelStateMap offsetMap_{};

@@ -22,11 +22,13 @@ void TraceRenderer::Resize(int width, int height) {
     plotWidth_ = std::max(0, width_ - kMargin);
     DropRing();
     const int h = std::max(1, height_);
-    screen_.Reset(plotWidth_, h, scrollSlack_, ToRgb(buttonFace_));
+    // Until the sweep reaches them, the columns show the background.
+    screen_.Reset(plotWidth_, h, scrollSlack_, ToRgb(colors_.background));
+    blank_ = true;
     labelStrip_ = QImage(kLabelWidth, h, QImage::Format_RGB32);
     labelRows_.assign(static_cast<std::size_t>(h), 0);
     ClearLabels();
-    window_.Reset(width_, h, scrollSlack_, ToRgb(buttonFace_));
+    window_.Reset(width_, h, scrollSlack_, ToRgb(colors_.background));
     reducer_.Reserve(plotWidth_);
     ComposeMargin();
     ComposeColumns(0, plotWidth_);
@@ -59,7 +61,16 @@ void TraceRenderer::SetColors(const ViewColors& colors) {
     // The labels are written in their traces' colours: new colours, new labels.
     const bool relabel =
         colors.background != colors_.background || !colors.SameTraceColors(colors_);
+    const bool refill = blank_ && colors.background != colors_.background;
     colors_ = colors;
+    if (refill) {
+        // Nothing shown yet: the empty plot takes the new background.
+        const QRgb fill = ToRgb(colors_.background);
+        for (int y = 0; y < screen_.Height(); ++y) {
+            std::fill_n(screen_.Row(y), screen_.Width(), fill);
+        }
+        ComposeColumns(0, plotWidth_);
+    }
     if (relabel) {
         ClearLabels();
         ComposeMargin();
@@ -97,7 +108,7 @@ bool TraceRenderer::DrawBlock(const TraceDeriver& block, const DrawParams& param
     if (plotWidth_ <= 0 || height_ <= 0) return false;
     bool startTimer = true;
     if (ring_.Empty() || ring_.Write().Released()) {
-        ring_.Start(plotWidth_ + 1, height_);
+        ring_.Start(plotWidth_ + 1, height_, ToRgb(colors_.background));
         pos_ = statusPos_ = 0;
         shownX_ = 0;
         t0_ = 0;
@@ -325,6 +336,7 @@ TraceRenderer::Refreshed TraceRenderer::Refresh(int64_t now) {
 
     int adv = 0;
     for (const Segment& s : segments) adv += s.to - s.from;
+    blank_ = false;
     if (scrolling_) {
         Scroll(std::min(adv, plotWidth_), adv);
     } else {

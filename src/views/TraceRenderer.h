@@ -47,7 +47,6 @@ class TraceRenderer {
     void SetLayout(const TraceLayout& layout);
     void SetColors(const ViewColors& colors);
     void SetScrolling(bool scrolling) { scrolling_ = scrolling; }
-    void SetButtonFace(uint32_t bgr) { buttonFace_ = bgr; }
     // Taken at the next Resize; 0 moves every pixel at every scroll.
     void SetScrollSlack(int columns) { scrollSlack_ = std::max(0, columns); }
     void RequestZero() { zeroRequest_ = true; }
@@ -64,6 +63,8 @@ class TraceRenderer {
     // What the window shows, and the part changed since the last call. The
     // image follows later drawing: read it under the view lock, copy() to keep.
     const QImage& Window() const { return window_.Image(); }
+    // What the window shows where nothing is drawn yet.
+    uint32_t Background() const { return colors_.background; }
     QRect TakeDirty();
 
     // For tests and the benchmark.
@@ -123,7 +124,7 @@ class TraceRenderer {
     bool scrolling_ = false;
     bool zeroRequest_ = false;
     bool resetRequest_ = false;
-    uint32_t buttonFace_ = 0x00F0F0F0;
+    bool blank_ = true;  // the screen holds no column of signal since the last resize
     int scrollSlack_ = kScrollSlack;
 
     TraceLayout layout_;

@@ -17,6 +17,7 @@ struct TraceScreen {
 
     const QImage& Window() const { return snapshot ? snap.Window() : renderer.Window(); }
     int Height() const { return snapshot ? snap.Height() : renderer.Height(); }
+    uint32_t Background() const { return snapshot ? snap.Background() : renderer.Background(); }
 };
 
 }  // namespace ondrix

@@ -17,6 +17,7 @@ ViewColors ViewColors::From(const ProgramSettings& s) {
     c.colorList = s.ColorList;
     c.trigColors = s.TrigColors;
     c.trigAct = s.TrigAct;
+    c.offsetLimits = {s.OffsMv1, s.OffsMv2, s.OffsMv3, s.OffsMv4};
     return c;
 }
 

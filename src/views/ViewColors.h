@@ -23,6 +23,8 @@ struct ViewColors {
     std::vector<uint32_t> colorList;
     std::array<uint32_t, 16> trigColors{};
     uint16_t trigAct = 0xFFFC;
+    // The offset page's limits (mV) between the offset classes.
+    std::array<int, 4> offsetLimits{30, 80, 150, 200};
 
     static ViewColors From(const ProgramSettings& settings);
     // Colour of trace d by the colour mode.

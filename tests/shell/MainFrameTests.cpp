@@ -63,6 +63,7 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
+#include "shell/OffsetsPage.h"
 #include "shell/PaneColors.h"
 #include "shell/RecordListModel.h"
 #include "shell/ToolbarIcon.h"
@@ -1475,6 +1476,65 @@ TEST_F(Review, NavigationKeysAskTheFrameWhichMovesTheLinkedViews) {
     EXPECT_TRUE(first->ApplyEdit(CSnapBar::kRecordEdit, "8"));
     QCoreApplication::processEvents();
     EXPECT_EQ(first->CurrentRecord(), 8);
+}
+
+// Applied on the offsets page, new limits and colours reach a snapshot view
+// that shows a record and gets no other: it classes its channels as a view
+// made after the change does, and repaints in the new background.
+TEST_F(Review, TheOffsetsPagesApplyReachesAnIdleSnapshotViewAtOnce) {
+    ProgramSettings& settings = ProgramSettings::Instance();
+    // The settings are the program's own: put back for the tests after this one.
+    struct Restore {
+        ProgramSettings& s;
+        std::array<int32_t, 4> limits{s.OffsMv1, s.OffsMv2, s.OffsMv3, s.OffsMv4};
+        uint32_t background = s.BGcolor;
+        ~Restore() {
+            s.OffsMv1 = limits[0];
+            s.OffsMv2 = limits[1];
+            s.OffsMv3 = limits[2];
+            s.OffsMv4 = limits[3];
+            s.BGcolor = background;
+        }
+    } restore{settings};
+    const auto setLimits = [&](std::array<int32_t, 4> mv) {
+        settings.OffsMv1 = mv[0];
+        settings.OffsMv2 = mv[1];
+        settings.OffsMv3 = mv[2];
+        settings.OffsMv4 = mv[3];
+    };
+    setLimits({1, 2, 3, 4});
+    OpenOwn(Plain(2));
+    CSnapBar* old = Snap(0);
+    ASSERT_TRUE(WaitFor([&] { return old->OffsetMap()[0] != 0xFF; }));
+    const ChannelStateMap before = old->OffsetMap();
+
+    constexpr uint32_t kNewBackground = 0x00204080;
+    setLimits({252, 253, 254, 255});
+    settings.BGcolor = kNewBackground;
+    ASSERT_TRUE(frame->RunCommand(kCmdSettings));
+    SettingsSheet* sheet = frame->Sheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(4);
+    ASSERT_NE(qobject_cast<OffsetsPage*>(sheet->Page(4)), nullptr);
+    sheet->accept();
+
+    const auto backgroundShown = [&] {
+        std::lock_guard lock(old->Screen()->viewLock);
+        const QImage& image = old->Screen()->snap.Window();
+        for (int y = 0; y < old->Screen()->snap.PlotHeight(); ++y) {
+            if (image.pixel(image.width() / 2, y) == ToRgb(kNewBackground)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(backgroundShown)) << "the view kept its old background";
+
+    ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
+    ASSERT_TRUE(WaitFor([&] { return frame->SnapshotPanels().size() == 2; }));
+    CSnapBar* fresh = Snap(1);
+    ASSERT_TRUE(WaitFor([&] { return fresh->OffsetMap()[0] != 0xFF; }));
+    ASSERT_NE(fresh->OffsetMap(), before) << "the limits class these channels alike";
+    EXPECT_TRUE(WaitFor([&] { return old->OffsetMap() == fresh->OffsetMap(); }))
+        << "the view kept the old limits";
 }
 
 TEST_F(Review, AClickOnARowShowsThatRecord) {

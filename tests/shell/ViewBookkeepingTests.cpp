@@ -63,6 +63,20 @@ TEST_F(Views, CloseRules) {
     EXPECT_EQ(book.LastNumber(PanelKind::Snapshot), 0);
 }
 
+// Closing all views closes the last one a little later. A view closed and
+// another made meanwhile may take the closed one's mailbox address; the
+// close decided before must not reach the newcomer.
+TEST_F(Views, ALaterCloseNeverReachesANewViewAtAClosedOnesAddress) {
+    TraceMailbox* first = Add(PanelKind::Snapshot);
+    const std::vector<uint64_t> toClose = book.IdsToClose();
+    ASSERT_EQ(book.Close(first, false, false), ViewBookkeeping::CloseOutcome::Closed);
+    --used;
+    ASSERT_EQ(Add(PanelKind::Snapshot), first);
+    EXPECT_EQ(book.TraceOf(toClose.back()), nullptr);
+    EXPECT_NE(book.Views()[0].id, toClose.back());
+    EXPECT_EQ(book.TraceOf(book.Views()[0].id), first);
+}
+
 TEST_F(Views, ActivationDoesNotWaitForTheLock) {
     TraceMailbox* first = Add(PanelKind::Oscilloscope);
     Add(PanelKind::Oscilloscope);

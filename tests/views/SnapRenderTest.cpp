@@ -124,6 +124,43 @@ TEST_F(SnapFixture, TheTimeAxisMarksEveryWholeSecondOfTheRecord) {
               (std::vector<int>{0, 660 * 100 / 3000, 1660 * 100 / 3000, 2660 * 100 / 3000}));
 }
 
+// A record far longer than the plot's pixels (a header may claim two million
+// seconds) gets ticks no closer than the spacing, so a redraw stays quick.
+TEST_F(SnapFixture, TheTimeAxisOfAVeryLongRecordKeepsItsTicksApart) {
+    file_.recordMs = 2'000'000'000;
+    r_.SetFile(file_);
+    WriteCntAnnotation(record_.data(), 12.34, 10.0, 0x0003);
+    Show(-1, true);
+    r_.Draw(DrawParams{640, 3200, false});
+    const std::vector<int> xs = GreyColumns(150);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_EQ(xs.front(), 0);
+    EXPECT_LE(static_cast<int>(xs.size()), r_.PlotWidth() / SnapRenderer::kMinTickSpacing + 1);
+    for (size_t i = 1; i < xs.size(); ++i) {
+        EXPECT_GE(xs[i] - xs[i - 1], SnapRenderer::kMinTickSpacing - 1) << xs[i];
+    }
+}
+
+TEST(SnapTimeAxis, TicksStayAtWholeSecondsWhileThereIsRoomAndThinOutBeyond) {
+    const struct {
+        int64_t recordMs;
+        int plotWidth;
+        int64_t step;
+    } cases[] = {
+        {3000, 100, 1},                // a usual record: every second
+        {25000, 100, 1},               // seconds just kMinTickSpacing apart
+        {26000, 100, 2},               // closer: every other second
+        {60000, 100, 5},               // 1-2-5 steps
+        {2'000'000'000, 100, 100000},  // two million seconds
+        {2'000'000'000, 1600, 5000},   // the same over a wide window
+        {1000, 0, 1},                  // no plot yet
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SnapRenderer::TickStepSeconds(c.recordMs, c.plotWidth), c.step)
+            << c.recordMs << " ms over " << c.plotWidth;
+    }
+}
+
 TEST_F(SnapFixture, WithTheTriggerAndNoTracesOnlyTheStripIsDrawn) {
     for (int i = 0; i < kSpr; ++i) {
         Put24(record_.data() + (file_.statusOffset + i) * 3, 0x0001);

@@ -343,6 +343,42 @@ TEST_F(RenderFixture, RefreshWaitsForDataAndCopiesAtTheClocksPace) {
     EXPECT_EQ(renderer_.Window().pixel(30 + 40, 20), renderer_.Screen().pixel(40, 20));
 }
 
+// Columns the sweep has not reached show the background from the start,
+// never the window's own grey, in the pages too.
+TEST_F(RenderFixture, WhatTheSweepHasNotReachedShowsTheBackground) {
+    const uint32_t blue = 0x00804020;
+    ViewColors colours = Colours();
+    colours.background = blue;
+    layout_ = Layout({0});
+    renderer_.SetColors(colours);
+    renderer_.SetRate(100, 1);
+    renderer_.Resize(130, 200);
+    renderer_.SetLayout(layout_);
+    filter_.Rebuild(layout_.NTraces(), 0, 0, 100);
+    // Every pixel of the window's column x, for y in the plot.
+    const auto column = [&](const QImage& image, int x) {
+        std::set<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y) seen.insert(image.pixel(x, y));
+        return seen;
+    };
+    const std::set<QRgb> background = {ToRgb(blue)};
+    EXPECT_EQ(column(renderer_.Window(), 129), background) << "after a resize";
+
+    FakeChannels channels({0}, 100, 100);
+    Draw(channels, {std::vector<int32_t>(21, 0)});
+    EXPECT_EQ(column(renderer_.Ring().Write().image, 60), background) << "a new page";
+    renderer_.Refresh(1000);
+    ASSERT_EQ(renderer_.Refresh(1150), TraceRenderer::Refreshed::Drawn);
+    EXPECT_EQ(column(renderer_.Window(), 129), background) << "right of the sweep";
+
+    // A new background reaches a window that shows nothing yet.
+    colours.background = 0x00000080;
+    renderer_.Resize(130, 200);
+    renderer_.SetColors(colours);
+    EXPECT_EQ(column(renderer_.Window(), 129), std::set<QRgb>{ToRgb(0x00000080)})
+        << "new colours before any signal";
+}
+
 TEST_F(RenderFixture, ScrollingShiftsTheScreenLeft) {
     Start(Layout({0}), 100, 1);
     renderer_.SetScrolling(true);
