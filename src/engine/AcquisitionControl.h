@@ -42,8 +42,9 @@ class AcquisitionControl {
     // A pending stop is retried this long after the last attempt.
     static constexpr std::chrono::milliseconds kStopRetryDelay{200};
     static constexpr int kDefaultTimerPeriodMs = 250;
-    static constexpr int kMinTimerPeriodMs = 50;
-    static constexpr int kMaxTimerPeriodMs = 1000;
+    // The range the configuration and the settings page hold the period to.
+    static constexpr int kMinTimerPeriodMs = AcqFieldLimits(AcqField::MainTimer, 0).min;
+    static constexpr int kMaxTimerPeriodMs = AcqFieldLimits(AcqField::MainTimer, 0).max;
 
     using TimerStarter = std::function<void(int periodMs)>;
     using Wait = std::function<void(std::chrono::milliseconds)>;

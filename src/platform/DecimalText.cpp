@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace ondrix::DecimalText {
@@ -69,6 +70,26 @@ std::optional<double> Read(std::string_view text) {
     const std::optional<double> value = ReadLeading(text, &used);
     if (!value || used != text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<int64_t> ReadLeadingInteger(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos >= text.size() || !IsDigit(text[pos])) return std::nullopt;
+    // Gathered on the negative side, which reaches one further.
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+    int64_t value = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        const int digit = text[pos] - '0';
+        value = value < (kLowest + digit) / 10 ? kLowest : value * 10 - digit;
+    }
+    if (negative) return value;
+    return value == kLowest ? std::numeric_limits<int64_t>::max() : -value;
 }
 
 }  // namespace ondrix::DecimalText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ std::optional<double> ReadLeading(std::string_view text, std::size_t* used = nul
 
 // The whole of `text` is one such number.
 std::optional<double> Read(std::string_view text);
+
+// A whole number as hand-edited values hold it: blanks (space, tab), an
+// optional sign, decimal digits up to the first other character. Digits past
+// the 64-bit range hold the value at that range's end, so a huge number stays
+// past every narrower range on its own side. Empty when no digit follows.
+std::optional<int64_t> ReadLeadingInteger(std::string_view text);
 
 }  // namespace DecimalText
 

@@ -41,6 +41,8 @@ void QtUserPrompt::Show(const std::string& text, const std::string& caption, Pro
 
 void QtUserPrompt::ShowNow(const QString& text, const QString& caption, PromptIcon icon) {
     QMessageBox box(ToIcon(icon), caption, text, QMessageBox::Ok, parent_);
+    // Messages quote file names and configuration values: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -62,6 +64,7 @@ PromptAnswer QtUserPrompt::Ask(const std::string& text, const std::string& capti
     }
     QMessageBox box(ToIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     standard, parent_);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return PromptAnswer::Ok;

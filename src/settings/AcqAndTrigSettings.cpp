@@ -80,12 +80,14 @@ void NoteWindowKey(const KeyNumber& read, const char* key, int32_t used, int32_t
 }  // namespace
 
 int32_t HeldMainTimer(const ProfileText& file, LoadNotices* notices) {
+    constexpr AcqFieldRange kTimer = AcqFieldLimits(AcqField::MainTimer, 0);
     const int32_t mainTimer = file.ReadInt(kSection, "MainTimer", kMainTimerDefault);
     const KeyNumber timer = ReadKeyNumber(file, kSection, "MainTimer");
     const int usedTimer = ShownMainTimer(mainTimer);
     if (timer.present && timer.number != usedTimer) {
         AddLoadNotice(notices, kSection, "MainTimer", timer.text,
-                      timer.number ? OutsideText(50, 1000) : "not a number", usedTimer, "ms");
+                      timer.number ? OutsideText(kTimer.min, kTimer.max) : "not a number",
+                      usedTimer, "ms");
     }
     return mainTimer;
 }
@@ -164,7 +166,8 @@ std::optional<int> ParseAcqField(AcqField field, std::string_view text, int reco
 }
 
 int ShownMainTimer(int mainTimer) {
-    return (mainTimer < 50 || mainTimer > 1000) ? kMainTimerDefault : mainTimer;
+    const AcqFieldRange range = AcqFieldLimits(AcqField::MainTimer, 0);
+    return (mainTimer < range.min || mainTimer > range.max) ? kMainTimerDefault : mainTimer;
 }
 
 void TriggerWindow::SetRecordLength(int length) {

@@ -87,7 +87,8 @@ constexpr AcqFieldRange AcqFieldLimits(AcqField field, int recordLength) {
         case AcqField::TrigIdleTime:
             return {0, 10000};
         case AcqField::MainTimer:
-            return {50, 500};
+            // What the acquisition timer takes: the page shows and accepts the same.
+            return {50, 1000};
     }
     return {0, 0};
 }
@@ -96,7 +97,7 @@ constexpr AcqFieldRange AcqFieldLimits(AcqField field, int recordLength) {
 // outside its range (the page then beeps and keeps the focus there).
 std::optional<int> ParseAcqField(AcqField field, std::string_view text, int recordLength);
 
-// The acquisition timer period the page shows: 250 outside 50 ... 1000.
+// The acquisition timer period the page shows: 250 outside its range.
 int ShownMainTimer(int mainTimer);
 
 // Record length, pre- and post-trigger as the page keeps them, with

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/Utf8Text.h"
 #include "settings/ChannelPositionName.h"
 #include "settings/LabelTable.h"
 
@@ -17,7 +18,7 @@ std::string ChannelLabel(int electrode, int module, const LabelTable* labels) {
         module == kExgModule ? LabelTable::kFirstExgSlot + electrode : module * 32 + electrode;
     if (labels != nullptr) {
         const std::string_view label = labels->Label(slot);
-        if (!label.empty()) return std::string(label.substr(0, kMaxLabel));
+        if (!label.empty()) return std::string(Utf8Text::WholePrefix(label, kMaxLabel));
     }
     return ChannelPositionName(electrode, module);
 }

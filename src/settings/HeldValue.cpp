@@ -2,32 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/DecimalText.h"
 #include "settings/ProfileText.h"
 
 namespace ondrix {
 
 namespace {
 
-// Far past every range, and no overflow while digits are added.
-constexpr int64_t kSaturated = 1'000'000'000'000'000;
 // A value shown in a notice is cut to this many characters.
 constexpr std::size_t kShownText = 24;
-
-std::optional<int64_t> ParseNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = std::min(value * 10 + (text[i] - '0'), kSaturated);
-    }
-    return negative ? -value : value;
-}
 
 }  // namespace
 
@@ -38,7 +21,7 @@ KeyNumber ReadKeyNumber(const ProfileText& file, std::string_view section, std::
     if (!value || value->empty()) return read;
     read.present = true;
     read.text = *value;
-    read.number = ParseNumber(*value);
+    read.number = DecimalText::ReadLeadingInteger(*value);
     return read;
 }
 

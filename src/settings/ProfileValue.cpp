@@ -1,7 +1,12 @@
 #include "settings/ProfileValue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
+
+#include "platform/DecimalText.h"
 
 namespace ondrix {
 
@@ -17,19 +22,10 @@ int HexDigit(char c) {
 }  // namespace
 
 int ProfileValue::ParseInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    }
-    if (negative) value = 0u - value;
-    return static_cast<int>(value);
+    const std::optional<int64_t> value = DecimalText::ReadLeadingInteger(text);
+    if (!value) return 0;
+    return static_cast<int>(std::clamp<int64_t>(*value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 std::string ProfileValue::Cut(std::string_view text, std::size_t bufferSize) {

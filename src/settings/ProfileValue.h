@@ -12,7 +12,8 @@ namespace ondrix {
 class ProfileValue {
   public:
     // Leading blanks, an optional sign, decimal digits up to the first other
-    // character; out-of-range values wrap like the 32-bit platform read.
+    // character; 0 without digits. A value past the range of int is held to
+    // the end on its side.
     static int ParseInt(std::string_view text);
 
     // At most bufferSize - 1 characters survive, as in a C buffer with its

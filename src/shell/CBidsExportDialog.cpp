@@ -22,10 +22,14 @@ CBidsExportDialog::CBidsExportDialog(const std::string& fileName, const std::str
       problem_(new QLabel(this)) {
     setWindowTitle("Export to BIDS");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* intro = new QLabel(
         "Places " + QString::fromStdString(fileName) +
             " into a BIDS dataset. The copy keeps only the subject label of the patient.",
-        this));
+        this);
+    // File names and the problems quoting them are shown as written.
+    intro->setTextFormat(Qt::PlainText);
+    problem_->setTextFormat(Qt::PlainText);
+    layout->addWidget(intro);
 
     auto* form = new QFormLayout;
     auto* rootRow = new QHBoxLayout;

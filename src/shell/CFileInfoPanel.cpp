@@ -22,6 +22,8 @@ CFileInfoPanel::CFileInfoPanel(QWidget* parent) : QWidget(parent) {
     frame->setWidgetResizable(true);
     text_ = new QLabel(ShellTexts::kNoFile, frame);
     text_->setObjectName("fileInfoText");
+    // A file's fields are shown as written, never taken for markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frame->setWidget(text_);

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include "shell/PaneColors.h"
 #include "shell/ShellTexts.h"
@@ -33,12 +34,14 @@ CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
     cms_->setObjectName("cmsPane");
     message_ = new QLabel(ShellTexts::kReady, &bar);
     message_->setObjectName("messagePane");
+    message_->setTextFormat(Qt::PlainText);
     bar.addWidget(power_);
     bar.addWidget(bat_);
     bar.addWidget(cms_);
     bar.addWidget(message_, 1);
     recording_ = new QLabel(&bar);
     recording_->setObjectName("recordingPane");
+    recording_->setTextFormat(Qt::PlainText);
     recording_->setContentsMargins(4, 1, 4, 1);
     bar.addPermanentWidget(recording_);
     recording_->hide();
@@ -77,7 +80,7 @@ bool CStatusPanes::ShowRecording(const RecordingProgress& progress) {
         return false;
     }
     recording_->setText(QString::fromStdString(progress.PaneText()));
-    recording_->setToolTip(QString::fromStdString(progress.path));
+    recording_->setToolTip(Qt::convertFromPlainText(QString::fromStdString(progress.path)));
     if (progress.LowOnSpace()) {
         PaneColors::Paint(*recording_, PaneColors::Orange());
     } else {

@@ -13,6 +13,21 @@
 
 namespace ondrix {
 
+namespace {
+
+// The first `count` characters, a surrogate pair counting as one.
+QString FirstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+}  // namespace
+
 BipolarDialog::BipolarDialog(const Inputs& inputs, QWidget* parent)
     : QDialog(parent), inputs_(inputs), pair_(inputs.pair) {
     setWindowTitle(kTitle);
@@ -38,6 +53,7 @@ BipolarDialog::BipolarDialog(const Inputs& inputs, QWidget* parent)
     cancel_ = new QPushButton("Cancel", this);
     text_ = new QLabel(this);
     text_->setObjectName("pairText");
+    text_->setTextFormat(Qt::PlainText);
     name_ = new QLineEdit(this);
     name_->setObjectName("pairName");
     remove_ = new QPushButton("REMOVE", this);
@@ -97,7 +113,7 @@ void BipolarDialog::Ok() {
         }
         return;
     }
-    pair_.SetName(name_->text().left(kNameLimit).toStdString());
+    pair_.SetName(FirstCharacters(name_->text(), kNameLimit).toStdString());
     accept();
 }
 

@@ -21,6 +21,7 @@ class BipolarDialog : public QDialog {
 
   public:
     static constexpr int kRemove = 1017;
+    // Characters of a typed name kept; the stored name also fits its bytes.
     static constexpr int kNameLimit = 19;
     static constexpr const char* kTitle = "Set Bipolar channel";
     static constexpr const char* kBothNeeded = "Both Subtrahend and Minuend must be set!";

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "settings/ChannelLabel.h"
@@ -233,7 +234,8 @@ void ChannelGrid::leaveEvent(QEvent*) {
 
 void ChannelGrid::ShowTooltip(const QString& text, const QPoint& globalPos) {
     tooltipText_ = text;
-    QToolTip::showText(globalPos + QPoint(15, 15), text, this);
+    // Labels come from files and the configuration: never taken for markup.
+    QToolTip::showText(globalPos + QPoint(15, 15), Qt::convertFromPlainText(text), this);
 }
 
 void ChannelGrid::HideTooltip() {

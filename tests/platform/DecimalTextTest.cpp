@@ -84,5 +84,34 @@ TEST_F(DecimalTextCommaTest, IgnoresTheProcessLocale) {
     EXPECT_EQ(DecimalText::Read("12,5"), std::nullopt);
 }
 
+// Hand-edited whole numbers: digits up to the first other character, and a
+// number past 64 bits held to the end on its side, however many digits.
+TEST(DecimalTextTest, WholeNumbersPastSixtyFourBitsAreHeldToTheirEnd) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* text;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {
+        {"225", 225},
+        {" \t-17x", -17},
+        {"+8", 8},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"x1", std::nullopt},
+        {"9223372036854775807", kMax},
+        {"9223372036854775808", kMax},
+        {"9999999999999999999", kMax},
+        {"123456789012345678901234567890", kMax},
+        {"-9223372036854775808", kMin},
+        {"-9223372036854775809", kMin},
+        {"-9999999999999999999", kMin},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecimalText::ReadLeadingInteger(c.text), c.expected) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace ondrix

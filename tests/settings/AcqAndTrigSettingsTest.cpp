@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -169,8 +170,17 @@ TEST(AcqAndTrigSettingsTest, HandEditedValuesAreHeldToTheirRangesAndEachChangeIs
          {"AcqAndTrig MainTimer=fast: not a number; using 250 ms"},
          0},
         {"KeyStart=99999999999\nKeyStop=x\n",
-         [](AcqAndTrigSettings& s) { s.KeyStart = 1215752191; },
+         [](AcqAndTrigSettings& s) { s.KeyStart = INT32_MAX; },
          {}},
+        // Past 32 bits: held to the end, never wrapped into the range.
+        {"MainTimer=4294967346\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig MainTimer=4294967346: outside 50 ... 1000; using 250 ms"},
+         INT32_MAX},
+        {"MainTimer=-9999999999999999999\n",
+         [](AcqAndTrigSettings&) {},
+         {"AcqAndTrig MainTimer=-9999999999999999999: outside 50 ... 1000; using 250 ms"},
+         INT32_MIN},
         // Digits up to the first other character, as the platform reads them.
         {"FrameLen=4e3\n",
          length(125, 0, 125),
@@ -292,7 +302,9 @@ TEST(AcqAndTrigSettingsTest, FieldsAcceptOnlyNumbersInTheirRange) {
         {AcqField::MainTimer, "49", 500, {}},
         {AcqField::MainTimer, "50", 500, 50},
         {AcqField::MainTimer, "500", 500, 500},
-        {AcqField::MainTimer, "501", 500, {}},
+        {AcqField::MainTimer, "800", 500, 800},
+        {AcqField::MainTimer, "1000", 500, 1000},
+        {AcqField::MainTimer, "1001", 500, {}},
         {AcqField::MainTimer, "99999999999999999999", 500, {}},
     };
     for (const auto& c : cases) {

@@ -28,10 +28,28 @@ TEST(ProfileValueTest, IntegerReadStopsAtFirstOtherCharacter) {
         int expected;
     };
     const Case cases[] = {
-        {"42", 42},       {"  42", 42}, {"-17", -17},       {"+8", 8},
-        {"12abc", 12},    {"3.9", 3},   {"abc", 0},         {"-", 0},
-        {"65532", 65532}, {"0x10", 0},  {"4294967295", -1}, {"2147483648", INT32_MIN},
-        {"--5", 0},       {"\t7", 7},
+        {"42", 42},
+        {"  42", 42},
+        {"-17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"3.9", 3},
+        {"abc", 0},
+        {"-", 0},
+        {"65532", 65532},
+        {"0x10", 0},
+        {"--5", 0},
+        {"\t7", 7},
+        // Past the range of int: held to the end on its side, never wrapped.
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"4294967295", INT32_MAX},
+        {"4294967346", INT32_MAX},
+        {"9999999999999999999", INT32_MAX},
+        {"123456789012345678901234567890", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"-9999999999999999999", INT32_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProfileValue::ParseInt(c.text), c.expected) << c.text;

@@ -645,6 +645,34 @@ TEST_F(ProgramSettingsTest, HandEditedPanelKeysAreHeldToThePanelsRangesAndNoted)
     EXPECT_TRUE(settings.TakeLoadNotices().empty());
 }
 
+// However many digits a hand-edited queue size has, it goes to the end of
+// the range on its side, and the notice names the value as written.
+TEST_F(ProgramSettingsTest, HugeQueueSizesAreHeldToTheEndOnTheirSide) {
+    struct Case {
+        const char* value;
+        int32_t used;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"512", 512, {}},
+        {"9999999999999999999",
+         4096,
+         {"General WriteQueueMB=9999999999999999999: outside 8 ... 4096; using 4096 MB"}},
+        {"18446744073709551617",
+         4096,
+         {"General WriteQueueMB=18446744073709551617: outside 8 ... 4096; using 4096 MB"}},
+        {"-9999999999999999999",
+         8,
+         {"General WriteQueueMB=-9999999999999999999: outside 8 ... 4096; using 8 MB"}},
+    };
+    for (const Case& c : cases) {
+        UseFile(std::string("[General]\nWriteQueueMB=") + c.value + "\n");
+        settings.LoadSettings();
+        EXPECT_EQ(settings.WriteQueueMB, c.used) << c.value;
+        EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.value;
+    }
+}
+
 TEST_F(ProgramSettingsTest, StructReadsRaiseAnErrorTheCallerHandles) {
     uint32_t value = 0xDEADBEEF;
     UseFile("[Main]\nGood=040302010A\nBad=040302010B\n");

@@ -1373,6 +1373,34 @@ TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     EXPECT_TRUE(prompt.asked.empty()) << "closing the file is no question";
 }
 
+// What a file holds is shown as written: markup in its name or fields is
+// text, and every line of the summary stays a line of its own.
+TEST_F(Review, FileInfoShowsMarkupInTheFileAsText) {
+    struct Case {
+        const char* name;
+        const char* patient;
+    };
+    const Case cases[] = {
+        {"<b>x.bdf", "P001 M 01-JAN-1980 Test_Person"},
+        {"<i>P001_review.bdf", "<b>x</b> M 01-JAN-1980 <br>"},
+        {"P001_review.bdf", "<b>x</b> M 01-JAN-1980 <br>"},
+    };
+    for (const Case& c : cases) {
+        testing::OwnBdf own = Plain(1);
+        own.patient = c.patient;
+        OpenOwn(own, c.name);
+        const auto* label = frame->FileInfo().findChild<QLabel*>("fileInfoText");
+        ASSERT_NE(label, nullptr);
+        const QString summary = QString::fromStdString(FileSummary::Text(frame->File()));
+        EXPECT_EQ(label->text(), summary) << c.name;
+        // Shown as markup, the line breaks go and the summary shrinks to one line.
+        const int lines = static_cast<int>(summary.count(u'\n')) + 1;
+        EXPECT_GE(label->sizeHint().height(), lines * label->fontMetrics().lineSpacing()) << c.name;
+        ASSERT_TRUE(frame->RunCommand(kCmdClose));
+        ASSERT_TRUE(WaitFor([&] { return frame->Views().Empty(); }));
+    }
+}
+
 TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     testing::OwnBdf own;
     own.layout = testing::OwnLayout({{0, "A1"}}, 256, 1000, true);

@@ -421,6 +421,41 @@ TEST_F(AcquisitionPageTest, KeepsPreAndPostTriggerWithinTheRecordLength) {
     EXPECT_EQ(settings.AcqAndTrig.TrigIdleTime, 400);
 }
 
+// The page shows and accepts the timer the configuration holds: a stored
+// timer it shows never blocks storing a change made elsewhere on the page.
+TEST_F(AcquisitionPageTest, TheTimerIsShownAndAcceptedInOneRange) {
+    struct Case {
+        int stored;
+        const char* shown;
+        const char* typed;
+        int applied;  // 0: the typed timer is refused
+    };
+    const Case cases[] = {
+        {50, "50", "1000", 1000}, {500, "500", "501", 501}, {800, "800", "800", 800},
+        {1000, "1000", "50", 50}, {49, "250", "49", 0},     {1001, "250", "1001", 0},
+        {800, "800", "70000", 0},
+    };
+    for (const Case& c : cases) {
+        settings.MainTimer = c.stored;
+        settings.AcqAndTrig.TrigIdleTime = 300;
+        auto page = Make();
+        QLineEdit* timer = page->Field(AcqField::MainTimer);
+        EXPECT_EQ(timer->text(), c.shown) << c.stored;
+        Enter(page->Field(AcqField::TrigIdleTime), "400");
+        ASSERT_TRUE(page->Apply()) << c.stored;
+        EXPECT_EQ(settings.AcqAndTrig.TrigIdleTime, 400) << c.stored;
+        EXPECT_EQ(settings.MainTimer, QString(c.shown).toInt()) << c.stored;
+
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(timer, &in);
+        timer->setText(c.typed);
+        EXPECT_EQ(page->Apply(), c.applied != 0) << c.typed;
+        if (c.applied != 0) {
+            EXPECT_EQ(settings.MainTimer, c.applied) << c.typed;
+        }
+    }
+}
+
 TEST_F(AcquisitionPageTest, ABitServesInOneRowOfAPairOnly) {
     settings.AcqAndTrig.AcqMode = 1;
     auto page = Make();

@@ -87,13 +87,37 @@ TEST_F(BipolarDialogFixture, PickingAgainMovesTheSelectionAndRewritesTheName) {
     EXPECT_NE(dialog->Subtrahend()->Selection()[2], 0);
 }
 
-TEST_F(BipolarDialogFixture, TypedNameIsCutToNineteenCharacters) {
-    auto dialog = Open();
-    ClickSlot(dialog->Subtrahend(), 0);
-    ClickSlot(dialog->Minuend(), 33);
-    dialog->NameEdit()->setText("abcdefghijklmnopqrstuvwxy");  // 25
-    dialog->OkButton()->click();
-    EXPECT_EQ(dialog->Pair().Name(), "abcdefghijklmnopqrs");
+// A typed name keeps nineteen whole characters and what of them fits the
+// stored name's 39 bytes: never half a character, in the bytes or on screen.
+TEST_F(BipolarDialogFixture, TypedNameIsCutOnWholeCharacters) {
+    const std::string euro = "\u20AC";      // three bytes
+    const std::string face = "\U0001F600";  // four bytes, two UTF-16 units
+    const auto times = [](const std::string& text, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += text;
+        return all;
+    };
+    struct Case {
+        std::string typed;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrs"},
+        {times("\u00E9", 25), times("\u00E9", 19)},
+        {times("a", 18) + face + "x", times("a", 18) + face},
+        {"ab" + times(euro, 20), "ab" + times(euro, 12)},
+        {times(face, 20), times(face, 9)},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Open();
+        ClickSlot(dialog->Subtrahend(), 0);
+        ClickSlot(dialog->Minuend(), 33);
+        dialog->NameEdit()->setText(QString::fromStdString(c.typed));
+        dialog->OkButton()->click();
+        const std::string stored = dialog->Pair().Name();
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        EXPECT_EQ(QString::fromUtf8(stored).toStdString(), stored) << "whole UTF-8: " << c.typed;
+    }
 }
 
 TEST_F(BipolarDialogFixture, ExistingPairOpensSelectedAndCanBeRemoved) {
