@@ -1,14 +1,13 @@
 #include "recording/MatlabExport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "recording/BdfSample.h"
 #include "recording/MatWriter.h"
 #include "recording/ReaderTexts.h"
+#include "settings/FileReplacer.h"
 
 namespace ondrix {
 
@@ -73,6 +73,8 @@ class Exporter {
           annotationBytes(std::min<std::size_t>(
               static_cast<std::size_t>(std::max(file.AnnotationCount(), 0)) * 3, recordBytes)),
           srate(file.DataRate()) {}
+
+    int64_t Records() const { return nrec; }
 
     // Throws ErrorText.
     void Run() {
@@ -257,6 +259,9 @@ std::string MatlabExport::CommandString(int nchan, int spr, int64_t nrec) {
 MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPath,
                                         UserPrompt& prompt, const Progress& progress) {
     MatlabExportResult result;
+    // Records completed before the export count in it: a file still being
+    // written gets them on disk first.
+    file.WaitUntilWritten();
     if (file.State() == BdfFileState::None || file.RecordCount() < 1 || file.TotalSamples() <= 0) {
         return result;
     }
@@ -267,30 +272,28 @@ MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPat
     };
 
     if (IsSameFile(outPath, file)) return fail(ReaderTexts::kOpenFailed);
-    const int fd = ::open(outPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(ReaderTexts::kOpenFailed);
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // Written beside the chosen name and renamed over it at the end: a
+    // failed, cancelled or killed export never leaves half a file there,
+    // nor removes the one it was to replace.
+    FileReplacer::Pending output = FileReplacer::Begin(outPath);
+    if (!output.IsOpen()) return fail(ReaderTexts::kOpenFailed);
 
+    int64_t records = 0;
     try {
-        Exporter(file, fd, progress).Run();
-        if (::close(fd) != 0) {
-            if (regular) ::unlink(outPath.c_str());
-            return fail(ReaderTexts::kExportWriteFailed);
-        }
+        Exporter exporter(file, output.Descriptor(), progress);
+        records = exporter.Records();
+        exporter.Run();
+        if (!output.Commit()) return fail(ReaderTexts::kExportWriteFailed);
     } catch (const ErrorText& error) {
-        ::close(fd);
-        // Half a file would pass for an export; only a plain file is removed.
-        if (regular) ::unlink(outPath.c_str());
         return fail(error.what());
     } catch (const Cancelled&) {
-        ::close(fd);
-        if (regular) ::unlink(outPath.c_str());
         result.cancelled = true;
         return result;
+    } catch (const std::bad_alloc&) {
+        return fail(ReaderTexts::kExportNoMemory);
     }
     result.ok = true;
-    result.records = file.RecordCount();
+    result.records = records;
     prompt.Show(ReaderTexts::kExportDone, ReaderTexts::kExportDoneCaption, PromptIcon::Information);
     return result;
 }

@@ -20,15 +20,19 @@ struct MatlabExportResult {
 // matrix per record in microvolts, the channel and record names, the
 // annotation fields of BDF+ files, the trigger inputs, the rates and a
 // command string that builds the 3-d array. Records are read one at a time.
-// On any failure the partial output is removed and the error shown.
+// The output is written under a temporary name and renamed over the chosen
+// one at the end; on any failure it is removed and the error shown, and a
+// file of the chosen name stays as it was.
 class MatlabExport {
   public:
     // After each record: the records written and the total; false stops the
     // export, and the partial output is removed without a message.
     using Progress = std::function<bool(int64_t done, int64_t total)>;
 
-    // Any thread: records are read under the file's lock. Messages go to
-    // `prompt`, which then must not wait for the window thread.
+    // Any thread, holding neither the file's lock nor the engine's data
+    // lock: it first waits until every completed record is on disk, then
+    // reads them under the file's lock. Messages go to `prompt`, which then
+    // must not wait for the window thread.
     static MatlabExportResult Export(BdfFile& file, const std::string& outPath, UserPrompt& prompt,
                                      const Progress& progress = {});
 

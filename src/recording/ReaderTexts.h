@@ -37,6 +37,7 @@ struct ReaderTexts {
     static constexpr const char* kExportDoneCaption = "Data Written to file";
     static constexpr const char* kRecordReadFailed = "Error reading record %d";
     static constexpr const char* kExportWriteFailed = RecordingTexts::kErrorWritingFile;
+    static constexpr const char* kExportNoMemory = "Not enough memory to export this file";
 };
 
 }  // namespace ondrix

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/FileIo.h"
 
@@ -61,35 +62,75 @@ std::string FileReplacer::WriteTarget(const std::string& path) {
     return current.string();
 }
 
-bool FileReplacer::Replace(const std::string& path, std::string_view data) {
-    const std::string target = WriteTarget(path);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
-    if (!exists && errno != ENOENT) return false;
+FileReplacer::Pending::~Pending() {
+    Abandon();
+}
 
-    std::string tempPath;
-    const int fd = CreateTemporary(target, tempPath);
-    if (fd < 0) return false;
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-        // Only a privileged writer can hand the file back; others own it already.
-        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-        }
+FileReplacer::Pending::Pending(Pending&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      tempPath_(std::move(other.tempPath_)),
+      target_(std::move(other.target_)) {}
+
+FileReplacer::Pending& FileReplacer::Pending::operator=(Pending&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        fd_ = std::exchange(other.fd_, -1);
+        tempPath_ = std::move(other.tempPath_);
+        target_ = std::move(other.target_);
     }
-    ok = ok && FileIo::WriteFullyAt(fd, data.data(), data.size(), 0);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
+    return *this;
+}
+
+void FileReplacer::Pending::Abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(tempPath_.c_str());
+    fd_ = -1;
+}
+
+bool FileReplacer::Pending::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = (::close(std::exchange(fd_, -1)) == 0) && ok;
+    ok = ok && ::rename(tempPath_.c_str(), target_.c_str()) == 0;
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlink(tempPath_.c_str());
         return false;
     }
     // The data is safe either way; this makes the rename itself durable.
-    SyncFolder(target);
+    SyncFolder(target_);
     return true;
+}
+
+FileReplacer::Pending FileReplacer::Begin(const std::string& path) {
+    Pending pending;
+    pending.target_ = WriteTarget(path);
+    struct stat old {};
+    const bool exists = ::stat(pending.target_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return pending;
+    if (!exists && errno != ENOENT) return pending;
+
+    const int fd = CreateTemporary(pending.target_, pending.tempPath_);
+    if (fd < 0) return pending;
+    pending.fd_ = fd;
+    if (exists) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            pending.Abandon();
+            return pending;
+        }
+        // Only a privileged writer can hand the file back; others own it already.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        }
+    }
+    return pending;
+}
+
+bool FileReplacer::Replace(const std::string& path, std::string_view data) {
+    Pending pending = Begin(path);
+    if (!pending.IsOpen()) return false;
+    if (!FileIo::WriteFullyAt(pending.Descriptor(), data.data(), data.size(), 0)) return false;
+    return pending.Commit();
 }
 
 }  // namespace ondrix

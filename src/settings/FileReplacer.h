@@ -12,6 +12,37 @@ namespace ondrix {
 // its permission bits and, where allowed, its owner.
 class FileReplacer {
   public:
+    // A replacement written in pieces through Descriptor(): the temporary
+    // file is renamed over the target only by Commit(); dropped or abandoned
+    // before that, it is removed and the old file stays as it was.
+    class Pending {
+      public:
+        Pending() = default;
+        ~Pending();
+        Pending(Pending&& other) noexcept;
+        Pending& operator=(Pending&& other) noexcept;
+
+        // False when the temporary file could not be made.
+        bool IsOpen() const { return fd_ >= 0; }
+        int Descriptor() const { return fd_; }
+        // The file the replacement lands on (links followed).
+        const std::string& Target() const { return target_; }
+        // Brings the data to the disk and renames it into place; false, with
+        // the temporary removed, when any step fails.
+        bool Commit();
+        void Abandon();
+
+      private:
+        friend class FileReplacer;
+        int fd_ = -1;
+        std::string tempPath_;
+        std::string target_;
+    };
+
+    // Starts replacing `path`, or making it when it does not exist. Not
+    // open when the target is no plain file or no temporary can be made.
+    static Pending Begin(const std::string& path);
+
     // False when the file could not be replaced; nothing is left behind.
     static bool Replace(const std::string& path, std::string_view data);
 

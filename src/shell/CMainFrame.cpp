@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <future>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <variant>
@@ -71,6 +73,7 @@
 #include "shell/HelpPages.h"
 #include "shell/OffsetsPage.h"
 #include "shell/QtFileDialogs.h"
+#include "shell/RecordListModel.h"
 #include "shell/SettingsTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/StarterConfiguration.h"
@@ -91,6 +94,21 @@ constexpr int kCloseAllLastDelayMs = 300;
 constexpr int kCloseRetryMs = 100;
 constexpr int kIdleRefreshMs = 100;
 constexpr int kExportPollMs = 50;
+
+// What a job run off the window thread says when it ends in an exception.
+std::string WorkerFailureText(const std::exception_ptr& failure) {
+    std::string why;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        why = ShellTexts::kNoMemory;
+    } catch (const std::exception& error) {
+        why = error.what();
+    } catch (...) {
+        why = ShellTexts::kUnknownFailure;
+    }
+    return QString(ShellTexts::kJobStopped).arg(QString::fromStdString(why)).toStdString();
+}
 constexpr int kRecordingPaneRefreshMs = 1000;
 // Window placement show states.
 constexpr uint32_t kShowMinimized = 2;
@@ -567,6 +585,13 @@ bool CMainFrame::OpenFile(const std::string& path) {
     panelTabs_->setCurrentWidget(fileInfo_);
     UpdateTitle();
     UpdateCommandStates();
+    if (file_.RecordCount() > RecordListModel::kMaxRows) {
+        Prompt().Show(QString(ShellTexts::kListCut)
+                          .arg(file_.RecordCount())
+                          .arg(RecordListModel::kMaxRows)
+                          .toStdString(),
+                      ShellTexts::kAppTitle, PromptIcon::Information);
+    }
     QMetaObject::invokeMethod(
         this, [this] { RunCommand(kCmdNewSnapshot); }, Qt::QueuedConnection);
     return true;
@@ -593,6 +618,9 @@ void CMainFrame::OnMatlabExport() {
     QFileInfo info(QString::fromStdString(*chosen));
     if (info.suffix().isEmpty()) info.setFile(info.filePath() + ".mat");
     settings_.MatlabFolder = info.absolutePath().toStdString();
+    // After Stop the last records may still wait for the disk; they belong
+    // in the export as they do in the closed file.
+    WaitForQueuedRecords();
     ExportToMatlab(info.filePath().toStdString());
 }
 
@@ -616,10 +644,18 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     CollectingPrompt messages;
     MatlabExportResult result;
     std::thread worker([&] {
-        result = MatlabExport::Export(file_, path, messages, [&](int64_t written, int64_t) {
-            done = written;
-            return !cancel.load();
-        });
+        // Whatever stops the export, the window and a file still open for
+        // writing outlive it.
+        try {
+            result = MatlabExport::Export(file_, path, messages, [&](int64_t written, int64_t) {
+                done = written;
+                return !cancel.load();
+            });
+        } catch (...) {
+            result = MatlabExportResult{};
+            result.message = WorkerFailureText(std::current_exception());
+            messages.Show(result.message, ShellTexts::kExportTitle, PromptIcon::Error);
+        }
         finished = true;
     });
     QEventLoop loop;
@@ -815,8 +851,15 @@ void CMainFrame::OnExportBids() {
     // The window stays live meanwhile; closing it waits for the export.
     exporting_ = true;
     UpdateCommandStates();
-    auto task = std::async(std::launch::async,
-                           [path, options] { return BidsExport::Export(path, options); });
+    auto task = std::async(std::launch::async, [path, options] {
+        try {
+            return BidsExport::Export(path, options);
+        } catch (...) {
+            BidsExportResult failed;
+            failed.message = WorkerFailureText(std::current_exception());
+            return failed;
+        }
+    });
     QProgressDialog busy("Exporting to BIDS...", QString(), 0, 0, this);
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(500);

@@ -15,8 +15,8 @@ void RecordListModel::ShowFile(bool bdfPlus, int64_t records, double recordSecon
     columns_ = bdfPlus ? 4 : 2;
     recordSeconds_ = recordSeconds;
     decode_ = std::move(decode);
-    // A list view counts its rows in int.
-    rows_.assign(static_cast<size_t>(std::clamp<int64_t>(records, 0, INT32_MAX)), Row{});
+    rows_.clear();
+    rowCount_ = static_cast<int>(std::clamp<int64_t>(records, 0, kMaxRows));
     endResetModel();
 }
 
@@ -26,25 +26,33 @@ void RecordListModel::Clear() {
     bdfPlus_ = false;
     decode_ = {};
     rows_.clear();
+    rowCount_ = 0;
     endResetModel();
 }
 
 void RecordListModel::AddRow(int64_t b, std::optional<std::string> type,
                              std::optional<std::string> time, std::optional<std::string> trigger) {
-    if (rows_.size() >= INT32_MAX) return;
-    const int at = static_cast<int>(std::clamp<int64_t>(b, 0, static_cast<int64_t>(rows_.size())));
+    if (rowCount_ >= kMaxRows) return;
+    const int at = static_cast<int>(std::clamp<int64_t>(b, 0, rowCount_));
     Row row;
     row.known = true;
     row.texts[0] = std::move(type);
     row.texts[1] = std::move(time);
     row.texts[2] = std::move(trigger);
     beginInsertRows({}, at, at);
-    rows_.insert(rows_.begin() + at, std::move(row));
+    // Rows after it move down by one; a recording adds at the end.
+    if (rows_.lower_bound(at) != rows_.end()) {
+        std::map<int, Row> shifted;
+        for (auto& [k, kept] : rows_) shifted.emplace(k < at ? k : k + 1, std::move(kept));
+        rows_ = std::move(shifted);
+    }
+    rows_[at] = std::move(row);
+    ++rowCount_;
     endInsertRows();
 }
 
 const RecordListModel::Row& RecordListModel::RowAt(int64_t k) const {
-    Row& row = rows_[static_cast<size_t>(k)];
+    Row& row = rows_[static_cast<int>(k)];
     if (row.known) return row;
     row.known = true;
     if (bdfPlus_ && decode_) {
@@ -60,7 +68,7 @@ const RecordListModel::Row& RecordListModel::RowAt(int64_t k) const {
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
@@ -68,8 +76,7 @@ int RecordListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) ||
-        index.column() >= columns_) {
+    if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_) {
         return {};
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,9 +3,9 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "recording/FileSummary.h"
 
@@ -13,7 +13,9 @@ namespace ondrix {
 
 // The rows of the record list, one per record. A file's rows are made when
 // they are first shown: a BDF+ row reads only its record's annotation, so a
-// long file opens at once and costs reading what is looked at.
+// long file opens at once and costs reading what is looked at; only rows
+// shown or given are kept. The list holds at most kMaxRows rows: the view
+// keeps a size for each, and a damaged or hostile file can claim billions.
 class RecordListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,10 +23,13 @@ class RecordListModel : public QAbstractTableModel {
     // The texts of BDF+ record k; nothing when it cannot be read.
     using Decoder = std::function<std::optional<FileSummary::RecordRow>(int64_t k)>;
 
+    static constexpr int64_t kMaxRows = int64_t{1} << 22;
+
     explicit RecordListModel(QObject* parent = nullptr);
 
     // Rows for the records of a file: BDF+ (columns Type, time, Trig, read
-    // by `decode`) or plain (column time, k * recordSeconds).
+    // by `decode`) or plain (column time, k * recordSeconds); the first
+    // kMaxRows of them.
     void ShowFile(bool bdfPlus, int64_t records, double recordSeconds, Decoder decode);
     // Only the column "Nr", no rows.
     void Clear();
@@ -52,7 +57,8 @@ class RecordListModel : public QAbstractTableModel {
     bool bdfPlus_ = false;
     double recordSeconds_ = 0;
     Decoder decode_;
-    mutable std::vector<Row> rows_;
+    int rowCount_ = 0;
+    mutable std::map<int, Row> rows_;  // rows made so far, by index
 };
 
 }  // namespace ondrix

@@ -18,11 +18,18 @@ struct ShellTexts {
     static constexpr const char* kExportTitle = "Matlab Export";
     static constexpr const char* kExporting = "Writing the records to the Matlab file\u2026";
     static constexpr const char* kCancel = "Cancel";
+    // A long job off the window thread that failed in a way of its own.
+    static constexpr const char* kJobStopped = "The export stopped: %1";
+    static constexpr const char* kNoMemory = "not enough memory";
+    static constexpr const char* kUnknownFailure = "an unexpected error";
     // Columns of the record list.
     static constexpr const char* kNrColumn = "Nr";
     static constexpr const char* kTypeColumn = "Type";
     static constexpr const char* kTimeColumn = "time";
     static constexpr const char* kTrigColumn = "Trig";
+    static constexpr const char* kListCut =
+        "This file holds %1 records, more than the list can show.\n"
+        "The list shows the first %2; every record can still be viewed.";
     static constexpr const char* kModulesLabel = "N of installed\nmodules";
     static constexpr const char* kChannelsLabel = "N of channels";
     static constexpr const char* kTouchproofs = "Touchproofs";

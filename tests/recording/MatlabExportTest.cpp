@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -298,6 +300,55 @@ TEST_F(MatlabExportTest, CancelStopsAfterTheRecordWrittenAndRemovesTheOutput) {
     EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{1, 5}, {2, 5}}));
     EXPECT_TRUE(prompt.entries.empty()) << "a cancel is no error";
     EXPECT_FALSE(std::filesystem::exists(matPath));
+}
+
+// An export that does not finish leaves the file it was to replace as it
+// was, and nothing beside it.
+TEST_F(MatlabExportTest, AnUnfinishedExportKeepsTheFileItWasToReplace) {
+    enum class Stop { UnreadableRecord, Cancel, OutOfMemory };
+    struct Case {
+        const char* name;
+        Stop stop;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"a record cannot be read", Stop::UnreadableRecord, {"Error reading record 2"}},
+        {"the operator cancels", Stop::Cancel, {}},
+        {"memory runs out", Stop::OutOfMemory, {"Not enough memory to export this file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnBdf own;
+        own.layout = OwnLayout({{0, "A1"}}, 256, 1000, false);
+        own.records = 3;
+        OpenOwn(own);
+        if (c.stop == Stop::UnreadableRecord) {
+            const auto recordBytes = static_cast<off_t>(file.TotalSamples()) * 3;
+            ASSERT_EQ(::truncate(bdfPath.c_str(), file.DataStart() + recordBytes + recordBytes / 2),
+                      0);
+        }
+        const std::vector<uint8_t> old = {'o', 'l', 'd'};
+        WriteBytes(matPath, old);
+
+        const MatlabExportResult result =
+            MatlabExport::Export(file, matPath, prompt, [&](int64_t done, int64_t) {
+                if (c.stop == Stop::OutOfMemory) throw std::bad_alloc();
+                return c.stop != Stop::Cancel || done < 2;
+            });
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.cancelled, c.stop == Stop::Cancel);
+        std::vector<std::string> shown;
+        for (const auto& entry : prompt.entries) shown.push_back(entry.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(ReadBytes(matPath), old);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"P001_240201_1020_.bdf", "out.mat"}));
+        file.Close();
+    }
 }
 
 TEST_F(MatlabExportTest, OutputThatCannotBeCreatedOrIsTheRecordingFails) {

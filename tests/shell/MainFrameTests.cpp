@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 // clang-format off
 // Before Qt, whose "signals" it would otherwise meet as a keyword.
+#include "recording/MatFileReader.h"
 #include "recording/ReaderTestSupport.h"
 // clang-format on
 #include <stdlib.h>
@@ -1116,6 +1117,9 @@ TEST_F(FrameAtModeZero, RecordsEverySample) {
 // The first record's sync is held on a latch; the window must go on meanwhile.
 class FrameWithSlowDisk : public Frame {
   protected:
+    // The `holdAt`-th record's sync is held.
+    explicit FrameWithSlowDisk(int holdAt = 1) : io{holdAt} {}
+
     void SetUp() override {
         Frame::SetUp();
         if (HasFatalFailure()) return;
@@ -1171,7 +1175,7 @@ class FrameWithSlowDisk : public Frame {
         watch->start(10);
     }
 
-    test::HeldSyncIo io{1};
+    test::HeldSyncIo io;
 };
 
 // The oscilloscope's pages go on while the disk holds the first record, and
@@ -1282,6 +1286,41 @@ TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     EXPECT_EQ(prompt.asked, (std::vector<std::string>{question, question}));
     EXPECT_TRUE(prompt.shown.empty());
     ExpectTheSimulatorsFile(written, queued);
+}
+
+// The disk holds the second record: one is written when Stop comes.
+class FrameWithSlowDiskAfterARecord : public FrameWithSlowDisk {
+  protected:
+    FrameWithSlowDiskAfterARecord() : FrameWithSlowDisk(2) {}
+};
+
+// Matlab Export right after Stop waits in the box, as Close does, for the
+// records still queued, and exports every one of them.
+TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
+    StartRecording();
+    for (int i = 0; i < 10 * 2048 / kFramesPerCycle && !io.Held(); ++i) Tick();
+    io.WaitHeld();
+    for (int i = 0; i < 6 * 2048 / kFramesPerCycle; ++i) Tick();
+    Stop();
+    const int64_t queued = frame->File().QueuedRecords();
+    ASSERT_GE(queued, 6);
+    ASSERT_EQ(frame->File().RecordCount(), 1);
+    const std::string mat = (home.path() + "/data/all.mat").toStdString();
+    dialogs.matlabPath = mat;
+
+    BoxSeen seen;
+    ReleaseOnceTheBoxIsUp(seen);
+    ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
+    EXPECT_TRUE(seen.up);
+    ASSERT_EQ(prompt.captions, std::vector<std::string>{"Data Written to file"});
+    int64_t exported = -1;
+    for (const testing::MatVariable& v : testing::ReadMatFile(mat)) {
+        if (v.name == "NumberOfRecords") exported = static_cast<int64_t>(v.At(0, 0));
+    }
+    EXPECT_EQ(exported, 1 + queued);
+    EXPECT_EQ(frame->File().RecordCount(), 1 + queued);
+    ProgramSettings::Instance().MatlabFolder.clear();
+    EXPECT_TRUE(frame->RunCommand(kCmdClose));
 }
 
 // ---- reviewing a file ------------------------------------------------------------
@@ -1431,6 +1470,34 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     EXPECT_EQ(Cell(0, 1), "NEW");
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)).rfind("Record 1 | +1", 0) == 0; }))
         << HeaderOf(Snap(0));
+}
+
+// A damaged file that claims a billion records (one sample each, a sparse
+// 6 GB) opens with a list of what it can show and a message saying so; the
+// window allocates nothing per record.
+TEST_F(Review, AFileOfABillionRecordsOpensWithACutList) {
+    testing::OwnBdf own;
+    own.layout = testing::OwnLayout({{0, "A1"}}, 1, 1000, false);
+    own.records = 1;
+    path = (home.path() + "/data/huge.bdf").toStdString();
+    std::vector<uint8_t> bytes = own.Bytes();
+    testing::WriteBytes(path, bytes);
+    const int64_t records = 1'000'000'000;
+    const int64_t recordBytes = 6;  // a sample of A1 and one of the status
+    const int64_t header = static_cast<int64_t>(bytes.size()) - recordBytes;
+    ASSERT_EQ(::truncate(path.c_str(), header + records * recordBytes), 0);
+    dialogs.openPath = path;
+
+    ASSERT_TRUE(frame->RunCommand(kCmdOpen));
+    ASSERT_EQ(frame->File().RecordCount(), records);
+    EXPECT_EQ(frame->RecordList().Model().rowCount(), RecordListModel::kMaxRows);
+    EXPECT_EQ(Cell(static_cast<int>(RecordListModel::kMaxRows) - 1, 0),
+              FileSummary::NumberText(RecordListModel::kMaxRows - 1));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0],
+              "This file holds 1000000000 records, more than the list can show.\n"
+              "The list shows the first 4194304; every record can still be viewed.");
+    ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
 }
 
 TEST_F(Review, TheRecordCountQuestionDecidesWhetherAFileNeverClosedOpens) {

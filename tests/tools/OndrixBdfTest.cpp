@@ -83,47 +83,88 @@ TEST_F(OndrixBdfTest, InfoPrintsTheSummaryAndOneLinePerRecord) {
     EXPECT_EQ(plus.err, "");
 }
 
-TEST_F(OndrixBdfTest, VerifyPassesAClosedFileAndNamesACountMismatch) {
+TEST_F(OndrixBdfTest, VerifyPassesAClosedFile) {
     const ToolRun good = Run({"verify", Write("good.bdf", Continuous(true, true).Bytes())});
     EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
     EXPECT_NE(good.out.find("records: 3 in header, 3 found"), std::string::npos) << good.out;
     EXPECT_NE(good.out.find("annotations: NEW 1 cnt 2"), std::string::npos) << good.out;
     EXPECT_TRUE(good.out.ends_with("OK\n"));
-
-    OwnBdf cut = Continuous(true, false);
-    cut.trailingBytes = 50;
-    const ToolRun bad = Run({"verify", Write("cut.bdf", cut.Bytes())});
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.out.find("problem: Nuber of records mismatch. (-1 records in header, 3 found)"),
-              std::string::npos)
-        << bad.out;
-    EXPECT_NE(bad.out.find("50 bytes of a cut-off record"), std::string::npos);
-    EXPECT_NE(bad.err.find("Nuber of records mismatch.\n(-1 records in header, 3 found)\nCorrect?"),
-              std::string::npos);
-    EXPECT_NE(bad.err.find("answered Yes"), std::string::npos);
+    EXPECT_EQ(good.out.find("repair would"), std::string::npos) << good.out;
 }
 
-TEST_F(OndrixBdfTest, RepairWritesOnlyTheFoundCount) {
-    OwnBdf cut = Continuous(true, false);
-    cut.trailingBytes = 50;
-    const std::vector<uint8_t> before = cut.Bytes();
-    const std::string path = Write("cut.bdf", before);
+// A count the header lacks and bytes of a record cut off after the last
+// whole one: verify names each and what repair would do, changing nothing;
+// repair writes the count and cuts the bytes, and then verify passes.
+TEST_F(OndrixBdfTest, VerifyNamesWhatRepairFixesAndRepairFixesIt) {
+    struct Case {
+        const char* name;
+        bool closed;
+        int trailing;
+        std::vector<std::string> verifySays;
+        std::vector<std::string> repairSays;
+    };
+    const std::string count = "problem: Nuber of records mismatch. (-1 records in header, 3 found)";
+    const std::string writeCount =
+        "change the record count at byte 236 from \"-1      \" to "
+        "\"0000003 \"";
+    const Case cases[] = {
+        {"closed, 5 bytes after the records",
+         true,
+         5,
+         {"problem: 5 bytes of a cut-off record after the last whole record",
+          "repair would cut off the 5 bytes of the cut-off record, leaving "},
+         {"cutting off the 5 bytes", "cut-off record removed"}},
+        {"never closed, 50 bytes after the records",
+         false,
+         50,
+         {count, "problem: 50 bytes of a cut-off record after the last whole record",
+          "repair would " + writeCount,
+          "repair would cut off the 50 bytes of the cut-off record, leaving "},
+         {"changing the record count", "cutting off the 50 bytes", "record count written"}},
+        {"never closed, whole records",
+         false,
+         0,
+         {count, "repair would " + writeCount},
+         {"changing the record count", "record count written"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnBdf own = Continuous(true, c.closed);
+        own.trailingBytes = c.trailing;
+        const std::vector<uint8_t> before = own.Bytes();
+        const std::string path = Write("damaged.bdf", before);
 
-    const ToolRun repair = Run({"repair", path});
-    EXPECT_EQ(repair.exitCode, 0) << repair.err;
-    EXPECT_NE(repair.out.find("from \"-1      \" to \"0000003 \""), std::string::npos)
-        << repair.out;
+        const ToolRun verify = Run({"verify", path});
+        EXPECT_EQ(verify.exitCode, 1);
+        const std::string whole =
+            std::to_string(before.size() - static_cast<std::size_t>(c.trailing)) + " bytes";
+        for (std::string line : c.verifySays) {
+            if (line.ends_with("leaving ")) line += whole;
+            EXPECT_NE(verify.out.find(line + "\n"), std::string::npos) << line << "\n"
+                                                                       << verify.out;
+        }
+        EXPECT_TRUE(verify.out.ends_with("FAILED\n")) << verify.out;
+        EXPECT_EQ(verify.err, "") << "verify asks nothing";
+        EXPECT_EQ(ReadBytes(path), before);
 
-    std::vector<uint8_t> after = ReadBytes(path);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(std::string(after.begin() + 236, after.begin() + 244), "0000003 ");
-    std::copy(before.begin() + 236, before.begin() + 244, after.begin() + 236);
-    EXPECT_EQ(after, before);  // nothing else changed
+        const ToolRun repair = Run({"repair", path});
+        EXPECT_EQ(repair.exitCode, 0) << repair.err;
+        for (const std::string& text : c.repairSays) {
+            EXPECT_NE(repair.out.find(text), std::string::npos) << text << "\n" << repair.out;
+        }
+        std::vector<uint8_t> after = ReadBytes(path);
+        ASSERT_EQ(after.size(), before.size() - static_cast<std::size_t>(c.trailing));
+        const std::string countField =
+            c.closed ? std::string(before.begin() + 236, before.begin() + 244) : "0000003 ";
+        EXPECT_EQ(std::string(after.begin() + 236, after.begin() + 244), countField);
+        std::copy(before.begin() + 236, before.begin() + 244, after.begin() + 236);
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin()))
+            << "only the count and the cut-off bytes change";
 
-    EXPECT_EQ(Run({"verify", path}).exitCode, 0);
-    const ToolRun again = Run({"repair", path});
-    EXPECT_EQ(again.exitCode, 0);
-    EXPECT_NE(again.out.find("nothing to change"), std::string::npos);
+        const ToolRun again = Run({"verify", path});
+        EXPECT_EQ(again.exitCode, 0) << again.out;
+        EXPECT_NE(Run({"repair", path}).out.find("nothing to change"), std::string::npos);
+    }
 }
 
 // Started in a comma-decimal environment (the tool takes the environment's

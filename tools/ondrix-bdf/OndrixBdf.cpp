@@ -40,8 +40,7 @@ constexpr const char* kUsage =
 
 // Opens for review; the record-count question is answered Yes. Messages of
 // the reader have gone to stderr already when this fails.
-bool OpenFile(BdfFile& file, const std::string& path, ConsolePrompt& prompt,
-              BdfOpenResult& result) {
+bool OpenFile(BdfFile& file, const std::string& path, UserPrompt& prompt, BdfOpenResult& result) {
     result = BdfReader::Open(file, path, prompt);
     if (result.status == BdfOpenStatus::NoSignals) {
         std::fprintf(stderr, "%s: the header names no signals\n", path.c_str());
@@ -78,6 +77,76 @@ std::string PointedDuration(const std::string& field) {
     return PlainDuration(pointed) ? pointed : std::string{};
 }
 
+// The reader's messages go to stderr, but its record-count question is
+// answered Yes unprinted: verify changes nothing and reports the finding and
+// the repair itself.
+class QuietCountPrompt : public UserPrompt {
+  public:
+    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
+        console_.Show(text, caption, icon);
+    }
+    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons, PromptIcon) override {
+        return PromptAnswer::Yes;
+    }
+
+  private:
+    ConsolePrompt console_{ConsolePrompt::Policy::Accept};
+};
+
+// What repair changes: header fields, and the bytes of a cut-off record
+// after the last whole one.
+struct RepairPlan {
+    struct Change {
+        BdfMainField field;
+        const char* what;
+        std::string text;
+    };
+    std::vector<Change> changes;
+    int64_t cutTo = -1;    // the file's size once cut, or -1
+    int64_t cutBytes = 0;  // bytes cut off
+    std::string refusal;   // why the file cannot be repaired
+    bool Empty() const { return changes.empty() && cutTo < 0; }
+};
+
+RepairPlan PlanRepair(const BdfFile& file, const BdfOpenResult& opened) {
+    RepairPlan plan;
+    const BdfMainHeader& main = file.MainHeader();
+    const std::string duration = PointedDuration(main.Text(BdfMainField::Duration));
+    if (!duration.empty()) {
+        plan.changes.push_back({BdfMainField::Duration, "record duration", duration});
+    }
+    if (opened.headerRecordCount != opened.recordsFound) {
+        if (opened.recordsFound > BdfMainHeader::kMaxRecordCount) {
+            plan.refusal =
+                std::to_string(opened.recordsFound) + " records do not fit the record count field";
+            return plan;
+        }
+        BdfMainHeader repaired = main;
+        repaired.SetRecordCount(opened.recordsFound);
+        plan.changes.push_back(
+            {BdfMainField::RecordCount, "record count", repaired.Text(BdfMainField::RecordCount)});
+    }
+    if (opened.trailingBytes > 0) {
+        plan.cutTo = file.DataStart() + opened.recordsFound * file.TotalSamples() * int64_t{3};
+        plan.cutBytes = opened.trailingBytes;
+    }
+    return plan;
+}
+
+// `change` and `cut` say what is done or would be done.
+void PrintPlan(const RepairPlan& plan, const BdfMainHeader& main, const char* change,
+               const char* cut) {
+    for (const RepairPlan::Change& item : plan.changes) {
+        std::printf("%s the %s at byte %d from \"%s\" to \"%s\"\n", change, item.what,
+                    BdfMainHeader::Offset(item.field), main.Text(item.field).c_str(),
+                    item.text.c_str());
+    }
+    if (plan.cutTo >= 0) {
+        std::printf("%s the %lld bytes of the cut-off record, leaving %lld bytes\n", cut,
+                    static_cast<long long>(plan.cutBytes), static_cast<long long>(plan.cutTo));
+    }
+}
+
 int Info(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
     ProgramSettings settings;
@@ -107,7 +176,7 @@ int Info(const std::string& path) {
 }
 
 int Verify(const std::string& path) {
-    ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    QuietCountPrompt prompt;
     ProgramSettings settings;
     BdfFile file(settings);
     BdfOpenResult opened;
@@ -152,6 +221,12 @@ int Verify(const std::string& path) {
                       static_cast<long long>(opened.recordsFound));
         problems.push_back(text);
     }
+    if (opened.trailingBytes > 0) {
+        problems.push_back(std::to_string(opened.trailingBytes) +
+                           " bytes of a cut-off record after the last whole record");
+    }
+    const RepairPlan plan = PlanRepair(file, opened);
+    const BdfMainHeader main = file.MainHeader();
 
     std::map<std::string, int64_t> kinds;
     std::vector<uint8_t> buffer(static_cast<size_t>(file.TotalSamples()) * 3);
@@ -178,6 +253,11 @@ int Verify(const std::string& path) {
     file.Close();
 
     for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());
+    if (!plan.refusal.empty()) {
+        std::printf("repair cannot help: %s\n", plan.refusal.c_str());
+    } else {
+        PrintPlan(plan, main, "repair would change", "repair would cut off");
+    }
     std::printf("%s\n", problems.empty() ? "OK" : "FAILED");
     return problems.empty() ? 0 : 1;
 }
@@ -203,41 +283,19 @@ int Repair(const std::string& path) {
     BdfOpenResult opened;
     if (!OpenFile(file, path, prompt, opened)) return 1;
     const BdfMainHeader main = file.MainHeader();
+    const RepairPlan plan = PlanRepair(file, opened);
     file.Close();
 
-    struct Change {
-        BdfMainField field;
-        const char* what;
-        std::string text;
-    };
-    std::vector<Change> changes;
-    const std::string duration = PointedDuration(main.Text(BdfMainField::Duration));
-    if (!duration.empty()) changes.push_back({BdfMainField::Duration, "record duration", duration});
-    if (opened.headerRecordCount != opened.recordsFound) {
-        if (opened.recordsFound > BdfMainHeader::kMaxRecordCount) {
-            std::fprintf(stderr, "%lld records do not fit the record count field\n",
-                         static_cast<long long>(opened.recordsFound));
-            return 1;
-        }
-        BdfMainHeader repaired = main;
-        repaired.SetRecordCount(opened.recordsFound);
-        changes.push_back(
-            {BdfMainField::RecordCount, "record count", repaired.Text(BdfMainField::RecordCount)});
+    if (!plan.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", plan.refusal.c_str());
+        return 1;
     }
-    if (changes.empty()) {
+    if (plan.Empty()) {
         std::printf("record count %lld matches the data; nothing to change\n",
                     static_cast<long long>(opened.recordsFound));
         return 0;
     }
-    for (const Change& change : changes) {
-        std::printf("changing the %s at byte %d from \"%s\" to \"%s\"\n", change.what,
-                    BdfMainHeader::Offset(change.field), main.Text(change.field).c_str(),
-                    change.text.c_str());
-    }
-    if (opened.trailingBytes > 0) {
-        std::printf("the %lld bytes of the cut-off record stay in the file\n",
-                    static_cast<long long>(opened.trailingBytes));
-    }
+    PrintPlan(plan, main, "changing", "cutting off");
 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -245,16 +303,28 @@ int Repair(const std::string& path) {
         return 1;
     }
     bool written = true;
-    for (const Change& change : changes) {
+    for (const RepairPlan::Change& change : plan.changes) {
         written = written && FileIo::WriteFullyAt(fd, change.text.data(), change.text.size(),
                                                   BdfMainHeader::Offset(change.field));
     }
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "Error writing file header\n");
+    // The record count field holds only whole records; what follows them
+    // would read as the start of one more.
+    const char* failure = "Error writing file header";
+    bool ok = written;
+    if (ok && plan.cutTo >= 0 && ::ftruncate(fd, plan.cutTo) != 0) {
+        ok = false;
+        failure = "Error cutting off the cut-off record";
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", failure);
         return 1;
     }
-    for (const Change& change : changes) std::printf("%s written\n", change.what);
+    for (const RepairPlan::Change& change : plan.changes) {
+        std::printf("%s written\n", change.what);
+    }
+    if (plan.cutTo >= 0) std::printf("cut-off record removed\n");
     return 0;
 }
 
