@@ -45,6 +45,11 @@ void BdfFile::SetFileIo(RecordFileIo& io) {
     writer_.SetIo(io);
 }
 
+void BdfFile::SetReadIo(RecordReadIo& io) {
+    std::lock_guard lock(lock_);
+    readBack_.SetIo(io);
+}
+
 void BdfFile::StartThread() {
     if (thread_.Running()) return;
     thread_.Start([this](msg::NewBatch& batch) { OnBatch(batch); });

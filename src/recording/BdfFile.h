@@ -68,6 +68,9 @@ class BdfFile : public RecordingHooks,
     // The writer's disk operations (the system's unless set); set before
     // CreateFile.
     void SetFileIo(RecordFileIo& io);
+    // How records of the file being written are read back (the system's
+    // reads unless set).
+    void SetReadIo(RecordReadIo& io);
 
     // The recording thread: handles each msg::NewBatch under the data lock
     // and ends at EndThread(). Post batches to ThreadMailbox():
