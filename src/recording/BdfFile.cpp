@@ -45,6 +45,11 @@ void BdfFile::SetFileIo(RecordFileIo& io) {
     writer_.SetIo(io);
 }
 
+void BdfFile::SetReadIo(RecordReadIo& io) {
+    std::lock_guard lock(lock_);
+    readBack_.SetIo(io);
+}
+
 void BdfFile::StartThread() {
     if (thread_.Running()) return;
     thread_.Start([this](msg::NewBatch& batch) { OnBatch(batch); });
@@ -223,31 +228,49 @@ void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
     SetFileState(BdfFileState::Reading, kFileStateReading);
 }
 
-bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields) {
+BdfFile::ReadPlan BdfFile::PlanRead() {
     std::lock_guard lock(lock_);
-    if (state_ == BdfFileState::None || !BdfPlus() || TotalSamples() <= 0) return false;
+    ReadPlan plan;
+    if (review_ != nullptr) {
+        plan.reader = review_->Reader();
+        plan.records = review_->RecordsFound();
+        plan.dataStart = review_->DataStart();
+    } else if (state_ != BdfFileState::None) {
+        plan.reader = readBack_;
+        plan.records = recordCount_;
+        plan.dataStart = dataStart_;
+    } else {
+        return plan;
+    }
+    plan.totalSamples = TotalSamples();
+    plan.annotationCount = AnnotationCount();
+    plan.bdfPlus = BdfPlus();
+    return plan;
+}
+
+bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields) {
+    const ReadPlan plan = PlanRead();
+    if (!plan.bdfPlus || plan.totalSamples <= 0) return false;
     uint8_t area[kAnnotationBytes] = {};
     const size_t count =
-        std::min<size_t>({sizeof area, static_cast<size_t>(std::max(AnnotationCount(), 0)) * 3,
-                          static_cast<size_t>(TotalSamples()) * 3});
-    const bool read = review_ != nullptr ? review_->ReadHead(k, area, count)
-                                         : readBack_.ReadHead(k, recordCount_, dataStart_,
-                                                              TotalSamples(), area, count);
-    if (!read) return false;
+        std::min<size_t>({sizeof area, static_cast<size_t>(std::max(plan.annotationCount, 0)) * 3,
+                          static_cast<size_t>(plan.totalSamples) * 3});
+    if (!plan.reader.ReadHead(k, plan.records, plan.dataStart, plan.totalSamples, area, count)) {
+        return false;
+    }
     fields = DecodeAnnotation(area);
     return true;
 }
 
 bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
-    std::lock_guard lock(lock_);
-    if (review_ != nullptr) return review_->ReadRecord(k, slot);
-    if (state_ == BdfFileState::None) return false;
-    return readBack_.Read(k, recordCount_, dataStart_, TotalSamples(), BdfPlus(), slot);
+    const ReadPlan plan = PlanRead();
+    return plan.reader.Read(k, plan.records, plan.dataStart, plan.totalSamples, plan.bdfPlus, slot);
 }
 
 // A queue full of records the disk has not taken yet ends the file, which
 // keeps the records queued before.
 bool BdfFile::Queue(SharedRecord record) {
+    Deliver(record, true);
     if (writer_.PushRecord(std::move(record))) return true;
     if (prompt_ != nullptr) {
         prompt_->Show(RecordingTexts::kDiskTooSlow, RecordingTexts::kErrorCaption,
@@ -257,6 +280,44 @@ bool BdfFile::Queue(SharedRecord record) {
     writer_.PushNotWritten();
     DropFile();
     return false;
+}
+
+void BdfFile::QueueNotWritten(SharedRecord record) {
+    Deliver(std::move(record), false);
+    writer_.PushNotWritten();
+}
+
+// Before the writer has it, which may tell of it at once.
+void BdfFile::Deliver(SharedRecord record, bool written) {
+    const int64_t bound = WriteQueueBytes();
+    std::lock_guard lock(deliveryMutex_);
+    if (!written && record != nullptr) {
+        waitingBytes_ += static_cast<int64_t>(record->bytes.size());
+        // Behind a slow disk, records not written keep their bytes within
+        // the write queue's bound, the newest first: a view shows the last.
+        for (Delivery& d : delivery_) {
+            if (waitingBytes_ <= bound) break;
+            if (d.written || d.record == nullptr) continue;
+            waitingBytes_ -= static_cast<int64_t>(d.record->bytes.size());
+            d.record.reset();
+        }
+    }
+    delivery_.push_back({std::move(record), written});
+}
+
+// The record the writer tells of next; `written`, the one it wrote, is found
+// among those handed over even if the count went astray.
+SharedRecord BdfFile::Delivered(const SharedRecord& written) {
+    std::lock_guard lock(deliveryMutex_);
+    while (!delivery_.empty()) {
+        SharedRecord next = std::move(delivery_.front().record);
+        if (!delivery_.front().written && next != nullptr) {
+            waitingBytes_ -= static_cast<int64_t>(next->bytes.size());
+        }
+        delivery_.pop_front();
+        if (written == nullptr || next == written) return next;
+    }
+    return written;
 }
 
 // The start time is on disk from the first record on, so a file cut off
@@ -272,13 +333,15 @@ void BdfFile::RecordWritten(const SharedRecord& record, int64_t position) {
         recordCount_ = position + 1;
         if (state_ == BdfFileState::Writing) Settings().RecordingFileState = kFileStateRecords;
     }
+    (void)Delivered(record);
     if (frameMailbox_ != nullptr) {
         frameMailbox_->Post(msg::RecordDone{record, static_cast<int32_t>(position)});
     }
 }
 
 void BdfFile::RecordNotWritten() {
-    if (frameMailbox_ != nullptr) frameMailbox_->Post(msg::RecordDone{nullptr, -1});
+    SharedRecord record = Delivered(nullptr);
+    if (frameMailbox_ != nullptr) frameMailbox_->Post(msg::RecordDone{std::move(record), -1});
 }
 
 // Acquisition goes on without a file.

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ enum class BdfFileState { None, Writing, Reading };
 // ReviewFile, whose tables it shows).
 //
 // Locks: a batch runs under the engine's data lock (taken by the recording
-// thread) and then this object's lock; the record read takes this lock only.
+// thread) and then this object's lock. A record read takes this lock only
+// to copy what it needs and reads with no lock held, so a slow disk never
+// keeps a batch waiting.
 // Completed records go to the write queue, whose thread writes them with
 // none of these locks held and takes this lock only to count them.
 class BdfFile : public RecordingHooks,
@@ -68,6 +72,9 @@ class BdfFile : public RecordingHooks,
     // The writer's disk operations (the system's unless set); set before
     // CreateFile.
     void SetFileIo(RecordFileIo& io);
+    // How records of the file being written are read back (the system's
+    // reads unless set).
+    void SetReadIo(RecordReadIo& io);
 
     // The recording thread: handles each msg::NewBatch under the data lock
     // and ends at EndThread(). Post batches to ThreadMailbox():
@@ -89,7 +96,7 @@ class BdfFile : public RecordingHooks,
     void HandleBatch(int32_t f, const ChannelList& channels);
 
     // Reads record k of the open file into `slot` (whose buffer holds
-    // TotalSamples() * 3 bytes).
+    // TotalSamples() * 3 bytes). Any thread; holds no lock while it reads.
     bool ReadRecord(int64_t k, RecordSlot& slot);
     // Reads and decodes the annotation area of record k of a BDF+ file,
     // without reading the rest of the record; false for a plain file, a
@@ -180,6 +187,18 @@ class BdfFile : public RecordingHooks,
     ProgramSettings& Settings() const { return settings_; }
     const BdfSignalTable& Table() const { return assembler_.Table(); }
     void OnBatch(const msg::NewBatch& batch);
+
+    // What a read needs, copied under the lock; the reader shares the
+    // descriptor, so the read goes on if the file closes meanwhile.
+    struct ReadPlan {
+        RecordReader reader;
+        int64_t records = 0;
+        int64_t dataStart = 0;
+        int totalSamples = 0;
+        int annotationCount = 0;
+        bool bdfPlus = false;
+    };
+    ReadPlan PlanRead();
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
     void DropFile();
     int64_t WriteQueueBytes() const;
@@ -187,8 +206,13 @@ class BdfFile : public RecordingHooks,
     // RecordAssembler::Output, under the locks.
     bool Writing() const override { return state_ == BdfFileState::Writing; }
     bool Queue(SharedRecord record) override;
-    void QueueNotWritten() override { writer_.PushNotWritten(); }
+    void QueueNotWritten(SharedRecord record) override;
     void FirstRecordStarted(int64_t fileTime) override;
+
+    // The records handed to the writer, in order, until it tells of each;
+    // a record not written reaches the frame with its bytes from here.
+    void Deliver(SharedRecord record, bool written);
+    SharedRecord Delivered(const SharedRecord& written);
 
     // RecordWriteQueue::Listener, on the writer thread.
     void RecordWritten(const SharedRecord& record, int64_t position) override;
@@ -219,6 +243,16 @@ class BdfFile : public RecordingHooks,
     int64_t recordCount_ = 0;  // records in the file
 
     RecordAssembler assembler_{*this};
+
+    // Records handed to the writer and not yet told of: the recording
+    // thread adds, the writer thread takes, under deliveryMutex_.
+    struct Delivery {
+        SharedRecord record;
+        bool written = false;
+    };
+    std::mutex deliveryMutex_;
+    std::deque<Delivery> delivery_;
+    int64_t waitingBytes_ = 0;  // bytes of the records not written in delivery_
 
     // Last: the writer thread ends before the fields it reports to.
     RecordWriteQueue writer_;

@@ -24,9 +24,10 @@ struct ViewActivated {
     TraceMailbox* trace = nullptr;
 };
 
-// A record is on disk (recordNumber, 0-based) or could not be written (-1),
-// in the order the records were completed. A written record comes with its
-// bytes, shared and never changed; one not written comes without.
+// A record is on disk (recordNumber, 0-based) or is not in the file (-1),
+// in the order the records were completed. It comes with its bytes, shared
+// and never changed; a record not written comes without when records not
+// written waited behind a slow disk beyond the write queue's bound.
 struct RecordDone {
     SharedRecord record;
     int32_t recordNumber = -1;

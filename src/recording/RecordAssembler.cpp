@@ -237,12 +237,16 @@ void RecordAssembler::FreeDoneSlots() {
 // counts once the writer has it on disk. A queue full of records the disk
 // has not taken yet ends the file, which keeps the records queued before.
 void RecordAssembler::QueueRecord(RecordSlot& slot) {
+    if (!output_.Queue(CopyOut(slot))) slot.recordNumber = -1;
+}
+
+SharedRecord RecordAssembler::CopyOut(const RecordSlot& slot) const {
     auto record = std::make_shared<CompletedRecord>();
     const auto bytes = static_cast<size_t>(table_.totalSamples) * 3;
     record->bytes.assign(slot.buffer, slot.buffer + bytes);
     record->annotated = slot.annotated;
     record->triggered = slot.triggered;
-    if (!output_.Queue(std::move(record))) slot.recordNumber = -1;
+    return record;
 }
 
 int32_t RecordAssembler::Next(AcqChannel& channel) {
@@ -495,7 +499,7 @@ void RecordAssembler::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges e
         QueueRecord(slot);
     } else {
         slot.recordNumber = -1;
-        output_.QueueNotWritten();
+        output_.QueueNotWritten(CopyOut(slot));
     }
     slot.state = RecordSlot::kDone;
     std::fill(slot.counters.begin(), slot.counters.end(), 0);

@@ -43,8 +43,9 @@ class RecordAssembler {
         // A completed record for the file; false when the file ended
         // instead (the record is not in it).
         virtual bool Queue(SharedRecord record) = 0;
-        // The place of a completed record that is not in the file.
-        virtual void QueueNotWritten() = 0;
+        // A completed record that is not in the file, in its place among
+        // the others: the views show it all the same.
+        virtual void QueueNotWritten(SharedRecord record) = 0;
         // The first record started; its first sample was taken at `fileTime`.
         virtual void FirstRecordStarted(int64_t fileTime) = 0;
     };
@@ -101,6 +102,7 @@ class RecordAssembler {
     int32_t NextRecordNumber();
     void CopyPreTrigger(RecordSlot& slot);
     void QueueRecord(RecordSlot& slot);
+    SharedRecord CopyOut(const RecordSlot& slot) const;
     void RefreshFilling();
     int32_t FramesReady(int32_t f) const;
     void Store(int entry, int32_t v);

@@ -2,23 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "recording/RecordReadIo.h"
 #include "recording/RecordSlot.h"
 
 namespace ondrix {
 
-// Reads whole records of a BDF file back, on a read descriptor of its own
-// (closed with this object), apart from any descriptor that writes it.
+// Reads whole records of a BDF file back, on a read descriptor of its own,
+// apart from any descriptor that writes it. Copies share the descriptor,
+// which closes with the last of them: a copy taken under its owner's lock
+// reads on with no lock held, even after the owner let the file go.
 class RecordReader {
   public:
     RecordReader() = default;
-    explicit RecordReader(int fd) : fd_(fd) {}
-    ~RecordReader();
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
+    explicit RecordReader(int fd) { Reset(fd); }
 
-    // Holds `fd` from now on (-1 for none), closing the one held before.
+    // Holds `fd` from now on (-1 for none); copies made before keep theirs.
     void Reset(int fd = -1);
+    // The reads go through `io` from now on (the system's unless set).
+    void SetIo(RecordReadIo& io) { io_ = &io; }
 
     // Reads record k of the `records` records of `totalSamples` 24-bit
     // samples that follow the header's `dataStart` bytes into `slot`, whose
@@ -32,7 +35,17 @@ class RecordReader {
                   size_t count) const;
 
   private:
-    int fd_ = -1;
+    struct Descriptor {
+        explicit Descriptor(int held) : fd(held) {}
+        ~Descriptor();
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        const int fd;
+    };
+    int Fd() const { return descriptor_ != nullptr ? descriptor_->fd : -1; }
+
+    std::shared_ptr<const Descriptor> descriptor_;
+    RecordReadIo* io_ = &RecordReadIo::System();
 };
 
 }  // namespace ondrix

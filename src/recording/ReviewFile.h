@@ -30,6 +30,8 @@ class ReviewFile {
     // The first `count` bytes of record k.
     bool ReadHead(int64_t k, uint8_t* bytes, size_t count) const;
 
+    // Copies read on after this object is gone.
+    const RecordReader& Reader() const { return reader_; }
     void SetPath(const std::string& path) { path_ = path; }
     const std::string& Path() const { return path_; }
     const std::string& Title() const { return title_; }

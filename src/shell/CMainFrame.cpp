@@ -710,8 +710,10 @@ void CMainFrame::GoToRecord(int64_t n) {
 }
 
 void CMainFrame::OnRecordDone(const msg::RecordDone& done) {
-    if (done.recordNumber < 0 || done.record == nullptr) return;
+    if (done.record == nullptr) return;
+    // A record not in a file is shown too, as the current one.
     for (CSnapBar* bar : SnapshotPanels()) bar->RecordCompleted(done.record, done.recordNumber);
+    if (done.recordNumber < 0) return;
     if (file_.State() == BdfFileState::Writing) views_.commonRecord = done.recordNumber + 1;
     const CompletedRecord& record = *done.record;
     if (record.annotated != 0 && record.bytes.size() >= 192) {
@@ -969,8 +971,9 @@ void CMainFrame::OpenSnapshotView() {
     if (settings_.WinLoad != 0) bar->Load(true);
     PlaceNewView(bar->TraceInbox());
     bar->SetUp();
-    if (fileKnown && file_.State() == BdfFileState::Reading) {
-        // The file's first record comes with the set-up; the box says so.
+    if (fileKnown && file_.RecordCount() > 0) {
+        // The linked views' record, read or being written; the box says so
+        // and the keys step from it.
         bar->GoToRecord(std::max(views_.commonRecord, 1));
     }
 }

@@ -59,13 +59,7 @@ void CSnapView::Handle(const TraceMessage& message) {
 
 void CSnapView::SetUp() {
     if (file_ == nullptr) return;
-    const SnapFileLayout layout = SnapFileLayout::From(*file_);
-    buffer_.assign(static_cast<size_t>(std::max(layout.totalSamples, 0)) * 3, 0);
-    {
-        std::lock_guard lock(screen_->viewLock);
-        screen_->snap.SetFile(layout);
-        screen_->snap.SetFilters(state_->lowPass, state_->highPass);
-    }
+    TakeLayout();
     const BdfFileState state = file_->State();
     if (state == BdfFileState::Reading) {
         ShowFileRecord(0);
@@ -74,6 +68,14 @@ void CSnapView::SetUp() {
         if (last >= 0) ShowFileRecord(last);
     }
     Notify();
+}
+
+void CSnapView::TakeLayout() {
+    const SnapFileLayout layout = SnapFileLayout::From(*file_);
+    buffer_.assign(static_cast<size_t>(std::max(layout.totalSamples, 0)) * 3, 0);
+    std::lock_guard lock(screen_->viewLock);
+    screen_->snap.SetFile(layout);
+    screen_->snap.SetFilters(state_->lowPass, state_->highPass);
 }
 
 void CSnapView::ShowFileRecord(int64_t k) {
@@ -92,6 +94,9 @@ void CSnapView::ShowFileRecord(int64_t k) {
 
 void CSnapView::ShowCompleted(const SharedRecord& record, int32_t recordNumber) {
     if (record == nullptr) return;
+    // A record of another size was laid out since this view's set-up (by
+    // Go, with or without a file).
+    if (file_ != nullptr && record->bytes.size() != buffer_.size()) TakeLayout();
     if (recordNumber >= 0) remembered_ = recordNumber;
     Show(record->bytes.data(), record->bytes.size(), recordNumber, record->annotated != 0);
     Notify();

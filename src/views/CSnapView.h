@@ -40,7 +40,8 @@ class CSnapView : public QObject {
     void SetUp();
     // Record k (0-based) of the file; outside the file only clears loaded.
     void ShowFileRecord(int64_t k);
-    // A record the recording thread completed (number -1: not numbered).
+    // A record the recording thread completed (number -1: not in a file,
+    // shown as the current record).
     void ShowCompleted(const SharedRecord& record, int32_t recordNumber);
 
   signals:
@@ -51,6 +52,8 @@ class CSnapView : public QObject {
     void OffsetsChanged(QByteArray offsets);
 
   private:
+    // The file's record layout into the renderer; nothing loaded.
+    void TakeLayout();
     void Show(const uint8_t* bytes, size_t size, int recordNumber, bool annotated);
     void ApplyOffsetLimits();
     void Redraw();

@@ -9,7 +9,8 @@ namespace ondrix {
 SnapFileLayout SnapFileLayout::From(BdfFile& file) {
     std::lock_guard lock(file.Lock());
     SnapFileLayout layout;
-    if (file.State() == BdfFileState::None) return layout;
+    // Without a file the records Go laid out are shown all the same.
+    if (file.State() == BdfFileState::None && !file.IsSetUp()) return layout;
     layout.channels = file.Channels();
     layout.samplesPerRecord = file.DataSamplesPerRecord();
     layout.statusSamplesPerRecord = file.StatusSamplesPerRecord();

@@ -8,9 +8,10 @@ namespace ondrix {
 
 class BdfFile;
 
-// The record layout of the file a snapshot view shows, copied from the
-// recording-file object under its lock, so that drawing never reads the
-// file's tables while a set-up changes them.
+// The record layout of the file a snapshot view shows (or, with no file,
+// of the records acquisition completes), copied from the recording-file
+// object under its lock, so that drawing never reads the file's tables
+// while a set-up changes them.
 struct SnapFileLayout {
     std::vector<RecordChannel> channels;  // data channels, in the file's order
     int samplesPerRecord = 0;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "recording/AnnotationDecoder.h"
 #include "recording/RecordingRig.h"
+#include "support/HeldReadIo.h"
 
 namespace ondrix::test {
 namespace {
@@ -19,9 +21,34 @@ uint32_t Inputs(int64_t frame) {
     return ExpectedValue(1, frame) & 0xFFFFu;
 }
 
-// Reads every record of the open file and checks each sample against the
-// simulator, from record `from` on: status position i from frame
-// statusFrame(k, i), data position i from dataFrame(k, i).
+// Checks one record's bytes, record k of its stretch, against the
+// simulator: status position i from frame statusFrame(k, i), data position
+// i from dataFrame(k, i).
+void ExpectRecordFromSimulator(RecordingRig& rig, const uint8_t* bytes, int64_t k,
+                               const std::function<int64_t(int64_t, int)>& statusFrame,
+                               const std::function<int64_t(int64_t, int)>& dataFrame,
+                               const std::function<uint32_t(int64_t)>& marker = {}) {
+    BdfFile& file = rig.file;
+    for (int i = 0; i < file.StatusSamplesPerRecord(); ++i) {
+        const int32_t got = Get24(bytes + (file.StatusOffset() + i) * 3);
+        // Event markers do not fit in 24 bits; free-gate markers do.
+        const int64_t f = statusFrame(k, i);
+        ASSERT_EQ(static_cast<uint32_t>(got) & 0xFFFFFFu, Inputs(f) | (marker ? marker(f) : 0))
+            << "record " << k << " status " << i;
+    }
+    const auto& channels = file.Channels();
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const int wordSlot = rig.slots[c + 1];
+        for (int i = 0; i < channels[c].samplesPerRecord; ++i) {
+            const int32_t got = Get24(bytes + (channels[c].offset + i) * 3);
+            ASSERT_EQ(got, ExpectedValue(wordSlot, dataFrame(k, i)))
+                << "record " << k << " channel " << c << " sample " << i;
+        }
+    }
+}
+
+// Reads every record of the open file from record `from` on and checks
+// each against the simulator.
 void ExpectRecordsFromSimulator(RecordingRig& rig, int64_t from, int64_t count,
                                 const std::function<int64_t(int64_t, int)>& statusFrame,
                                 const std::function<int64_t(int64_t, int)>& dataFrame,
@@ -33,22 +60,8 @@ void ExpectRecordsFromSimulator(RecordingRig& rig, int64_t from, int64_t count,
     slot.buffer = bytes.data();
     for (int64_t k = from; k < count; ++k) {
         ASSERT_TRUE(file.ReadRecord(k, slot));
-        for (int i = 0; i < file.StatusSamplesPerRecord(); ++i) {
-            const int32_t got = Get24(bytes.data() + (file.StatusOffset() + i) * 3);
-            // Event markers do not fit in 24 bits; free-gate markers do.
-            const int64_t f = statusFrame(k, i);
-            ASSERT_EQ(static_cast<uint32_t>(got) & 0xFFFFFFu, Inputs(f) | (marker ? marker(f) : 0))
-                << "record " << k << " status " << i;
-        }
-        const auto& channels = file.Channels();
-        for (size_t c = 0; c < channels.size(); ++c) {
-            const int wordSlot = rig.slots[c + 1];
-            for (int i = 0; i < channels[c].samplesPerRecord; ++i) {
-                const int32_t got = Get24(bytes.data() + (channels[c].offset + i) * 3);
-                ASSERT_EQ(got, ExpectedValue(wordSlot, dataFrame(k, i)))
-                    << "record " << k << " channel " << c << " sample " << i;
-            }
-        }
+        ExpectRecordFromSimulator(rig, bytes.data(), k, statusFrame, dataFrame, marker);
+        if (testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -82,8 +95,17 @@ TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
         const int64_t first = rig.Cycle(kCycle);
         if (j == 0) stretch = first;
     }
-    EXPECT_EQ(RecordNumbers(rig.frame.Take()), (std::vector<int32_t>{0, 1, 2, -1, -1, 3}));
+    const std::vector<FrameMessage> done = rig.frame.Take();
+    EXPECT_EQ(RecordNumbers(done), (std::vector<int32_t>{0, 1, 2, -1, -1, 3}));
     EXPECT_FALSE(rig.file.RecordInProgress());
+    // The two not written reach the frame with their samples, for the views.
+    const auto inStretch = [&](int64_t k, int i) { return stretch + k * 2048 + i; };
+    for (const int64_t k : {3, 4}) {
+        const SharedRecord& record = std::get<msg::RecordDone>(done.at(k)).record;
+        ASSERT_NE(record, nullptr) << k;
+        ASSERT_EQ(record->bytes.size(), static_cast<size_t>(rig.file.TotalSamples()) * 3);
+        ExpectRecordFromSimulator(rig, record->bytes.data(), k, inStretch, inStretch);
+    }
 
     // Stretch records 0, 1, 2 and 5 are in the file.
     const int64_t kept[] = {0, 1, 2, 5};
@@ -168,6 +190,46 @@ TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
     rig.file.Close();
 }
 
+// With no file the triggered records are not numbered, and each reaches
+// the frame with its samples, for the snapshot views.
+TEST(RecordingEndToEnd, WithoutAFileTriggeredRecordsReachTheFrameWithTheirSamples) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.PreTrig = 200;
+    acq.PostTrig = 800;
+    acq.AcqMode = 1;
+    acq.TrigLoHi = 1;
+    acq.TrigIdleTime = 0;
+    RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
+    ASSERT_TRUE(rig.Go());
+    for (int j = 0; j < 24; ++j) rig.Cycle(kCycle);
+    rig.Stop(kCycle);
+
+    std::vector<int64_t> triggers;
+    for (int64_t f = rig.firstFrame + 410; f < rig.stopFrame; ++f) {
+        if ((Inputs(f) & 1) != 0 && (Inputs(f - 1) & 1) == 0) triggers.push_back(f);
+    }
+    ASSERT_GE(triggers.size(), 4u);
+    const std::vector<FrameMessage> done = rig.frame.Take();
+    ASSERT_EQ(RecordNumbers(done), std::vector<int32_t>(done.size(), -1));
+    // A trigger too early for its pre-trigger data may have made one more.
+    ASSERT_GE(done.size(), triggers.size());
+    const size_t skip = done.size() - triggers.size();
+    const int p = 409;
+    for (size_t k = 0; k < triggers.size(); ++k) {
+        const SharedRecord& record = std::get<msg::RecordDone>(done[skip + k]).record;
+        ASSERT_NE(record, nullptr) << k;
+        ASSERT_EQ(record->bytes.size(), static_cast<size_t>(rig.file.TotalSamples()) * 3);
+        ExpectRecordFromSimulator(
+            rig, record->bytes.data(), static_cast<int64_t>(k),
+            [&](int64_t r, int i) {
+                const int64_t t = triggers[static_cast<size_t>(r)];
+                return i < p ? t - p + 1 + i : t + i - p;
+            },
+            [&](int64_t r, int i) { return triggers[static_cast<size_t>(r)] - p + i; });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PreTrigger, TriggeredEndToEnd,
                          ::testing::Values(TriggerCase{200, 409}, TriggerCase{0, 0}));
 
@@ -226,6 +288,57 @@ TEST(RecordingEndToEnd, TriggerDuringFreeGateStretchTakesTheUnfinishedNumber) {
     EXPECT_EQ(last.kind, "Trg");
     rig.Stop(256);
     rig.file.Close();
+}
+
+// A snapshot view's read that the disk holds for seconds keeps no batch
+// waiting for the file: at mode 16 with every channel on, each cycle hands
+// its batch over at once, and every sample is in the file.
+TEST(RecordingEndToEnd, AReadHeldByTheDiskKeepsNoBatchWaiting) {
+    constexpr int kChannels = 608;
+    constexpr int kRate = 2048;
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.AcqMode = 0;
+    std::vector<int> cells;
+    for (int i = 0; i < kChannels; ++i) cells.push_back(i);
+    TempFolder folder;
+    RecordingRig rig(16, acq, cells, kChannels, 0, RecordingRig::Batches::Direct);
+    HeldReadIo io{1};
+    rig.file.SetReadIo(io);
+    ASSERT_TRUE(rig.CreateFile(folder / "held.bdf"));
+    ASSERT_TRUE(rig.Go());
+    rig.control->ManualWrite();
+    const int64_t stretch = rig.Cycle(kCycle);
+    while (rig.file.RecordCount() < 1) rig.Cycle(kCycle);
+
+    // A view asks for the first record; the disk holds the read.
+    std::vector<uint8_t> shown(static_cast<size_t>(rig.file.TotalSamples()) * 3);
+    bool read = false;
+    std::thread view([&] {
+        RecordSlot slot;
+        slot.buffer = shown.data();
+        read = rig.file.ReadRecord(0, slot);
+    });
+    ReleaseAndJoin end{io, view};
+    io.WaitHeld();
+    rig.direct.neverWait = true;
+    const int64_t before = rig.file.RecordCount();
+    const uint64_t failedBefore = rig.e.engine.FailedCycles();
+    for (int j = 0; j < 4 * kRate / kCycle; ++j) rig.Cycle(kCycle);
+    EXPECT_TRUE(io.Held());
+    EXPECT_EQ(rig.direct.waited, 0) << "batches waited for the file";
+    EXPECT_EQ(rig.file.RecordCount(), before + 4);
+    EXPECT_EQ(rig.e.engine.FailedCycles(), failedBefore) << rig.e.engine.LastError();
+    io.Release();
+    view.join();
+    EXPECT_TRUE(read);
+
+    rig.control->Pause();
+    rig.Stop(kCycle);
+    EXPECT_TRUE(rig.prompt.Shown().empty());
+    const auto frame = [&](int64_t k, int i) { return stretch + k * kRate + i; };
+    ExpectRecordFromSimulator(rig, shown.data(), 0, frame, frame);
+    ExpectRecordsFromSimulator(rig, 0, rig.file.RecordCount(), frame, frame);
 }
 
 }  // namespace

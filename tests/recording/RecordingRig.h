@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,24 @@
 namespace ondrix::test {
 
 // Hands each batch to the file inside the cycle, under its data lock, as
-// the recording thread would handle it right away.
+// the recording thread would handle it right away. With `neverWait` a batch
+// that finds the file's lock taken is counted in `waited` and dropped, where
+// the recording thread would wait, holding the data lock the cycle needs.
 class DirectBatches : public RecordingMailbox {
   public:
     explicit DirectBatches(BdfFile& file) : file_(file) {}
     bool Post(msg::NewBatch batch) override {
+        std::unique_lock lock(file_.Lock(), std::defer_lock);
+        if (neverWait && !lock.try_lock()) {
+            ++waited;
+            return false;
+        }
         file_.HandleBatch(batch.count, *batch.channels);
         return true;
     }
+
+    bool neverWait = false;
+    int waited = 0;
 
   private:
     BdfFile& file_;

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1737,6 +1738,88 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     EXPECT_TRUE(WaitFor([&] {
         return HeaderOf(bar).rfind("Record " + std::to_string(rows) + " | ", 0) == 0;
     })) << HeaderOf(bar);
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+// Records that go to no file reach the linked view all the same, shown as
+// the current record: triggered with no file open (in the view Go opens),
+// and with the file open and writing disabled.
+TEST_F(Review, RecordsNotInAFileShowAsTheCurrentRecord) {
+    ProgramSettings& settings = ProgramSettings::Instance();
+    struct Restore {
+        ProgramSettings& settings;
+        AcqAndTrigSettings value;
+        ~Restore() { settings.AcqAndTrig = value; }
+    } restore{settings, settings.AcqAndTrig};
+    const struct {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"triggered, no file",
+         [&] {
+             settings.AcqAndTrig.AcqMode = 1;
+             settings.AcqAndTrig.TrigLoHi = 1;  // input 0, pulsed once a second
+             settings.AcqAndTrig.TrigIdleTime = 0;
+             ASSERT_TRUE(frame->RunCommand(kCmdGo));
+         }},
+        {"file, writing disabled",
+         [&] {
+             StartRecording();
+             for (int i = 0; i < 2 * 2048 / kFramesPerCycle; ++i) Tick();
+             ASSERT_TRUE(WaitFor([&] { return frame->RecordList().Model().rowCount() >= 1; }));
+             ASSERT_TRUE(frame->RunCommand(kCmdWriteDisable));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.AcqAndTrig = restore.value;
+        c.start();
+        ASSERT_EQ(frame->SnapshotPanels().size(), 1u);
+        CSnapBar* bar = Snap(0);
+        for (int i = 0; i < 3 * 2048 / kFramesPerCycle; ++i) Tick();
+        EXPECT_TRUE(WaitFor([&] {
+            QCoreApplication::processEvents();
+            return HeaderOf(bar).rfind("Current record | ", 0) == 0;
+        })) << HeaderOf(bar);
+        Stop();
+        if (frame->Control().WriteDisabled()) frame->Control().ToggleWriteDisabled();
+        if (frame->File().IsOpen()) {
+            ASSERT_TRUE(frame->RunCommand(kCmdClose));
+        }
+        // Go opens the next case's view when there is none.
+        for (CSnapBar* open : frame->SnapshotPanels()) {
+            QMetaObject::invokeMethod(open->Control(CViewBar::kCloseButton), "click",
+                                      Qt::QueuedConnection);
+        }
+        ASSERT_TRUE(WaitFor([&] { return frame->SnapshotPanels().empty(); }));
+    }
+}
+
+// A snapshot view opened while the file is written shows the linked views'
+// record in its box, and its keys step from there.
+TEST_F(Review, ASnapshotViewOpenedWhileWritingShowsTheCurrentRecordNumber) {
+    StartRecording();
+    for (int i = 0; i < 3 * 2048 / kFramesPerCycle; ++i) Tick();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return frame->RecordList().Model().rowCount() >= 2;
+    }));
+    const int rows = frame->RecordList().Model().rowCount();
+    ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
+    ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
+    CSnapBar* opened = Snap(1);
+    auto* box = qobject_cast<QLineEdit*>(opened->Control(CSnapBar::kRecordEdit));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), std::to_string(rows));
+    EXPECT_EQ(opened->CurrentRecord(), rows);
+    EXPECT_TRUE(WaitFor([&] {
+        return HeaderOf(opened).rfind("Record " + std::to_string(rows) + " | ", 0) == 0;
+    })) << HeaderOf(opened);
+    // Left asks for the record before it, for the views that follow.
+    opened->OnNavigationKey(Qt::Key_Left);
+    EXPECT_TRUE(WaitFor([&] { return opened->CurrentRecord() == rows - 1; }));
+    EXPECT_EQ(box->text().toStdString(), std::to_string(rows - 1));
     Stop();
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
 }

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "recording/AnnotationText.h"
+#include "recording/RecordingRig.h"
+#include "support/TempFolder.h"
+#include "views/CSnapView.h"
+#include "views/LiveViewState.h"
 #include "views/SnapRenderer.h"
+#include "views/TraceScreen.h"
 #include "views/TriggerStrip.h"
 #include "views/ViewImage.h"
 #include "views/ViewTestSupport.h"
@@ -210,6 +215,51 @@ TEST_F(SnapFixture, ARecordCutShortIsRefusedAndThePictureStays) {
     EXPECT_FALSE(r_.Loaded());
     r_.Draw(DrawParams{640, 3200, true});
     EXPECT_EQ(r_.Window(), before);
+}
+
+// A record that goes to no file, as the recording thread hands it over,
+// is shown as the current record by a view set up before Go: triggered with
+// no file, and with a file while writing is disabled.
+TEST(SnapView, ARecordNotInAFileIsShownAsTheCurrentRecord) {
+    QApplication& app = test::App();
+    (void)app;
+    const struct {
+        const char* name;
+        bool file;
+        int acqMode;
+    } cases[] = {{"triggered, no file", false, 1}, {"file, writing disabled", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcqAndTrigSettings acq;
+        acq.FrameLen = 250;
+        acq.AcqMode = c.acqMode;
+        acq.TrigLoHi = 1;  // input 0, pulsed once a second
+        acq.TrigIdleTime = 0;
+        test::TempFolder folder;
+        test::RecordingRig rig(4, acq, {0, 5, 31}, 232, 8, test::RecordingRig::Batches::Direct);
+        if (c.file) {
+            ASSERT_TRUE(rig.CreateFile(folder / "snap.bdf"));
+        }
+        auto screen = std::make_shared<TraceScreen>();
+        screen->snapshot = true;
+        CSnapView view(screen, std::make_shared<LiveViewState>(), &rig.file, {10, 20, 30, 40});
+        view.SetUp();
+        ASSERT_TRUE(rig.Go());
+        if (c.file) {
+            rig.control->ManualWrite();
+            rig.control->ToggleWriteDisabled();
+        }
+        for (int j = 0; j < 12; ++j) rig.Cycle(512);
+        const std::vector<FrameMessage> done = rig.frame.Take();
+        ASSERT_FALSE(done.empty());
+        const auto& last = std::get<msg::RecordDone>(done.back());
+        EXPECT_EQ(last.recordNumber, -1);
+        view.ShowCompleted(last.record, last.recordNumber);
+        std::lock_guard lock(screen->viewLock);
+        EXPECT_TRUE(screen->snap.Loaded());
+        const std::string header = screen->snap.Header().toStdString();
+        EXPECT_EQ(header.rfind("Current record | ", 0), 0u) << header;
+    }
 }
 
 }  // namespace
