@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <new>
 
@@ -158,22 +159,34 @@ int64_t BdfFile::WriteQueueBytes() const {
     return std::max<int64_t>(Settings().WriteQueueMB, 1) * kQueueMegabyte;
 }
 
-bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
+bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
+                         ExistingFile existing) {
     {
         std::lock_guard lock(lock_);
         if (state_ != BdfFileState::None) return false;
     }
     // A file dropped after a failure may still have records on their way.
     writer_.WaitUntilWritten();
+    // The old file (or a link) goes, and the new one is made only where
+    // nothing is: never written through a link or into another's file.
+    if (existing == ExistingFile::Replace) (void)::unlink(path.c_str());
     // Opened outside the lock: a batch waits for it under the data lock.
-    const int writeFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int readFd = writeFd < 0 ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int writeFd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+    // The reader's own descriptor of the same file, whatever its name does.
+    const int readFd = writeFd < 0 ? -1 : ::fcntl(writeFd, F_DUPFD_CLOEXEC, 0);
     if (writeFd < 0 || readFd < 0) {
-        if (writeFd >= 0) ::close(writeFd);
+        const int why = errno;
+        if (writeFd >= 0) {
+            // Only the empty file just made, if the name still leads to it.
+            if (FileIdentity::OfName(path).Same(FileIdentity::Of(writeFd))) ::unlink(path.c_str());
+            ::close(writeFd);
+        }
         if (prompt_ != nullptr) {
             prompt_->Show(RecordingTexts::kErrorOpeningFile, RecordingTexts::kErrorCaption,
                           PromptIcon::Error);
         }
+        errno = why;
         return false;
     }
     std::lock_guard lock(lock_);
@@ -184,6 +197,7 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
     }
     recordCount_ = 0;
     path_ = path;
+    created_ = FileIdentity::Of(writeFd);
     readBack_.Reset(readFd);
     writer_.Open(writeFd, path, image, WriteQueueBytes());
     mainHeader_ = image;
@@ -193,21 +207,27 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image) {
     return true;
 }
 
-void BdfFile::Close() {
+bool BdfFile::Close() {
     {
         std::lock_guard lock(lock_);
         if (state_ == BdfFileState::Writing) writer_.PushClose(mainHeader_, false);
     }
     // The header is completed after the last queued record is on disk.
     writer_.WaitUntilWritten();
+    const bool closed = !writer_.TakeCloseFailed();
+    if (!closed && prompt_ != nullptr) {
+        prompt_->Show(RecordingTexts::kErrorClosingFile, RecordingTexts::kErrorCaption,
+                      PromptIcon::Error);
+    }
     std::lock_guard lock(lock_);
-    if (state_ == BdfFileState::None) return;
+    if (state_ == BdfFileState::None) return closed;
     if (state_ == BdfFileState::Writing) mainHeader_.SetRecordCount(recordCount_);
     DropFile();
     review_.reset();
     header_.reset();
     assembler_.Clear();
     recordCount_ = 0;
+    return closed;
 }
 
 void BdfFile::DropFile() {

@@ -17,6 +17,7 @@
 #include "recording/AnnotationDecoder.h"
 #include "recording/BdfHeader.h"
 #include "recording/BdfMainHeader.h"
+#include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
 #include "recording/RecordAssembler.h"
 #include "recording/RecordChannel.h"
@@ -36,6 +37,10 @@ class UserPrompt;
 struct AcqAndTrigSettings;
 
 enum class BdfFileState { None, Writing, Reading };
+
+// What CreateFile does with a file already at its path: refuse it, or
+// replace it (after the operator was asked).
+enum class ExistingFile { Refuse, Replace };
 
 // The recording-file object held by the main frame: the open BDF file and
 // what the views read of it. It owns the parts and wires them: the recording
@@ -107,13 +112,18 @@ class BdfFile : public RecordingHooks,
     // and channel tables. Only with no file open.
     void OpenForReview(std::unique_ptr<ReviewFile> review);
 
-    // File lifecycle. CreateFile makes the file at `path` (replacing one),
-    // with `image` as its main header; "Error opening file" on failure.
-    bool CreateFile(const std::string& path, const BdfMainHeader& image);
+    // File lifecycle. CreateFile makes a new file at `path`, never through
+    // a link, with `image` as its main header; "Error opening file" on
+    // failure (errno says why).
+    bool CreateFile(const std::string& path, const BdfMainHeader& image,
+                    ExistingFile existing = ExistingFile::Refuse);
+    // The file CreateFile made, whatever its name leads to now.
+    const FileIdentity& CreatedFile() const { return created_; }
     // Waits until every queued record is written, then writes the record
     // count and the main header of a file open for writing, closes it and
-    // drops the layout. Nothing else happens with no file.
-    void Close();
+    // drops the layout. Nothing else happens with no file. False, after
+    // "Error closing file", when the header and count may not be on disk.
+    bool Close();
 
     // Records completed and not yet on disk (nor given up). Any thread.
     int64_t QueuedRecords() const { return writer_.QueuedRecords(); }
@@ -235,6 +245,7 @@ class BdfFile : public RecordingHooks,
     RecordSlot noReviewSlot_;
     BdfFileState state_ = BdfFileState::None;
     std::string path_;
+    FileIdentity created_;
     std::string title_;
     std::unique_ptr<BdfHeader> header_;
     BdfMainHeader mainHeader_;

@@ -86,7 +86,8 @@ bool FileLifecycle::NewFile(BdfFile& file, ProgramSettings& settings, NewFileDia
     const std::optional<std::string> chosen =
         dialogs.SaveFile(folder, ProposedName(description.patientCode, now));
     if (!chosen || chosen->empty()) return false;
-    return file.CreateFile(WithExtension(*chosen), image);
+    // The save dialog asked before a file is replaced.
+    return file.CreateFile(WithExtension(*chosen), image, ExistingFile::Replace);
 }
 
 bool FileLifecycle::ConfirmCloseAtExit(const BdfFile& file, UserPrompt& prompt) {

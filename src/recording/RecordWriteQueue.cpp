@@ -37,6 +37,7 @@ void RecordWriteQueue::Open(int fd, const std::string& path, const BdfMainHeader
     recordBytes_ = 0;
     written_ = 0;
     reopenDue_ = false;
+    closeFailed_ = false;
     boundBytes_ = boundBytes;
     StartLocked();
 }
@@ -96,6 +97,11 @@ bool RecordWriteQueue::Push(Job job) {
     return true;
 }
 
+bool RecordWriteQueue::TakeCloseFailed() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(closeFailed_, false);
+}
+
 int64_t RecordWriteQueue::QueuedRecords() const {
     std::lock_guard lock(mutex_);
     return queuedRecords_;
@@ -151,14 +157,18 @@ void RecordWriteQueue::Run(Job& job) {
             if (fd_ < 0) return;
             // A header is written before any record, and again only while
             // the file holds none.
-            (void)io_->WriteAt(fd_, job.header->Data(), static_cast<size_t>(job.header->size), 0);
-            (void)io_->Truncate(fd_, job.header->size);
             dataStart_ = job.header->size;
             recordBytes_ = job.header->RecordSize();
+            if (!io_->WriteAt(fd_, job.header->Data(), static_cast<size_t>(job.header->size), 0) ||
+                !io_->Truncate(fd_, job.header->size)) {
+                Fail(RecordingTexts::kErrorWritingFile, false);
+            }
             return;
         case Job::Kind::MainHeader:
             image_ = job.image;
-            if (fd_ >= 0) (void)io_->WriteAt(fd_, image_.Data(), BdfMainHeader::kSize, 0);
+            if (fd_ >= 0 && !io_->WriteAt(fd_, image_.Data(), BdfMainHeader::kSize, 0)) {
+                Fail(RecordingTexts::kErrorWritingFile, true);
+            }
             return;
         case Job::Kind::Record:
             WriteRecord(job.record);
@@ -167,7 +177,10 @@ void RecordWriteQueue::Run(Job& job) {
             listener_.RecordNotWritten();
             return;
         case Job::Kind::Close:
-            Finish(job.image, job.cut);
+            if (!Finish(job.image, job.cut)) {
+                std::lock_guard lock(mutex_);
+                closeFailed_ = true;
+            }
             return;
     }
 }
@@ -180,11 +193,26 @@ void RecordWriteQueue::WriteRecord(const SharedRecord& record) {
     }
     if (reopenDue_) {
         reopenDue_ = false;
-        fd_ = io_->Reopen(fd_, path_);
-        if (fd_ < 0) {
-            Fail(RecordingTexts::kErrorOpeningFile, false);
-            listener_.RecordNotWritten();
-            return;
+        const RecordFileIo::Reopened reopened = io_->Reopen(fd_, path_);
+        switch (reopened.status) {
+            case RecordFileIo::ReopenStatus::Same:
+                // Every record before was synced: nothing waits on the old one.
+                (void)io_->Close(fd_);
+                fd_ = reopened.fd;
+                break;
+            case RecordFileIo::ReopenStatus::Busy:
+                // Still our file; its name is checked again at the next record.
+                reopenDue_ = true;
+                break;
+            case RecordFileIo::ReopenStatus::Replaced:
+            case RecordFileIo::ReopenStatus::Failed:
+                // The file ends through the descriptor still held.
+                Fail(reopened.status == RecordFileIo::ReopenStatus::Replaced
+                         ? RecordingTexts::kFileReplaced
+                         : RecordingTexts::kErrorOpeningFile,
+                     false);
+                listener_.RecordNotWritten();
+                return;
         }
     }
     const auto size = static_cast<int64_t>(record->bytes.size());
@@ -208,14 +236,17 @@ void RecordWriteQueue::Fail(const char* text, bool cut) {
     listener_.FileFailed(text);
 }
 
-void RecordWriteQueue::Finish(BdfMainHeader image, bool cut) {
-    if (fd_ < 0) return;
-    if (cut) (void)io_->Truncate(fd_, dataStart_ + written_ * recordBytes_);
+// Every step is tried even after one failed: the count may still get there.
+bool RecordWriteQueue::Finish(BdfMainHeader image, bool cut) {
+    if (fd_ < 0) return true;
+    bool done = !cut || io_->Truncate(fd_, dataStart_ + written_ * recordBytes_);
     image.SetRecordCount(written_);
     image_ = image;
-    (void)io_->WriteAt(fd_, image.Data(), BdfMainHeader::kSize, 0);
-    io_->Close(fd_);
+    done = io_->WriteAt(fd_, image.Data(), BdfMainHeader::kSize, 0) && done;
+    done = io_->Sync(fd_) && done;
+    done = io_->Close(fd_) && done;
     fd_ = -1;
+    return done;
 }
 
 }  // namespace ondrix

@@ -24,8 +24,9 @@ class RecordFileIo;
 // the engine's locks; the writer takes none of them.
 //
 // A record counts once it is on disk: the listener hears of it then. Before
-// each record but the first, the file is opened again, so that a file gone
-// from its folder is noticed as it was while writing in place.
+// each record but the first, the file is opened again by its name, so that a
+// file moved, removed or replaced in its folder is noticed; the descriptor
+// held until then still ends that file with its count.
 class RecordWriteQueue {
   public:
     // Told on the writer thread, which holds no lock of the queue meanwhile.
@@ -70,6 +71,9 @@ class RecordWriteQueue {
     // the main header, and the file closed. `cut` also cuts the file after
     // its last record.
     void PushClose(const BdfMainHeader& image, bool cut);
+    // True once when a close since Open() could not make sure that the
+    // header and count are on the disk. Any thread, after WaitUntilWritten().
+    bool TakeCloseFailed();
 
     // Records pushed and not yet written or given up. Any thread.
     int64_t QueuedRecords() const;
@@ -96,7 +100,8 @@ class RecordWriteQueue {
     void Run(Job& job);
     void WriteRecord(const SharedRecord& record);
     void Fail(const char* text, bool cut);
-    void Finish(BdfMainHeader image, bool cut);
+    // False when a step of the close failed.
+    bool Finish(BdfMainHeader image, bool cut);
     int64_t Size(const Job& job) const;
 
     Listener& listener_;
@@ -108,6 +113,7 @@ class RecordWriteQueue {
     std::deque<Job> jobs_;
     bool busy_ = false;  // a job taken from jobs_ is running
     bool quit_ = false;
+    bool closeFailed_ = false;
     int64_t queuedBytes_ = 0;
     int64_t queuedRecords_ = 0;
     int64_t boundBytes_ = 0;

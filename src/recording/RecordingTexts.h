@@ -8,6 +8,14 @@ struct RecordingTexts {
     static constexpr const char* kErrorCaption = "ERROR";
     static constexpr const char* kErrorOpeningFile = "Error opening file";
     static constexpr const char* kErrorWritingFile = "Error writing file";
+    // The close could not make sure that the header and record count are on the disk.
+    static constexpr const char* kErrorClosingFile =
+        "Error closing file: its header and record count may not have reached the disk.";
+    // The file's name led elsewhere before a record: the file was ended
+    // through the descriptor still open.
+    static constexpr const char* kFileReplaced =
+        "The recording file's name now leads to another file or a link. The recording file "
+        "keeps the records written before and their count; acquisition goes on without it.";
     // The write queue was full: the disk took records slower than they came.
     static constexpr const char* kDiskTooSlow =
         "The disk is too slow: records could not be written in time. The file keeps the "

@@ -4,7 +4,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/FileIo.h"
+#include "recording/FileIdentity.h"
 
 namespace ondrix {
 
@@ -20,13 +23,32 @@ bool SystemRecordFileIo::Sync(int fd) {
     return ::fdatasync(fd) == 0;
 }
 
-int SystemRecordFileIo::Reopen(int fd, const std::string& path) {
-    if (fd >= 0) ::close(fd);
-    return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+RecordFileIo::Reopened SystemRecordFileIo::Reopen(int fd, const std::string& path) {
+    const int reopened = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (reopened < 0) {
+        switch (errno) {
+            case ELOOP:
+                return {-1, ReopenStatus::Replaced};
+            case EMFILE:
+            case ENFILE:
+            case ENOMEM:
+            case EINTR:
+                return {-1, ReopenStatus::Busy};
+            default:
+                return {-1, ReopenStatus::Failed};
+        }
+    }
+    if (!FileIdentity::Of(reopened).Same(FileIdentity::Of(fd))) {
+        ::close(reopened);
+        return {-1, ReopenStatus::Replaced};
+    }
+    return {reopened, ReopenStatus::Same};
 }
 
-void SystemRecordFileIo::Close(int fd) {
-    if (fd >= 0) ::close(fd);
+bool SystemRecordFileIo::Close(int fd) {
+    if (fd < 0) return true;
+    // Linux frees the descriptor even when close reports an error: no retry.
+    return ::close(fd) == 0 || errno == EINTR;
 }
 
 SystemRecordFileIo& SystemRecordFileIo::Instance() {

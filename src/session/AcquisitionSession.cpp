@@ -43,8 +43,8 @@ AcquisitionSession::Finished AcquisitionSession::Finish() {
     EndAcquisition();
     // The last records may still be on their way to the disk, or fail there.
     file_.WaitUntilWritten();
-    const Finished finished{Records(), FileLost()};
-    file_.Close();
+    Finished finished{Records(), FileLost()};
+    finished.closed = file_.Close();
     return finished;
 }
 

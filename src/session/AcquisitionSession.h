@@ -46,6 +46,7 @@ class AcquisitionSession {
     struct Finished {
         int64_t records = 0;    // records in the file
         bool fileLost = false;  // the file was dropped after a failure
+        bool closed = true;     // the close made sure the header and count are on disk
     };
 
     // Go reads AcqAndTrig and MainTimer from the settings at every start;

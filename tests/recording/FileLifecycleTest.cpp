@@ -16,6 +16,8 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
 #include "recording/RecordingTexts.h"
+#include "support/FailingFileIo.h"
+#include "support/FileText.h"
 
 namespace ondrix::test {
 namespace {
@@ -271,6 +273,165 @@ TEST_F(FileLifecycleTest, FailedReopenGoesOnWithoutAFile) {
     EXPECT_EQ(settings.RecordingFileState, kFileStateNone);
     EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, -1, -1}));
     EXPECT_TRUE(file.RecordInProgress());
+}
+
+// What may already be at a name: nothing in it is touched by a create that
+// refuses it, and the window's replace (asked before) never writes through
+// a link.
+struct InTheWay {
+    const char* name;
+    bool link;
+    bool dangling;
+};
+const InTheWay kInTheWay[] = {
+    {"a file", false, false},
+    {"a link to another file", true, false},
+    {"a link to nothing", true, true},
+};
+
+TEST_F(FileLifecycleTest, CreateRefusesWhatIsAtTheName) {
+    for (const InTheWay& c : kInTheWay) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("rec.bdf");
+        const std::string other = PathOf("other.txt");
+        fs::remove(path);
+        fs::remove(other);
+        if (c.link) {
+            fs::create_symlink(other, path);
+            if (!c.dangling) WriteText(other, "another file");
+        } else {
+            WriteText(path, "an earlier recording");
+        }
+        prompt.entries.clear();
+        EXPECT_FALSE(Create());
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(file.IsOpen());
+        ASSERT_EQ(prompt.Shown().size(), 1u);
+        EXPECT_EQ(prompt.Shown()[0].text, "Error opening file");
+        EXPECT_EQ(fs::is_symlink(path), c.link);
+        if (!c.link) {
+            EXPECT_EQ(ReadText(path), "an earlier recording");
+        }
+        if (c.link && !c.dangling) {
+            EXPECT_EQ(ReadText(other), "another file");
+        }
+        if (c.dangling) {
+            EXPECT_FALSE(fs::exists(other));
+        }
+    }
+}
+
+TEST_F(FileLifecycleTest, NewReplacesWhatTheOperatorAgreedToReplace) {
+    settings.FileFolder = 0;
+    for (const InTheWay& c : kInTheWay) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "chosen.bdf";
+        const std::string other = PathOf("other.txt");
+        fs::remove(path);
+        fs::remove(other);
+        if (c.link) {
+            fs::create_symlink(other, path);
+            if (!c.dangling) WriteText(other, "another file");
+        } else {
+            WriteText(path, "an earlier recording");
+        }
+        ASSERT_TRUE(New());
+        file.Close();
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(WrittenFile(path).RecordCountField(), "0000000 ");
+        if (c.link && !c.dangling) {
+            EXPECT_EQ(ReadText(other), "another file");
+        }
+        if (c.dangling) {
+            EXPECT_FALSE(fs::exists(other));
+        }
+    }
+}
+
+// The file's name taken by another file or a link between two records: the
+// recording ends through the descriptor it holds, with its count, and the
+// other file is left as it is.
+TEST_F(FileLifecycleTest, NameLeadingElsewhereEndsTheFileWithItsCount) {
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"moved and an empty file put in its place", false},
+                 {"moved and a link put in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("rec.bdf");
+        const std::string moved = PathOf("rec.old");
+        const std::string other = PathOf("other.txt");
+        for (const std::string& p : {path, moved, other}) fs::remove(p);
+        prompt.entries.clear();
+        frame.Take();
+        HandList hand(100, {0});
+        ASSERT_TRUE(Create());
+        Start(hand, 1000, 0);
+        Feed(hand, 120, 40, kGate);  // record 0 written at frame 105
+        ASSERT_EQ(file.RecordCount(), 1);
+        fs::rename(path, moved);
+        if (c.link) {
+            WriteText(other, "another file");
+            fs::create_symlink(other, path);
+        } else {
+            WriteText(path, "");
+        }
+        Feed(hand, 200, 40, kGate);
+
+        ASSERT_EQ(prompt.Shown().size(), 1u);
+        EXPECT_EQ(TextAndCaption(prompt.Shown()[0]),
+                  std::make_pair(std::string(RecordingTexts::kFileReplaced), std::string("ERROR")));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(RecordNumbers(frame.Take()), (std::vector<int32_t>{0, -1, -1}));
+        const WrittenFile kept(moved);
+        EXPECT_EQ(kept.RecordCountField(), "0000001 ");
+        EXPECT_EQ(kept.DataBytes(), (64 + 2 * 100) * 3);
+        EXPECT_EQ(ReadText(c.link ? other : path), c.link ? "another file" : "");
+        file.Close();
+    }
+}
+
+// Each step of the close that fails is told, and Close says so; a reopen
+// with no descriptor to spare keeps writing through the one it holds.
+TEST_F(FileLifecycleTest, AFailingStepOfTheCloseIsTold) {
+    for (const FileStep step : {FileStep::Write, FileStep::Sync, FileStep::Close}) {
+        SCOPED_TRACE(StepName(step));
+        FailingFileIo io;
+        file.SetFileIo(io);
+        prompt.entries.clear();
+        HandList hand(100, {0});
+        fs::remove(PathOf("rec.bdf"));
+        ASSERT_TRUE(Create());
+        Start(hand, 1000, 0);
+        Feed(hand, 220, 40, kGate);
+        ASSERT_EQ(file.RecordCount(), 2);
+        io.FailNext(step);
+        EXPECT_FALSE(file.Close());
+        ASSERT_EQ(prompt.Shown().size(), 1u);
+        EXPECT_EQ(
+            TextAndCaption(prompt.Shown()[0]),
+            std::make_pair(std::string(RecordingTexts::kErrorClosingFile), std::string("ERROR")));
+        EXPECT_FALSE(file.IsOpen());
+        file.SetFileIo(SystemRecordFileIo::Instance());
+    }
+}
+
+TEST_F(FileLifecycleTest, AReopenWithoutADescriptorToSpareKeepsTheFile) {
+    FailingFileIo io;
+    file.SetFileIo(io);
+    HandList hand(100, {0});
+    ASSERT_TRUE(Create());
+    Start(hand, 1000, 0);
+    Feed(hand, 120, 40, kGate);
+    ASSERT_EQ(file.RecordCount(), 1);
+    io.FailNext(FileStep::Reopen, RecordFileIo::ReopenStatus::Busy);
+    Feed(hand, 300, 40, kGate);
+    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_EQ(file.RecordCount(), 4);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(WrittenFile(PathOf("rec.bdf")).RecordCountField(), "0000004 ");
+    file.SetFileIo(SystemRecordFileIo::Instance());
 }
 
 TEST_F(FileLifecycleTest, ExitAsksOnlyWithAFileOpenForWriting) {

@@ -35,8 +35,8 @@ class HeldSyncIo : public RecordFileIo {
         }
         return system_.Sync(fd);
     }
-    int Reopen(int fd, const std::string& path) override { return system_.Reopen(fd, path); }
-    void Close(int fd) override { system_.Close(fd); }
+    Reopened Reopen(int fd, const std::string& path) override { return system_.Reopen(fd, path); }
+    bool Close(int fd) override { return system_.Close(fd); }
 
     // Returns once the writer waits in the held sync.
     void WaitHeld() {

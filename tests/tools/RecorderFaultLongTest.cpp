@@ -1,16 +1,21 @@
 // ondrix-rec in real time when things go wrong: amplifier faults in the
-// middle of a run, a stop by signal, and a recorder killed outright.
+// middle of a run, a stop by signal, output nobody reads, the file's name
+// taken while recording, and a recorder killed outright.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "RecorderChecks.h"
 #include "RecorderRig.h"
+#include "recording/RecordingTexts.h"
 
 namespace ondrix::test {
 namespace {
@@ -32,13 +37,16 @@ int64_t HeaderSize(const std::string& path) {
 
 class RecorderFaultLongTest : public ::testing::Test {
   protected:
+    // `seconds` replaces the run's 60 s; `outUnread` as in ChildRun.
     ChildResult Record(const std::vector<std::pair<std::string, std::string>>& sim,
-                       const ChildRun::Watch& watch = {}) {
+                       const ChildRun::Watch& watch = {}, bool outUnread = false,
+                       const std::string& seconds = "60") {
         std::filesystem::remove(out);
         std::vector<std::string> args = {"--out", out};
         args.insert(args.end(), kRun.begin(), kRun.end());
+        args[3] = seconds;
         return ChildRun::Run(home, ChildRun::Program("ondrix-rec"), args, SimSettings(home, sim),
-                             watch);
+                             watch, std::chrono::seconds(150), {}, outUnread);
     }
 
     // Every record the file holds continues the simulator's stream from the
@@ -55,19 +63,36 @@ class RecorderFaultLongTest : public ::testing::Test {
         return *first;
     }
 
-    // Watches the file and sends `signal` once it holds `records` records.
-    ChildRun::Watch SignalAfter(int records, int signal) {
-        return [this, records, signal, sent = false](pid_t pid) mutable {
+    // Watches the file and does `act` once it holds `records` records.
+    ChildRun::Watch After(int records, std::function<void(pid_t)> act) {
+        return [this, records, act, done = false](pid_t pid) mutable {
+            if (done) return;
             const int64_t header = HeaderSize(out);
-            if (sent || header < 0) return;
+            if (header < 0) return;
             const int64_t recordBytes = (64 + 33 * kRecordSamples) * 3;
             std::error_code error;
             const auto size = static_cast<int64_t>(std::filesystem::file_size(out, error));
             if (!error && size >= header + records * recordBytes) {
-                kill(pid, signal);
-                sent = true;
+                act(pid);
+                done = true;
             }
         };
+    }
+    ChildRun::Watch SignalAfter(int records, int signal) {
+        return After(records, [signal](pid_t pid) { kill(pid, signal); });
+    }
+
+    // The file verifies, its header counts the records it holds, and they
+    // are the simulator's stream.
+    void ExpectComplete(const std::string& path, int64_t atLeast) {
+        const ChildResult verify = BdfTool(home, {"verify", path});
+        EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+        RecordedFile rec(path);
+        ASSERT_TRUE(rec.Ok());
+        EXPECT_EQ(rec.Opened().headerRecordCount, rec.Opened().recordsFound);
+        EXPECT_EQ(rec.Opened().trailingBytes, 0);
+        EXPECT_GE(rec.Records(), atLeast);
+        ExpectIntact(rec);
     }
 
     TempFolder home;
@@ -109,9 +134,9 @@ TEST_F(RecorderFaultLongTest, AFaultMidRunEndsItWithTheRecordsCompletedBeforeIt)
     }
 }
 
-TEST_F(RecorderFaultLongTest, SigintOrSigtermStopsAfterTheRecordInProgressAndCompletesTheHeader) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+TEST_F(RecorderFaultLongTest, AStopSignalStopsAfterTheRecordInProgressAndCompletesTheHeader) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         // The flags show in the progress lines.
         const bool flags = signal == SIGTERM;
         const ChildResult run =
@@ -135,6 +160,49 @@ TEST_F(RecorderFaultLongTest, SigintOrSigtermStopsAfterTheRecordInProgressAndCom
         EXPECT_GE(rec.Records(), 3);
         EXPECT_LT(rec.Records(), 20);  // stopped long before the 60 s asked for
         ExpectIntact(rec);
+    }
+}
+
+// Output nobody reads any more (`| head`, a dropped session) stops only the
+// printing: the run records its seconds and completes the header.
+TEST_F(RecorderFaultLongTest, OutputNobodyReadsDoesNotEndTheRecording) {
+    const ChildResult run = Record({{"Mode", "4"}}, {}, true, "3");
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectComplete(out, 3);
+}
+
+// The name of the file taken while recording: the file, wherever it went,
+// ends with its count; what now has its name is not written.
+TEST_F(RecorderFaultLongTest, ANameLeadingElsewhereEndsTheFileWithItsCount) {
+    const std::string moved = home / "run.old";
+    const std::string other = home / "other.txt";
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"moved and an empty file put in its place", false},
+                 {"moved and a link put in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(moved);
+        std::filesystem::remove(other);
+        WriteText(other, "another file");
+        const ChildResult run = Record({{"Mode", "4"}}, After(3, [&](pid_t) {
+                                           std::filesystem::rename(out, moved);
+                                           if (c.link) {
+                                               std::filesystem::create_symlink(other, out);
+                                           } else {
+                                               WriteText(out, "");
+                                           }
+                                       }));
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(
+            run.out.find(std::string("ended by a file error: ") + RecordingTexts::kFileReplaced),
+            std::string::npos)
+            << run.out;
+        ExpectComplete(moved, 3);
+        EXPECT_EQ(std::filesystem::is_symlink(out), c.link);
+        EXPECT_EQ(ReadText(c.link ? other : out), c.link ? "another file" : "");
     }
 }
 

@@ -55,12 +55,14 @@ class ChildRun {
     static std::string Program(const std::string& name) { return ONDRIX_BIN_DIR "/" + name; }
 
     // `watch` is called every 20 ms while the child runs (to signal it);
-    // `moreEnv` adds or replaces environment variables.
+    // `moreEnv` adds or replaces environment variables; `outUnread` gives
+    // the child a pipe nobody reads as its output (nothing comes back).
     static ChildResult Run(const TempFolder& home, const std::string& program,
                            const std::vector<std::string>& args, const std::string& simIni = {},
                            const Watch& watch = {},
                            std::chrono::seconds timeout = std::chrono::seconds(150),
-                           const std::map<std::string, std::string>& moreEnv = {}) {
+                           const std::map<std::string, std::string>& moreEnv = {},
+                           bool outUnread = false) {
         std::vector<std::string> env;
         std::map<std::string, std::string> overrides = {
             {"HOME", home.Path().string()},
@@ -90,14 +92,27 @@ class ChildRun {
         const std::string errPath = home / "child.err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        // Both ends closed here once the child has its write end: a reader
+        // that went away, as `| head` does.
+        int unread[2] = {-1, -1};
+        if (outUnread) {
+            if (pipe2(unread, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+            posix_spawn_file_actions_adddup2(&actions, unread[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, unread[1], 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
                                         argvPointers.data(), envPointers.data());
         posix_spawn_file_actions_destroy(&actions);
+        if (outUnread) {
+            close(unread[0]);
+            close(unread[1]);
+        }
         if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
         ChildResult result;
@@ -120,8 +135,10 @@ class ChildRun {
         if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
         result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        result.out = ReadText(outPath);
-        result.err = ReadText(errPath);
+        if (!outUnread) {
+            result.out = ReadText(outPath);
+            result.err = ReadText(errPath);
+        }
         return result;
     }
 };

@@ -123,6 +123,27 @@ TEST_F(RecorderRunTest, ARunWithoutARecordSaysWhyAndLeavesNoFile) {
     }
 }
 
+// A run that keeps no file removes only the file it made: another file put
+// at its name meanwhile stays.
+TEST_F(RecorderRunTest, ARunThatKeepsNoFileLeavesAnotherFileAtItsName) {
+    const std::string mine = home / "mine.bdf";
+    bool swapped = false;
+    const ChildResult run = ChildRun::Run(home, ChildRun::Program("ondrix-rec"),
+                                          {"--out", out, "--seconds", "1", "--channels", "A1-A8"},
+                                          SimSettings(home, {}), [&](pid_t) {
+                                              std::error_code error;
+                                              if (swapped || !std::filesystem::exists(out, error))
+                                                  return;
+                                              std::filesystem::rename(out, mine);
+                                              WriteText(out, "another file");
+                                              swapped = true;
+                                          });
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("ondrix-rec: no record was written"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(out), "another file");
+}
+
 TEST_F(RecorderRunTest, ARunTakesTheConfigurationWithItsOverridesAndLeavesTheFileAlone) {
     const std::string config = home / "station.cfg";
     {

@@ -21,16 +21,22 @@ extern "C" void OnStopSignal(int) {
     stopRequested.store(true);
 }
 
+// Every ending that can be caught closes the file as Ctrl-C does: a dropped
+// session (SIGHUP) too. Output nobody reads any more (a closed pipe) only
+// stops the printing: its writes fail, and the recording goes on.
 void InstallStopHandlers() {
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int Run(const std::vector<std::string>& args) {
     using ondrix::HeadlessRecorder;
+    InstallStopHandlers();
     std::string error;
     const auto options = ondrix::RecorderOptionsParser::Parse(args, error);
     if (!options) {
@@ -50,7 +56,6 @@ int Run(const std::vector<std::string>& args) {
     for (const std::string& notice : setup->notices) {
         std::fprintf(stderr, "ondrix-rec: %s\n", notice.c_str());
     }
-    InstallStopHandlers();
     HeadlessRecorder recorder(*options, *setup);
     return recorder.Run(stopRequested);
 }

@@ -1,11 +1,12 @@
 #include "rec/HeadlessRecorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,10 +26,12 @@
 #include "rec/RecorderSetup.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
+#include "recording/FileIdentity.h"
 #include "recording/LowSpaceWarning.h"
 #include "recording/PatientDetails.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingProgress.h"
+#include "recording/RecordingTexts.h"
 #include "session/AcquisitionSession.h"
 
 namespace ondrix {
@@ -147,6 +150,12 @@ BdfMainHeader DescriptionHeader(const RecorderOptions& o) {
     return image;
 }
 
+// A file left with nothing worth keeping goes, but only while its name
+// still leads to the file this run made.
+void RemoveIfOurs(const std::string& path, const FileIdentity& created) {
+    if (FileIdentity::OfName(path).Same(created)) (void)::unlink(path.c_str());
+}
+
 int CountOn(const ChannelStateMap& map) {
     return static_cast<int>(
         std::count_if(map.begin(), map.end(), [](uint8_t cell) { return cell != kChannelOff; }));
@@ -206,14 +215,12 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         return kDone;
     }
     // The program asks before replacing a file; without anyone to ask, an
-    // earlier recording is never replaced.
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(options_.out, error))) {
-        return Refuse(options_.out + " exists; it is not replaced");
-    }
-    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_))) {
+    // earlier recording (or anything else by that name) is never replaced.
+    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_), ExistingFile::Refuse)) {
+        if (errno == EEXIST) return Refuse(options_.out + " exists; it is not replaced");
         return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
     }
+    const FileIdentity created = s.file.CreatedFile();
     s.filePrompt.Speak();
 
     const int shownBefore = s.enginePrompt.Count();
@@ -223,7 +230,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         // no record and is not left behind as if something was recorded.
         summary_.error = s.engine.LastError();
         s.file.Close();
-        std::filesystem::remove(options_.out, error);
+        RemoveIfOurs(options_.out, created);
         std::fprintf(err_, "ondrix-rec: acquisition did not start; %s is not kept\n",
                      options_.out.c_str());
         return kFailed;
@@ -297,10 +304,15 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         std::fprintf(out_, "ended by a file error: %s\n", text.c_str());
         failed = true;
     }
+    if (!finished.closed) {
+        if (!failed) summary_.error = RecordingTexts::kErrorClosingFile;
+        std::fprintf(out_, "ended by a file error: %s\n", RecordingTexts::kErrorClosingFile);
+        failed = true;
+    }
     if (summary_.records == 0) {
         // A header without a single record is no recording: say why nothing
         // was written and leave no file that looks like one.
-        std::filesystem::remove(options_.out, error);
+        RemoveIfOurs(options_.out, created);
         if (!failed) summary_.error = "no record was written";
         const char* why = failed ? "the run ended before the first record"
                           : setup_.settings.AcqAndTrig.AcqMode == 1

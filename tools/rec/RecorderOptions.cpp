@@ -26,7 +26,14 @@ constexpr const char* kUsage =
     "         [--pretrigger-ms MS] [--trigger-rising MASK] [--trigger-falling MASK]\n"
     "         [--idle-ms MS] [--gate K:HIGH:LOW] [--and K] [--manual-write]\n"
     "         [--patient CODE] [--investigation CODE] [--investigator TEXT]\n"
-    "         [--equipment TEXT]\n";
+    "         [--equipment TEXT]\n"
+    "Records from the driver library beside the program: the simulated amplifier\n"
+    "unless the vendor's library replaces it, e.g.\n"
+    "  ondrix-rec --out run.bdf --seconds 10 --modules 4 --channels A1-A32 --manual-write\n"
+    "Ctrl-C, SIGTERM or SIGHUP stops as Go does and completes the header; output\n"
+    "nobody reads any more only stops the printing. An existing file is never\n"
+    "replaced. Exit 0: recorded; 1: a cycle or file error (written, reopened or\n"
+    "closed) or no record, the file keeps what was written; 2: nothing recorded.\n";
 
 std::optional<int64_t> ParseInteger(const std::string& text) {
     int64_t value = 0;
