@@ -83,6 +83,7 @@
 #include "views/TriggerStrip.h"
 #include "views/ViewColors.h"
 #include "views/ViewImage.h"
+#include "widgets/ChannelGrid.h"
 #include "widgets/ColorChooser.h"
 #include "widgets/ColorSwatch.h"
 
@@ -670,6 +671,10 @@ TEST_F(Frame, TracesMoveAfterGo) {
     ASSERT_EQ(frame->Views().Size(), 1);
     COscBar* bar = Oscilloscope(0);
     ASSERT_NE(bar, nullptr);
+    // The program's defaults show no channel: the channels switched on are
+    // picked on the display grid, as clicks on its cells do.
+    for (int i = 0; i < kChannelsOn; ++i) bar->DisplayGrid()->Selection()[i] = 255;
+    emit bar->DisplayGrid()->Notify(0);
     // A bound for a hung view, far beyond what the screen needs.
     constexpr int kPolls = 2000;
     QImage first;
