@@ -84,13 +84,7 @@ inline SimRecording RecordGated(const std::string& path) {
 // 1-s records around each rising edge of input 0 (once a second), 200 ms
 // of them before the trigger.
 inline SimRecording RecordTriggered(const std::string& path) {
-    AcqAndTrigSettings acq;
-    acq.FrameLen = 1000;
-    acq.PreTrig = 200;
-    acq.PostTrig = 800;
-    acq.AcqMode = 1;
-    acq.TrigLoHi = 1;
-    acq.TrigIdleTime = 0;
+    const AcqAndTrigSettings acq = TriggeredOnInput0();
     RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
     EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());

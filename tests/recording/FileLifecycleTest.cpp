@@ -289,19 +289,24 @@ const InTheWay kInTheWay[] = {
     {"a link to nothing", true, true},
 };
 
+// Puts case `c` at `path`: an earlier recording, or a link to `other`.
+void PutInTheWay(const InTheWay& c, const std::string& path, const std::string& other) {
+    fs::remove(path);
+    fs::remove(other);
+    if (c.link) {
+        fs::create_symlink(other, path);
+        if (!c.dangling) WriteText(other, "another file");
+    } else {
+        WriteText(path, "an earlier recording");
+    }
+}
+
 TEST_F(FileLifecycleTest, CreateRefusesWhatIsAtTheName) {
     for (const InTheWay& c : kInTheWay) {
         SCOPED_TRACE(c.name);
         const std::string path = PathOf("rec.bdf");
         const std::string other = PathOf("other.txt");
-        fs::remove(path);
-        fs::remove(other);
-        if (c.link) {
-            fs::create_symlink(other, path);
-            if (!c.dangling) WriteText(other, "another file");
-        } else {
-            WriteText(path, "an earlier recording");
-        }
+        PutInTheWay(c, path, other);
         prompt.entries.clear();
         EXPECT_FALSE(Create());
         EXPECT_EQ(errno, EEXIST);
@@ -327,14 +332,7 @@ TEST_F(FileLifecycleTest, NewReplacesWhatTheOperatorAgreedToReplace) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / "chosen.bdf";
         const std::string other = PathOf("other.txt");
-        fs::remove(path);
-        fs::remove(other);
-        if (c.link) {
-            fs::create_symlink(other, path);
-            if (!c.dangling) WriteText(other, "another file");
-        } else {
-            WriteText(path, "an earlier recording");
-        }
+        PutInTheWay(c, path, other);
         ASSERT_TRUE(New());
         file.Close();
         EXPECT_FALSE(fs::is_symlink(path));

@@ -193,13 +193,7 @@ TEST_P(TriggeredEndToEnd, RecordsLineUpWithTheTrigger) {
 // With no file the triggered records are not numbered, and each reaches
 // the frame with its samples, for the snapshot views.
 TEST(RecordingEndToEnd, WithoutAFileTriggeredRecordsReachTheFrameWithTheirSamples) {
-    AcqAndTrigSettings acq;
-    acq.FrameLen = 1000;
-    acq.PreTrig = 200;
-    acq.PostTrig = 800;
-    acq.AcqMode = 1;
-    acq.TrigLoHi = 1;
-    acq.TrigIdleTime = 0;
+    const AcqAndTrigSettings acq = TriggeredOnInput0();
     RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
     ASSERT_TRUE(rig.Go());
     for (int j = 0; j < 24; ++j) rig.Cycle(kCycle);

@@ -20,6 +20,19 @@
 
 namespace ondrix::test {
 
+// One-second records on each rising edge of input 0, 200 ms of them
+// before the trigger.
+inline AcqAndTrigSettings TriggeredOnInput0() {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.PreTrig = 200;
+    acq.PostTrig = 800;
+    acq.AcqMode = 1;
+    acq.TrigLoHi = 1;
+    acq.TrigIdleTime = 0;
+    return acq;
+}
+
 // Hands each batch to the file inside the cycle, under its data lock, as
 // the recording thread would handle it right away. With `neverWait` a batch
 // that finds the file's lock taken is counted in `waited` and dropped, where
