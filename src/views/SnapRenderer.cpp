@@ -27,13 +27,14 @@ int64_t RoundHalfEven(double value) {
 }  // namespace
 
 int64_t SnapRenderer::TickStepSeconds(int64_t recordMs, int plotWidth) {
-    // 1, 2, 5, 10, 20, 50, ... seconds: the first that leaves the ticks
-    // kMinTickSpacing pixels apart.
     const int64_t width = std::max(plotWidth, 1);
+    if (1000 * width >= kMinTickSpacing * recordMs || 1000 >= recordMs) return 1;
+    // Thinned out: 2, 5, 10, 20, 50, ... seconds, the first that leaves room
+    // for each tick's label.
     for (int64_t decade = 1;; decade *= 10) {
-        for (const int64_t m : {1, 2, 5}) {
+        for (const int64_t m : {2, 5, 10}) {
             const int64_t step = m * decade;
-            if (step * 1000 * width >= kMinTickSpacing * recordMs || step * 1000 >= recordMs) {
+            if (step * 1000 * width >= kThinnedTickSpacing * recordMs || step * 1000 >= recordMs) {
                 return step;
             }
         }

@@ -29,11 +29,14 @@ class SnapRenderer {
     static constexpr int kStatusHeight = 20;
     static constexpr uint32_t kGrey = TraceRenderer::kGrey;
     static constexpr uint32_t kSeparator = 0x0000FFFF;  // RGB(255,255,0)
-    // Fewest pixels between two ticks of the time axis.
+    // Fewest pixels between two ticks of the time axis, one a second.
     static constexpr int kMinTickSpacing = 4;
+    // Fewest pixels between ticks thinned out to several seconds: a label's width.
+    static constexpr int kThinnedTickSpacing = 50;
 
     // Seconds between the time axis' ticks for a record of `recordMs` over
-    // `plotWidth` pixels: 1 while whole seconds are kMinTickSpacing apart.
+    // `plotWidth` pixels: 1 while whole seconds are kMinTickSpacing apart,
+    // else 2, 5, 10, ... with ticks kThinnedTickSpacing apart.
     static int64_t TickStepSeconds(int64_t recordMs, int plotWidth);
 
     SnapRenderer();

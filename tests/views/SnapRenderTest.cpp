@@ -152,13 +152,13 @@ TEST(SnapTimeAxis, TicksStayAtWholeSecondsWhileThereIsRoomAndThinOutBeyond) {
         int plotWidth;
         int64_t step;
     } cases[] = {
-        {3000, 100, 1},                // a usual record: every second
-        {25000, 100, 1},               // seconds just kMinTickSpacing apart
-        {26000, 100, 2},               // closer: every other second
-        {60000, 100, 5},               // 1-2-5 steps
-        {2'000'000'000, 100, 100000},  // two million seconds
-        {2'000'000'000, 1600, 5000},   // the same over a wide window
-        {1000, 0, 1},                  // no plot yet
+        {3000, 100, 1},                 // a usual record: every second
+        {25000, 100, 1},                // seconds just kMinTickSpacing apart
+        {26000, 100, 20},               // closer: room for each label
+        {60000, 100, 50},               // 1-2-5 steps
+        {2'000'000'000, 100, 1000000},  // two million seconds
+        {2'000'000'000, 1600, 100000},  // the same over a wide window
+        {1000, 0, 1},                   // no plot yet
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SnapRenderer::TickStepSeconds(c.recordMs, c.plotWidth), c.step)
