@@ -1,61 +1,424 @@
 #include "session/AcquisitionSession.h"
 
+#include <atomic>
 #include <mutex>
 
+#include "engine/AcquisitionControl.h"
+#include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
+#include "engine/EngineHost.h"
+#include "engine/EngineTexts.h"
+#include "recording/BdfFile.h"
+#include "recording/BdfReader.h"
+#include "recording/FileLifecycle.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
+namespace {
+
+// Passes the engine's batches on to the recording thread and counts them.
+class CountingRelay : public RecordingMailbox {
+  public:
+    explicit CountingRelay(RecordingMailbox& target) : target_(target) {}
+    bool Post(msg::NewBatch batch) override {
+        delivered_ += batch.count;
+        return target_.Post(batch);
+    }
+    int64_t Delivered() const { return delivered_.load(); }
+
+  private:
+    RecordingMailbox& target_;
+    std::atomic<int64_t> delivered_{0};
+};
+
+// Stands between the engine and the program's host: keeps the mode and the
+// flags last shown, so that a snapshot needs no lock the cycle holds while
+// it calls out (Go opens views under the cycle lock).
+class ShownState : public EngineHost {
+  public:
+    ShownState(EngineHost* host, int modeNumber) : host_(host), modeNumber_(modeNumber) {}
+
+    void ShowMode(int modeNumber) override {
+        modeNumber_ = modeNumber;
+        if (host_ != nullptr) host_->ShowMode(modeNumber);
+    }
+    void ShowFlags(int flags) override {
+        flags_ = flags;
+        if (host_ != nullptr) host_->ShowFlags(flags);
+    }
+    void RefreshChannelGrids() override {
+        if (host_ != nullptr) host_->RefreshChannelGrids();
+    }
+    void RefreshCommandStates() override {
+        if (host_ != nullptr) host_->RefreshCommandStates();
+    }
+    void SetHardwarePanelEnabled(bool enabled) override {
+        if (host_ != nullptr) host_->SetHardwarePanelEnabled(enabled);
+    }
+    int DataOutputRate() const override { return host_ != nullptr ? host_->DataOutputRate() : 0; }
+    int StatusOutputRate() const override {
+        return host_ != nullptr ? host_->StatusOutputRate() : 0;
+    }
+    std::string ChannelLabel(int position) const override {
+        return host_ != nullptr ? host_->ChannelLabel(position) : std::string();
+    }
+    bool IsHardwareGrid(const void* notifier) const override {
+        return host_ != nullptr && host_->IsHardwareGrid(notifier);
+    }
+    void OpenSnapshotView() override {
+        if (host_ != nullptr) host_->OpenSnapshotView();
+    }
+    void OpenOscilloscopeView() override {
+        if (host_ != nullptr) host_->OpenOscilloscopeView();
+    }
+    bool ScheduleStopRetry(std::chrono::milliseconds delay) override {
+        return host_ != nullptr && host_->ScheduleStopRetry(delay);
+    }
+
+    bool HasHost() const { return host_ != nullptr; }
+    int ModeNumber() const { return modeNumber_; }
+    int Flags() const { return flags_; }
+
+  private:
+    EngineHost* host_;
+    std::atomic<int> modeNumber_;
+    std::atomic<int> flags_{0};
+};
+
+AcquisitionSession::GoResult ToSession(AcquisitionControl::GoResult result) {
+    return static_cast<AcquisitionSession::GoResult>(result);
+}
+
+}  // namespace
+
+// Members go in a safe order: the control first, then the file and its
+// thread (a batch takes the engine's data lock), the engine last. The driver
+// belongs to the caller and outlives the session, which closes it before the
+// engine's ring, where it writes, goes away.
+struct AcquisitionSession::Parts {
+    explicit Parts(ProgramSettings& settings, EngineHost* host)
+        : engine(settings),
+          shown(host, engine.State().speedMode.mode),
+          file(settings),
+          control(engine, settings) {}
+
+    AcquisitionEngine engine;
+    ShownState shown;
+    BdfFile file;
+    CountingRelay relay{file.ThreadMailbox()};
+    AcquisitionControl control;
+};
+
+static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
+              static_cast<int>(AcquisitionSession::GoResult::NoMemory));
+
 AcquisitionSession::AcquisitionSession(ProgramSettings& settings, AmplifierDriver& driver,
                                        const Ports& ports)
-    : driver_(driver), engine_(settings), file_(settings), control_(engine_, settings) {
-    engine_.SetDriver(&driver_);
-    control_.SetHost(ports.host);
-    control_.SetPrompt(ports.enginePrompt);
-    control_.SetRecordingHooks(&file_);
-    control_.SetScreenSaverGuard(ports.screenSaver);
+    : driver_(driver), settings_(settings), parts_(std::make_unique<Parts>(settings, ports.host)) {
+    AcquisitionEngine& engine = parts_->engine;
+    AcquisitionControl& control = parts_->control;
+    BdfFile& file = parts_->file;
+    engine.SetDriver(&driver_);
+    control.SetHost(ports.host != nullptr ? &parts_->shown : nullptr);
+    control.SetPrompt(ports.enginePrompt);
+    control.SetRecordingHooks(&file);
+    control.SetScreenSaverGuard(ports.screenSaver);
     if (ports.timerStarter) {
-        engine_.EnableManualTicks();
-        control_.SetTimerStarter(ports.timerStarter);
+        engine.EnableManualTicks();
+        control.SetTimerStarter(ports.timerStarter);
     }
-    file_.SetPrompt(ports.filePrompt);
-    file_.SetFrameMailbox(ports.frameMailbox);
-    file_.SetDataLock(&engine_.DataLock());
-    engine_.SetRecordingMailbox(&relay_);
+    file.SetPrompt(ports.filePrompt);
+    file.SetFrameMailbox(ports.frameMailbox);
+    file.SetDataLock(&engine.DataLock());
+    engine.SetRecordingMailbox(&parts_->relay);
 }
 
 AcquisitionSession::~AcquisitionSession() {
     EndAcquisition();
 }
 
+// ---- running ----------------------------------------------------------------
+
 void AcquisitionSession::StartRecordingThread() {
-    file_.StartThread();
+    parts_->file.StartThread();
+}
+
+void AcquisitionSession::StartTimer(int periodMs) {
+    parts_->engine.StartTimer(periodMs > 0 ? periodMs
+                                           : AcquisitionControl::TimerPeriod(settings_.MainTimer));
+}
+
+void AcquisitionSession::StopTimer() {
+    parts_->engine.StopTimer();
+}
+
+void AcquisitionSession::EnableManualTicks() {
+    parts_->engine.EnableManualTicks();
+}
+
+void AcquisitionSession::RunCycle() {
+    parts_->engine.Cycle();
+}
+
+bool AcquisitionSession::Settle(int settled, int most) {
+    AcquisitionEngine& engine = parts_->engine;
+    engine.EnableManualTicks();
+    int good = 0;
+    for (int i = 0; i < most && good < settled; ++i) {
+        const uint64_t failedBefore = engine.FailedCycles();
+        engine.Cycle();
+        good = engine.FailedCycles() == failedBefore ? good + 1 : 0;
+    }
+    return good >= settled && engine.State().speedMode.Valid();
 }
 
 void AcquisitionSession::EndAcquisition() {
-    engine_.StopTimer();
+    parts_->engine.StopTimer();
     if (driver_.IsOpen()) driver_.Close();
-    file_.EndThread();
+    parts_->file.EndThread();
+}
+
+void AcquisitionSession::EndAcquisition(const std::function<void()>& thenWithCyclesHeld) {
+    std::lock_guard cycle(parts_->engine.CycleLock());
+    EndAcquisition();
+    if (thenWithCyclesHeld) thenWithCyclesHeld();
 }
 
 AcquisitionSession::Finished AcquisitionSession::Finish() {
     EndAcquisition();
     // The last records may still be on their way to the disk, or fail there.
-    file_.WaitUntilWritten();
+    parts_->file.WaitUntilWritten();
     Finished finished{Records(), FileLost()};
-    finished.closed = file_.Close();
+    finished.closed = parts_->file.Close();
     return finished;
 }
 
+// ---- the operator's commands ----------------------------------------------
+
+AcquisitionSession::GoResult AcquisitionSession::Go() {
+    return ToSession(parts_->control.Go());
+}
+
+AcquisitionSession::GoResult AcquisitionSession::RetryStop() {
+    return ToSession(parts_->control.RetryStop());
+}
+
+AcquisitionSession::GoResult AcquisitionSession::Stop(
+    const std::function<void(std::chrono::milliseconds)>& wait) {
+    return ToSession(parts_->control.StopAndWait(wait));
+}
+
+void AcquisitionSession::Test() {
+    parts_->control.Test();
+}
+
+void AcquisitionSession::Pause() {
+    parts_->control.Pause();
+}
+
+void AcquisitionSession::ToggleWriteDisabled() {
+    parts_->control.ToggleWriteDisabled();
+}
+
+void AcquisitionSession::ManualWrite() {
+    parts_->control.ManualWrite();
+}
+
+void AcquisitionSession::SetChannelCounts(int pins, int extras) {
+    parts_->engine.SetChannelCounts(pins, extras);
+}
+
+void AcquisitionSession::RebuildChannelList(const void* notifier) {
+    parts_->engine.RebuildList(notifier);
+}
+
+AcquisitionSession::NewFileResult AcquisitionSession::NewFile(NewFileDialogs& dialogs,
+                                                              UserPrompt& prompt,
+                                                              const LocalTime& now) {
+    BdfFile& file = parts_->file;
+    if (file.State() != BdfFileState::None) return NewFileResult::NotOpened;
+    if (!FileLifecycle::NewFile(file, settings_, dialogs, prompt, now)) {
+        return NewFileResult::NotOpened;
+    }
+    {
+        std::lock_guard lock(parts_->engine.DataLock());
+        file.SetUpRecording(parts_->engine.Channels(), settings_.AcqAndTrig,
+                            parts_->engine.State().modeBits);
+    }
+    if (file.IsSetUp()) return NewFileResult::Opened;
+    // Go tries again and stops with the same words if it fails too.
+    prompt.Show(kTextNoMemoryForBuffer);
+    return NewFileResult::NoBuffer;
+}
+
+bool AcquisitionSession::CreateFile(const std::string& path, const BdfMainHeader& description,
+                                    bool replace) {
+    return parts_->file.CreateFile(path, description,
+                                   replace ? ExistingFile::Replace : ExistingFile::Refuse);
+}
+
+FileIdentity AcquisitionSession::CreatedFile() const {
+    return parts_->file.CreatedFile();
+}
+
+void AcquisitionSession::WaitUntilWritten(std::chrono::milliseconds period,
+                                          const std::function<void(int64_t)>& progress) {
+    parts_->file.WaitUntilWritten(period, progress);
+}
+
+bool AcquisitionSession::OpenForReview(const std::string& path, UserPrompt& prompt) {
+    if (parts_->file.State() != BdfFileState::None || parts_->engine.State().running) return false;
+    return BdfReader::Open(parts_->file, path, prompt).Ok();
+}
+
+bool AcquisitionSession::CloseFile() {
+    BdfFile& file = parts_->file;
+    if (file.State() == BdfFileState::None) return true;
+    file.Close();
+    return file.State() == BdfFileState::None;
+}
+
+bool AcquisitionSession::ConfirmCloseAtExit(UserPrompt& prompt) {
+    return FileLifecycle::ConfirmCloseAtExit(parts_->file, prompt);
+}
+
+MatlabExportResult AcquisitionSession::ExportToMatlab(
+    const std::string& path, UserPrompt& prompt,
+    const std::function<bool(int64_t, int64_t)>& progress) {
+    return MatlabExport::Export(parts_->file, path, prompt, progress);
+}
+
+// ---- what it looks like -----------------------------------------------------
+
+EngineSnapshot AcquisitionSession::Engine() const {
+    const AcquisitionEngine& engine = parts_->engine;
+    const AcquisitionControl& control = parts_->control;
+    const AcquisitionState& state = engine.State();
+    EngineSnapshot s;
+    // Without a host nothing keeps the mode shown: the engine's own is read.
+    const int mode = parts_->shown.HasHost() ? parts_->shown.ModeNumber() : state.speedMode.mode;
+    s.speedMode = ModeFromNumber(mode);
+    s.modeBits = state.modeBits;
+    s.flags = parts_->shown.Flags();
+    s.running = state.running;
+    s.dataSeen = state.dataSeen;
+    s.pinCount = state.pinCount;
+    s.extraCount = state.extraCount;
+    s.activeChannels = state.activeChannels;
+    s.dataRate = parts_->shown.DataOutputRate();
+    s.statusRate = parts_->shown.StatusOutputRate();
+    s.writeDisabled = control.WriteDisabled();
+    s.triggeredMode = control.Settings().AcqMode == 1;
+    const GateState& gate = control.Gate();
+    s.paused = gate.Paused();
+    s.pauseRequested = gate.PauseRequested();
+    s.resumeRequested = gate.ResumeRequested();
+    s.freeGateOpen = gate.FreeGateOpen();
+    s.gateOpenRequested = gate.GateOpenRequested();
+    s.ignoreViewActivation = control.IgnoreViewActivation();
+    return s;
+}
+
+FileSnapshot AcquisitionSession::File() const {
+    const BdfFile& file = parts_->file;
+    FileSnapshot s;
+    {
+        std::lock_guard lock(parts_->file.Lock());
+        const BdfFileState state = file.State();
+        s.open = state != BdfFileState::None;
+        s.writing = state == BdfFileState::Writing;
+        s.reading = state == BdfFileState::Reading;
+        s.setUp = file.IsSetUp();
+        s.path = file.Path();
+        s.title = file.Title();
+        s.records = file.RecordCount();
+        s.recordsFound = file.RecordsFound();
+    }
+    s.queued = file.QueuedRecords();
+    s.stateBits = settings_.RecordingFileState;
+    return s;
+}
+
+RecordingProgress AcquisitionSession::Progress(const FreeSpaceSource* freeSpace) {
+    return RecordingProgress::Of(parts_->file, parts_->control, freeSpace);
+}
+
+AcquisitionSession::FileChannelSet AcquisitionSession::FileChannels() const {
+    const BdfFile& file = parts_->file;
+    return FileChannelSet{&file.Labels(), file.ChannelMap().data(), file.ElectrodePositions(),
+                          file.ExgFlag() != 0 ? 1 : 0};
+}
+
+int64_t AcquisitionSession::Frames() {
+    std::lock_guard cycle(parts_->engine.CycleLock());
+    const AcquisitionState& state = parts_->engine.State();
+    if (state.frameWords <= 0) return 0;
+    return static_cast<int64_t>(state.consumedWords / static_cast<uint64_t>(state.frameWords));
+}
+
+std::string AcquisitionSession::LastError() const {
+    return parts_->engine.LastError();
+}
+
 bool AcquisitionSession::FileLost() {
-    std::lock_guard lock(file_.Lock());
-    return !file_.IsOpen();
+    std::lock_guard lock(parts_->file.Lock());
+    return !parts_->file.IsOpen();
 }
 
 int64_t AcquisitionSession::Records() {
-    std::lock_guard lock(file_.Lock());
-    return file_.RecordCount();
+    std::lock_guard lock(parts_->file.Lock());
+    return parts_->file.RecordCount();
+}
+
+int64_t AcquisitionSession::QueuedRecords() const {
+    return parts_->file.QueuedRecords();
+}
+
+int64_t AcquisitionSession::DeliveredValues() const {
+    return parts_->relay.Delivered();
+}
+
+// ---- what the views share -------------------------------------------------
+
+std::array<uint8_t, kChannelPositions>& AcquisitionSession::ChannelStateMap() {
+    return parts_->engine.ChannelStateMap();
+}
+
+ViewLists& AcquisitionSession::Views() {
+    return parts_->engine.Views();
+}
+
+CriticalSection& AcquisitionSession::ViewListLock() {
+    return parts_->engine.ViewListLock();
+}
+
+CriticalSection& AcquisitionSession::DataLock() {
+    return parts_->engine.DataLock();
+}
+
+BdfFile* AcquisitionSession::ViewedFile() {
+    return &parts_->file;
+}
+
+// Tests reach the parts through SessionInternals (tests/support).
+class SessionInternals {
+  public:
+    static AcquisitionEngine& Engine(AcquisitionSession& session);
+    static AcquisitionControl& Control(AcquisitionSession& session);
+    static BdfFile& File(AcquisitionSession& session);
+};
+
+AcquisitionEngine& SessionInternals::Engine(AcquisitionSession& session) {
+    return session.parts_->engine;
+}
+
+AcquisitionControl& SessionInternals::Control(AcquisitionSession& session) {
+    return session.parts_->control;
+}
+
+BdfFile& SessionInternals::File(AcquisitionSession& session) {
+    return session.parts_->file;
 }
 
 }  // namespace ondrix

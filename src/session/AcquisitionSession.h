@@ -1,30 +1,43 @@
 #pragma once
 
-#include <atomic>
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
-#include "engine/AcquisitionControl.h"
-#include "engine/AcquisitionEngine.h"
 #include "engine/RecordingMessage.h"
-#include "recording/BdfFile.h"
+#include "platform/FileTime.h"
+#include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
+#include "recording/MatlabExport.h"
+#include "recording/RecordingProgress.h"
+#include "session/SessionState.h"
+#include "settings/ChannelStateMap.h"
 
 namespace ondrix {
 
 class AmplifierDriver;
+class BdfFile;
+class BdfMainHeader;
+class CriticalSection;
 class EngineHost;
+class FreeSpaceSource;
+class LabelTable;
+class NewFileDialogs;
 class ProgramSettings;
 class ScreenSaverGuard;
 class UserPrompt;
+struct ViewLists;
 
 // The acquisition engine, its control (gate state and decimation) and the
 // recording file with its thread, wired to each other and to the ports a
-// program gives them. The window and ondrix-rec each hold one.
+// program gives them. The window and ondrix-rec each hold one and reach the
+// parts only through it: the operations an operator has, and snapshots.
 //
-// Members go in a safe order: the control first, then the file and its
-// thread (a batch takes the engine's data lock), the engine last. The driver
-// belongs to the caller and outlives the session, which closes it before the
-// engine's ring, where it writes, goes away.
+// Threads: every operation and snapshot is for the program's own thread
+// (the window's user-interface thread), unless it says otherwise.
 class AcquisitionSession {
   public:
     // What lies outside the session; any may be null or empty.
@@ -39,7 +52,7 @@ class AcquisitionSession {
         FrameMailbox* frameMailbox = nullptr;
         // Set: cycles are ticked by hand, and Go calls this instead of
         // starting the engine's timer.
-        AcquisitionControl::TimerStarter timerStarter;
+        std::function<void(int periodMs)> timerStarter;
     };
 
     // What Finish() leaves behind.
@@ -47,6 +60,33 @@ class AcquisitionSession {
         int64_t records = 0;    // records in the file
         bool fileLost = false;  // the file was dropped after a failure
         bool closed = true;     // the close made sure the header and count are on disk
+    };
+
+    // What Go, a stop or Pause came to.
+    enum class GoResult {
+        Ignored,
+        Cancelled,
+        Started,
+        Stopped,
+        StopPending,
+        ModeMismatch,
+        NoMemory
+    };
+
+    // What New came to.
+    enum class NewFileResult {
+        NotOpened,  // a file is open, or the operator or the disk said no
+        Opened,     // open and set up for the current channels
+        NoBuffer,   // open, but the record buffer could not be had (Go retries)
+    };
+
+    // The channel set of the open file, for the views' channel grids; the
+    // pointers stay good while the file stays open.
+    struct FileChannelSet {
+        const LabelTable* labels = nullptr;
+        const uint8_t* states = nullptr;
+        int positions = 0;
+        int exg = 0;
     };
 
     // Go reads AcqAndTrig and MainTimer from the settings at every start;
@@ -57,50 +97,125 @@ class AcquisitionSession {
     AcquisitionSession(const AcquisitionSession&) = delete;
     AcquisitionSession& operator=(const AcquisitionSession&) = delete;
 
-    AcquisitionEngine& Engine() { return engine_; }
-    AcquisitionControl& Control() { return control_; }
-    BdfFile& File() { return file_; }
     AmplifierDriver& Driver() { return driver_; }
+
+    // ---- running ------------------------------------------------------------
 
     // Starts the recording thread, which takes the engine's batches.
     void StartRecordingThread();
+    // Runs a cycle every periodMs (0: the MainTimer setting's period) on the
+    // engine's timer thread, replacing a running timer.
+    void StartTimer(int periodMs = 0);
+    void StopTimer();
+    // Lets cycles run without a timer thread; each RunCycle() is one.
+    void EnableManualTicks();
+    void RunCycle();
+    // Monitoring cycles by hand until the amplifier shows a valid mode in
+    // `settled` good cycles in a row, at most `most` cycles; false when it
+    // never does (LastError() may say why).
+    bool Settle(int settled, int most);
 
     // Stops the cycles, closes the driver and lets the recording thread
     // finish every batch it was given. The file stays open.
     void EndAcquisition();
+    // The same under the cycle lock, then `thenWithCyclesHeld` still under it
+    // (the window saves its state at exit so, with no cycle half way).
+    void EndAcquisition(const std::function<void()>& thenWithCyclesHeld);
     // EndAcquisition, then waits for the queued records to reach the disk
     // and closes the file with its record count.
     Finished Finish();
+
+    // ---- the operator's commands -------------------------------------------
+
+    // Go: starts acquisition, or asks it to stop while it runs.
+    GoResult Go();
+    // Stops at once when no record is half written, else asks again later
+    // through the host.
+    GoResult RetryStop();
+    // Stops, waiting `wait` (or sleeping) between tries while a record is
+    // half written.
+    GoResult Stop(const std::function<void(std::chrono::milliseconds)>& wait = {});
+    void Test();
+    void Pause();
+    void ToggleWriteDisabled();
+    void ManualWrite();
+
+    // The channel counts of the hardware layout.
+    void SetChannelCounts(int pins, int extras);
+    // Rebuilds the channel list after a selection change; `notifier`
+    // identifies the grid that changed (null: none in particular).
+    void RebuildChannelList(const void* notifier);
+
+    // File New: the description and the path through `dialogs`, then the file
+    // is created and set up for the current channels. Without the memory for
+    // the records it stays open and `prompt` says so (Go tries again).
+    NewFileResult NewFile(NewFileDialogs& dialogs, UserPrompt& prompt, const LocalTime& now);
+    // Creates a recording file with its description at `path` (no dialogs);
+    // false when it cannot (errno says why). A file already there is
+    // refused unless `replace`. Go sets it up for the channels.
+    bool CreateFile(const std::string& path, const BdfMainHeader& description,
+                    bool replace = false);
+    // The file CreateFile made, whatever its name leads to now.
+    FileIdentity CreatedFile() const;
+    // Waits until every queued record is on the disk, calling `progress`
+    // with the count still queued every `period` (0: never).
+    void WaitUntilWritten(std::chrono::milliseconds period,
+                          const std::function<void(int64_t)>& progress);
+    // Opens a file for review; false when a file is open, acquisition runs,
+    // or the reader refused it and said why.
+    bool OpenForReview(const std::string& path, UserPrompt& prompt);
+    // Closes the open file; false when it is still open afterwards.
+    bool CloseFile();
+    // The question at exit about a file still open; true: go on closing.
+    bool ConfirmCloseAtExit(UserPrompt& prompt);
+    // Writes the open file to a Matlab file; any thread, while no command
+    // changes the file.
+    MatlabExportResult ExportToMatlab(const std::string& path, UserPrompt& prompt,
+                                      const std::function<bool(int64_t, int64_t)>& progress);
+
+    // ---- what it looks like ------------------------------------------------
+
+    EngineSnapshot Engine() const;
+    FileSnapshot File() const;
+    // The recording pane's figures; `freeSpace` may be null.
+    RecordingProgress Progress(const FreeSpaceSource* freeSpace);
+    FileChannelSet FileChannels() const;
+
+    // Frames the cycles have taken from the ring; takes the cycle lock.
+    int64_t Frames();
+    // What the last failing cycle said; empty when none failed.
+    std::string LastError() const;
 
     // No file is open: none was, or it was dropped after a failure.
     bool FileLost();
     // Records in the file, read under its lock.
     int64_t Records();
+    // Records waiting for the disk; any thread.
+    int64_t QueuedRecords() const;
     // Values per data channel handed to the recording thread so far: how
     // much signal has gone to be recorded. Any thread.
-    int64_t DeliveredValues() const { return relay_.Delivered(); }
+    int64_t DeliveredValues() const;
+
+    // ---- what the views share ----------------------------------------------
+
+    // The selection map of the live channels (user-interface thread).
+    std::array<uint8_t, kChannelPositions>& ChannelStateMap();
+    // The view lists and their lock; the lock the views read the channel
+    // list under.
+    ViewLists& Views();
+    CriticalSection& ViewListLock();
+    CriticalSection& DataLock();
+    // The file the snapshot views and the file panels read; the front end
+    // hands it on and never uses it itself.
+    BdfFile* ViewedFile();
 
   private:
-    // Passes the engine's batches on to the recording thread and counts them.
-    class CountingRelay : public RecordingMailbox {
-      public:
-        explicit CountingRelay(RecordingMailbox& target) : target_(target) {}
-        bool Post(msg::NewBatch batch) override {
-            delivered_ += batch.count;
-            return target_.Post(batch);
-        }
-        int64_t Delivered() const { return delivered_.load(); }
-
-      private:
-        RecordingMailbox& target_;
-        std::atomic<int64_t> delivered_{0};
-    };
+    struct Parts;
+    friend class SessionInternals;
 
     AmplifierDriver& driver_;
-    AcquisitionEngine engine_;
-    BdfFile file_;
-    CountingRelay relay_{file_.ThreadMailbox()};
-    AcquisitionControl control_;
+    ProgramSettings& settings_;
+    std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace ondrix

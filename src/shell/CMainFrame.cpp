@@ -35,10 +35,6 @@
 #include <thread>
 #include <variant>
 
-#include "engine/AcquisitionControl.h"
-#include "engine/AmplifierDriver.h"
-#include "engine/EngineTexts.h"
-#include "engine/PanelMessage.h"
 #include "platform/CollectingPrompt.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
@@ -46,13 +42,12 @@
 #include "platform/UserPrompt.h"
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
-#include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
-#include "recording/FileLifecycle.h"
 #include "recording/FileSummary.h"
 #include "recording/MatlabExport.h"
 #include "recording/RecordingFileState.h"
-#include "recording/RecordingProgress.h"
+#include "session/Amplifier.h"
+#include "session/ViewRegistry.h"
 #include "settings/ChannelLabel.h"
 #include "settings/ElectrodeNames.h"
 #include "settings/LabelTable.h"
@@ -128,10 +123,7 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Optio
       prompt_(options_.prompt != nullptr ? options_.prompt : ownPrompt_.get()),
       screenSaver_(new DesktopScreenSaverGuard(this)),
       session_(settings_, driver_, SessionPorts()),
-      engine_(session_.Engine()),
-      control_(session_.Control()),
-      file_(session_.File()),
-      views_(engine_.Views(), engine_.ViewListLock()) {
+      views_(session_.Views(), session_.ViewListLock()) {
     setObjectName("MainFrame");
     if (options_.fileDialogs != nullptr) {
         dialogs_ = options_.fileDialogs;
@@ -165,14 +157,14 @@ AcquisitionSession::Ports CMainFrame::SessionPorts() {
     ports.screenSaver = screenSaver_;
     ports.frameMailbox = &mailbox_;
     if (options_.manualTicks) {
-        ports.timerStarter = [this](int) { engine_.EnableManualTicks(); };
+        ports.timerStarter = [this](int) { session_.EnableManualTicks(); };
     }
     return ports;
 }
 
 CMainFrame::~CMainFrame() {
     mailbox_.Detach();
-    engine_.StopTimer();
+    session_.StopTimer();
     // Views still open go now, not as child widgets after the engine is gone;
     // the tabs also hold closed panels whose deletion is still pending.
     for (const ViewBookkeeping::View& view : std::vector(views_.Views())) {
@@ -205,14 +197,14 @@ void CMainFrame::Create() {
     statusPanes_ = new CStatusPanes(*statusBar());
     BuildPanels();
 
-    settings_.LoadProgramState(engine_.ChannelStateMap(), labels_,
+    settings_.LoadProgramState(session_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
     helpPath_ = HelpPages::IndexPath(QCoreApplication::applicationDirPath());
 
     session_.StartRecordingThread();
     if (driver_.CanOpen() && !options_.manualTicks) {
-        engine_.StartTimer(AcquisitionControl::TimerPeriod(settings_.MainTimer));
+        session_.StartTimer();
     }
     if (settings_.ProgLoad != 0) {
         settings_.LoadWindowPlacement(*this);
@@ -279,19 +271,19 @@ void CMainFrame::BuildPanels() {
         HardwarePanelSettings loaded = hardwarePanel_->Model().Settings();
         settings_.LoadHardwarePanel(loaded);
         hardwarePanel_->ApplySettings(loaded);
-        hardwarePanel_->Grid().UseSelection(engine_.ChannelStateMap().data());
+        hardwarePanel_->Grid().UseSelection(session_.ChannelStateMap().data());
         panelTabs_->addTab(hardwarePanel_, ShellTexts::kHardwareTab);
         connect(
             hardwarePanel_, &CHardwarePanel::ChannelCounts, this,
-            [this](int pins, int extras) { engine_.SetChannelCounts(pins, extras); },
+            [this](int pins, int extras) { session_.SetChannelCounts(pins, extras); },
             Qt::QueuedConnection);
         connect(
             hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
-            [this] { engine_.RebuildList(nullptr); }, Qt::QueuedConnection);
+            [this] { session_.RebuildChannelList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
         grid->SetNamesLoader(namesLoader_.get());
         connect(
-            grid, &ChannelGrid::Notify, this, [this, grid] { engine_.RebuildList(grid); },
+            grid, &ChannelGrid::Notify, this, [this, grid] { session_.RebuildChannelList(grid); },
             Qt::QueuedConnection);
         hardwarePanel_->SetMode(-1);
     } else {
@@ -368,9 +360,8 @@ void CMainFrame::ApplyViewSplit(int thousandths) {
 }
 
 void CMainFrame::UpdateTitle() {
-    if (file_.State() != BdfFileState::None) {
-        setWindowTitle(
-            QString(ShellTexts::kTitleWithFile).arg(QString::fromStdString(file_.Title())));
+    if (const FileSnapshot file = session_.File(); file.open) {
+        setWindowTitle(QString(ShellTexts::kTitleWithFile).arg(QString::fromStdString(file.title)));
     } else {
         setWindowTitle(ShellTexts::kAppTitle);
     }
@@ -381,21 +372,22 @@ void CMainFrame::UpdateTitle() {
 CommandInputs CMainFrame::GatherInputs() const {
     CommandInputs in;
     const uint32_t fileState = settings_.RecordingFileState;
-    const GateState& gate = control_.Gate();
+    const EngineSnapshot engine = session_.Engine();
+    const FileSnapshot file = session_.File();
     in.hardwareBound = driver_.CanOpen();
-    in.firstCycleDone = engine_.State().dataSeen;
-    in.running = engine_.State().running;
+    in.firstCycleDone = engine.dataSeen;
+    in.running = engine.running;
     in.fileOpen = fileState != kFileStateNone;
     in.fileForWriting = fileState == kFileStateEmpty || fileState == kFileStateRecords;
     in.fileForReview = fileState == kFileStateReading;
-    in.fileHasRecords = file_.RecordCount() > 0 || file_.RecordsFound() > 0;
-    in.writeDisabled = control_.WriteDisabled();
-    in.triggeredMode = control_.Settings().AcqMode == 1;
-    in.paused = gate.Paused();
-    in.pauseRequested = gate.PauseRequested();
-    in.resumeRequested = gate.ResumeRequested();
-    in.freeGateOpen = gate.FreeGateOpen();
-    in.gateOpenRequested = gate.GateOpenRequested();
+    in.fileHasRecords = file.records > 0 || file.recordsFound > 0;
+    in.writeDisabled = engine.writeDisabled;
+    in.triggeredMode = engine.triggeredMode;
+    in.paused = engine.paused;
+    in.pauseRequested = engine.pauseRequested;
+    in.resumeRequested = engine.resumeRequested;
+    in.freeGateOpen = engine.freeGateOpen;
+    in.gateOpenRequested = engine.gateOpenRequested;
     in.viewOpen = !views_.Empty();
     in.dataFolderExists =
         !settings_.Folder.empty() && QFileInfo(QString::fromStdString(settings_.Folder)).isDir();
@@ -414,7 +406,7 @@ void CMainFrame::UpdateCommandStates() {
         if (action->isCheckable()) action->setChecked(state.checked);
     }
     // Acquisition may start or stop while the sheet is shown.
-    if (sheet_ != nullptr) sheet_->SetAcquisitionRunning(engine_.State().running);
+    if (sheet_ != nullptr) sheet_->SetAcquisitionRunning(session_.Engine().running);
 }
 
 CommandState CMainFrame::StateOf(int id) const {
@@ -458,7 +450,7 @@ void CMainFrame::OnSettings() {
             sheetDialogs_ = std::make_unique<QtFileDialogs>(sheet_.get(), settings_, *sheetPrompt_);
         }
     }
-    sheet_->ShowSheet(engine_.State().running);
+    sheet_->ShowSheet(session_.Engine().running);
 }
 
 std::vector<SettingsSheet::PageFactory> CMainFrame::SettingsPages() {
@@ -495,7 +487,7 @@ void CMainFrame::DestroySettingsSheet() {
 // What closing the window saves, without waiting for it.
 ProgramSettings::SaveReport CMainFrame::SaveSettingsNow() {
     if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-    return settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this);
+    return settings_.SaveOnExit(session_.ChannelStateMap(), labels_.get(), this);
 }
 
 void CMainFrame::OnToggleToolbar() {
@@ -507,53 +499,46 @@ void CMainFrame::OnToggleStatusBar() {
 }
 
 void CMainFrame::OnGo() {
-    control_.Go();
+    session_.Go();
 }
 
 void CMainFrame::OnTest() {
-    control_.Test();
+    session_.Test();
 }
 
 void CMainFrame::OnPause() {
-    control_.Pause();
+    session_.Pause();
 }
 
 void CMainFrame::OnWriteDisable() {
-    control_.ToggleWriteDisabled();
+    session_.ToggleWriteDisabled();
 }
 
 void CMainFrame::OnManualWrite() {
-    control_.ManualWrite();
+    session_.ManualWrite();
 }
 
 void CMainFrame::RetryStop() {
-    control_.RetryStop();
+    session_.RetryStop();
     UpdateCommandStates();
 }
 
 void CMainFrame::OnNew() {
-    if (file_.State() != BdfFileState::None) return;
+    if (session_.File().open) return;
     // A file given up after a failure may still have records on their way.
     WaitForQueuedRecords();
-    if (!FileLifecycle::NewFile(file_, settings_, *dialogs_, Prompt(),
-                                FileTimeToLocalTime(LocalFileTimeNow()))) {
-        return;
-    }
-    {
-        std::lock_guard lock(engine_.DataLock());
-        file_.SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
-    }
-    // Go tries again and stops with the same words if it fails too.
-    if (!file_.IsSetUp()) Prompt().Show(kTextNoMemoryForBuffer);
+    const AcquisitionSession::NewFileResult made =
+        session_.NewFile(*dialogs_, Prompt(), FileTimeToLocalTime(LocalFileTimeNow()));
+    if (made == AcquisitionSession::NewFileResult::NotOpened) return;
     views_.commonRecord = 0;
     if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
     UpdateTitle();
-    recordList_->FillFromFile(&file_);
+    recordList_->FillFromFile(session_.ViewedFile());
     ShowFileTabs(false, true);
     const std::vector<CSnapBar*> panels = SnapshotPanels();
+    const AcquisitionSession::FileChannelSet set = session_.FileChannels();
     for (CSnapBar* bar : panels) {
-        bar->SetChannelSet(&file_.Labels(), file_.ChannelMap().data(), file_.ElectrodePositions(),
-                           file_.ExgFlag() != 0 ? 1 : 0);
+        bar->SetChannelSet(set.labels, set.states, set.positions, set.exg);
         bar->SetRecordCount(0);
         bar->RedrawGrids();
     }
@@ -564,33 +549,30 @@ void CMainFrame::OnNew() {
 }
 
 void CMainFrame::OnOpen() {
-    if (file_.State() != BdfFileState::None) return;
+    if (session_.File().open) return;
     const std::optional<std::string> path = dialogs_->OpenFile(settings_.Folder);
     if (!path) return;
     OpenFile(*path);
 }
 
 bool CMainFrame::OpenFile(const std::string& path) {
-    if (file_.State() != BdfFileState::None || engine_.State().running) return false;
+    if (session_.File().open || session_.Engine().running) return false;
     CloseAllViewsNow();
-    const BdfOpenResult opened = BdfReader::Open(file_, path, Prompt());
-    if (!opened.Ok()) {
+    if (!session_.OpenForReview(path, Prompt())) {
         UpdateCommandStates();
         return false;
     }
     views_.commonRecord = 0;
-    fileInfo_->ShowFileInfo(&file_);
-    recordList_->FillFromFile(&file_);
+    fileInfo_->ShowFileInfo(session_.ViewedFile());
+    recordList_->FillFromFile(session_.ViewedFile());
     ShowFileTabs(true, true);
     panelTabs_->setCurrentWidget(fileInfo_);
     UpdateTitle();
     UpdateCommandStates();
-    if (file_.RecordCount() > RecordListModel::kMaxRows) {
-        Prompt().Show(QString(ShellTexts::kListCut)
-                          .arg(file_.RecordCount())
-                          .arg(RecordListModel::kMaxRows)
-                          .toStdString(),
-                      ShellTexts::kAppTitle, PromptIcon::Information);
+    if (const int64_t records = session_.File().records; records > RecordListModel::kMaxRows) {
+        Prompt().Show(
+            QString(ShellTexts::kListCut).arg(records).arg(RecordListModel::kMaxRows).toStdString(),
+            ShellTexts::kAppTitle, PromptIcon::Information);
     }
     QMetaObject::invokeMethod(
         this, [this] { RunCommand(kCmdNewSnapshot); }, Qt::QueuedConnection);
@@ -598,10 +580,9 @@ bool CMainFrame::OpenFile(const std::string& path) {
 }
 
 void CMainFrame::OnClose() {
-    if (file_.State() == BdfFileState::None) return;
+    if (!session_.File().open) return;
     WaitForQueuedRecords();
-    file_.Close();
-    if (file_.State() != BdfFileState::None) return;
+    if (!session_.CloseFile()) return;
     CloseAllViews();
     if (hardwarePanel_ != nullptr) hardwarePanel_->setEnabled(true);
     fileInfo_->ShowFileInfo(nullptr);
@@ -611,9 +592,10 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnMatlabExport() {
-    if (file_.State() == BdfFileState::None || file_.RecordCount() < 1) return;
+    const FileSnapshot file = session_.File();
+    if (!file.open || file.records < 1) return;
     const std::optional<std::string> chosen =
-        dialogs_->SaveMatlabFile(settings_.MatlabFolder, file_.Title());
+        dialogs_->SaveMatlabFile(settings_.MatlabFolder, file.title);
     if (!chosen) return;
     QFileInfo info(QString::fromStdString(*chosen));
     if (info.suffix().isEmpty()) info.setFile(info.filePath() + ".mat");
@@ -629,7 +611,7 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     // progress and keeps the commands that would change the file away.
     exporting_ = true;
     UpdateCommandStates();
-    const int64_t total = file_.RecordCount();
+    const int64_t total = session_.File().records;
     QProgressDialog progress(ShellTexts::kExporting, ShellTexts::kCancel, 0, 1000, this);
     progress.setObjectName("matlabExportProgress");
     progress.setWindowTitle(ShellTexts::kExportTitle);
@@ -647,7 +629,7 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
         // Whatever stops the export, the window and a file still open for
         // writing outlive it.
         try {
-            result = MatlabExport::Export(file_, path, messages, [&](int64_t written, int64_t) {
+            result = session_.ExportToMatlab(path, messages, [&](int64_t written, int64_t) {
                 done = written;
                 return !cancel.load();
             });
@@ -694,7 +676,7 @@ void CMainFrame::ShowFileTabs(bool fileInfo, bool list) {
 }
 
 void CMainFrame::GoToRecord(int64_t n) {
-    if (file_.State() == BdfFileState::None || n < 0 || n > file_.RecordCount()) return;
+    if (const FileSnapshot file = session_.File(); !file.open || n < 0 || n > file.records) return;
     if (n >= 1) recordList_->SelectRow(n - 1);
     const std::vector<CSnapBar*> panels = SnapshotPanels();
     for (CSnapBar* bar : panels) {
@@ -714,7 +696,7 @@ void CMainFrame::OnRecordDone(const msg::RecordDone& done) {
     // A record not in a file is shown too, as the current one.
     for (CSnapBar* bar : SnapshotPanels()) bar->RecordCompleted(done.record, done.recordNumber);
     if (done.recordNumber < 0) return;
-    if (file_.State() == BdfFileState::Writing) views_.commonRecord = done.recordNumber + 1;
+    if (session_.File().writing) views_.commonRecord = done.recordNumber + 1;
     const CompletedRecord& record = *done.record;
     if (record.annotated != 0 && record.bytes.size() >= 192) {
         const FileSummary::RecordRow row =
@@ -726,20 +708,20 @@ void CMainFrame::OnRecordDone(const msg::RecordDone& done) {
 }
 
 void CMainFrame::WaitForQueuedRecords() {
-    if (file_.QueuedRecords() == 0) return;
+    if (session_.QueuedRecords() == 0) return;
     draining_ = true;
-    CRecordDrainDialog::WaitFor(this, [this] { return file_.QueuedRecords(); });
+    CRecordDrainDialog::WaitFor(this, [this] { return session_.QueuedRecords(); });
     draining_ = false;
     ShowQueuedRecords();
 }
 
 void CMainFrame::ShowQueuedRecords() {
-    if (statusPanes_ != nullptr) statusPanes_->ShowQueuedRecords(file_.QueuedRecords());
+    if (statusPanes_ != nullptr) statusPanes_->ShowQueuedRecords(session_.QueuedRecords());
 }
 
 void CMainFrame::ShowRecording() {
     if (statusPanes_ == nullptr) return;
-    const RecordingProgress progress = RecordingProgress::Of(file_, control_, freeSpace_);
+    const RecordingProgress progress = session_.Progress(freeSpace_);
     if (statusPanes_->ShowRecording(progress)) {
         Prompt().Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption, PromptIcon::Warning);
     }
@@ -762,7 +744,7 @@ void CMainFrame::OnOpenConfiguration() {
             title.toStdString(), PromptButtons::YesNo, PromptIcon::Question);
         if (answer != PromptAnswer::Yes) return;
     }
-    settings_.OpenConfiguration(path.toStdString(), engine_.ChannelStateMap(), labels_, this);
+    settings_.OpenConfiguration(path.toStdString(), session_.ChannelStateMap(), labels_, this);
     // Its next opening shows the values just loaded.
     DestroySettingsSheet();
     ReinitHardwarePanel();
@@ -783,7 +765,7 @@ void CMainFrame::ReinitHardwarePanel() {
     settings_.LoadHardwarePanel(loaded);
     hardwarePanel_->ApplySettings(loaded);
     hardwarePanel_->Grid().SetLabels(labels_.get());
-    hardwarePanel_->SetMode(engine_.State().speedMode.mode);
+    hardwarePanel_->SetMode(session_.Engine().speedMode.mode);
     hardwarePanel_->Grid().update();
 }
 
@@ -796,18 +778,19 @@ void CMainFrame::ShowNewLabels() {
         hardwarePanel_->Grid().SetLabels(labels_.get());
         hardwarePanel_->Grid().update();
     }
-    const bool running = engine_.State().running;
+    const EngineSnapshot engine = session_.Engine();
+    const bool running = engine.running;
     // A view opened before the table existed holds none yet.
     for (const ViewBookkeeping::View& view : views_.Views()) {
         if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
-            bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
-                               engine_.State().pinCount, engine_.State().extraCount);
+            bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+                               engine.extraCount);
             if (running) bar->Inbox().Post(msg::SelectionChanged{});
         }
     }
     // A rebuilt list starts its channels' rings afresh: not in the middle of a
     // run. The list takes the labels at its next rebuild then.
-    if (!running) engine_.RebuildList(nullptr);
+    if (!running) session_.RebuildChannelList(nullptr);
 }
 
 void CMainFrame::OnSaveConfigurationAs() {
@@ -826,7 +809,7 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
     const HardwarePanelSettings panel =
         hardwarePanel_ != nullptr ? hardwarePanel_->Model().Settings() : HardwarePanelSettings{};
     const ProgramSettings::SaveReport report =
-        settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this,
+        settings_.SaveConfigurationAs(path, session_.ChannelStateMap(), labels_.get(), this,
                                       hardwarePanel_ != nullptr ? &panel : nullptr);
     if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
 }
@@ -835,15 +818,16 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
 // of a long recording takes a while. A file still open for writing gets its
 // record count at close, so it is closed first.
 void CMainFrame::OnExportBids() {
-    if (file_.State() == BdfFileState::None) return;
-    const std::string path = file_.Path();
-    if (file_.State() == BdfFileState::Writing) {
+    const FileSnapshot file = session_.File();
+    if (!file.open) return;
+    const std::string path = file.path;
+    if (file.writing) {
         if (Prompt().Ask("The recording file is closed before it is exported. Close it now?",
                          "Export to BIDS", PromptButtons::YesNo) != PromptAnswer::Yes) {
             return;
         }
         OnClose();
-        if (file_.State() != BdfFileState::None) return;
+        if (session_.File().open) return;
     }
     CBidsExportDialog dialog(BdfReader::TitleOf(path), bidsRoot_, this);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -907,13 +891,14 @@ void CMainFrame::OpenView(PanelKind kind) {
     auto trace = std::make_shared<TraceMailbox*>(nullptr);
     auto* bar = new COscBar(MakeViewContext(kind, trace));
     *trace = bar->TraceInbox();
-    bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), engine_.State().pinCount,
-                       engine_.State().extraCount);
+    const EngineSnapshot engine = session_.Engine();
+    bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+                       engine.extraCount);
     const PanelEntry panel = PanelOf(bar, PanelKind::Oscilloscope);
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
     PlaceNewView(bar->TraceInbox());
-    if (engine_.State().running) {
+    if (session_.Engine().running) {
         bar->TraceInbox()->Post(msg::Rate{DataOutputRate(), 0});
     }
 }
@@ -923,15 +908,15 @@ ViewContext CMainFrame::MakeViewContext(PanelKind kind, std::shared_ptr<TraceMai
     context.settings = &settings_;
     context.frame = &mailbox_;
     context.dockArea = viewArea_;
-    context.dataLock = &engine_.DataLock();
+    context.dataLock = &session_.DataLock();
     context.orphans = &orphans_;
     context.section =
         QString(kind == PanelKind::Oscilloscope ? ShellTexts::kOscName : ShellTexts::kSnapName)
             .arg(views_.NextNumber(kind))
             .toStdString();
     context.fileTitle = [this] {
-        return file_.State() != BdfFileState::None ? QString::fromStdString(file_.Title())
-                                                   : QString();
+        const FileSnapshot file = session_.File();
+        return file.open ? QString::fromStdString(file.title) : QString();
     };
     context.onFloating = [this, trace](bool floating) {
         if (*trace != nullptr) views_.SetFloating(*trace, floating);
@@ -942,17 +927,19 @@ ViewContext CMainFrame::MakeViewContext(PanelKind kind, std::shared_ptr<TraceMai
 void CMainFrame::OpenSnapshotView() {
     auto trace = std::make_shared<TraceMailbox*>(nullptr);
     const int number = views_.NextNumber(PanelKind::Snapshot);
-    auto* bar = new CSnapBar(MakeViewContext(PanelKind::Snapshot, trace), &file_, number);
+    auto* bar =
+        new CSnapBar(MakeViewContext(PanelKind::Snapshot, trace), session_.ViewedFile(), number);
     *trace = bar->TraceInbox();
-    const bool fileKnown = file_.State() == BdfFileState::Reading ||
-                           (file_.State() == BdfFileState::Writing && file_.IsSetUp());
+    const FileSnapshot file = session_.File();
+    const bool fileKnown = file.reading || (file.writing && file.setUp);
     if (fileKnown) {
-        bar->SetChannelSet(&file_.Labels(), file_.ChannelMap().data(), file_.ElectrodePositions(),
-                           file_.ExgFlag() != 0 ? 1 : 0);
-        bar->SetRecordCount(file_.RecordCount());
+        const AcquisitionSession::FileChannelSet set = session_.FileChannels();
+        bar->SetChannelSet(set.labels, set.states, set.positions, set.exg);
+        bar->SetRecordCount(file.records);
     } else {
-        bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
-                           engine_.State().pinCount, engine_.State().extraCount);
+        const EngineSnapshot engine = session_.Engine();
+        bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+                           engine.extraCount);
     }
     PanelEntry panel = PanelOf(bar, PanelKind::Snapshot);
     QPointer<CSnapBar> guarded(bar);
@@ -961,7 +948,7 @@ void CMainFrame::OpenSnapshotView() {
             guarded,
             [this, guarded, pins, extras] {
                 if (!guarded) return;
-                guarded->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), pins,
+                guarded->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), pins,
                                        extras);
             },
             Qt::QueuedConnection);
@@ -971,7 +958,7 @@ void CMainFrame::OpenSnapshotView() {
     if (settings_.WinLoad != 0) bar->Load(true);
     PlaceNewView(bar->TraceInbox());
     bar->SetUp();
-    if (fileKnown && file_.RecordCount() > 0) {
+    if (fileKnown && session_.File().records > 0) {
         // The linked views' record, read or being written; the box says so
         // and the keys step from it.
         bar->GoToRecord(std::max(views_.commonRecord, 1));
@@ -1066,8 +1053,8 @@ void CMainFrame::CloseAllViewsNow() {
 
 void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
     ViewBookkeeping::View closed;
-    const bool running = engine_.State().running;
-    const bool fileOpen = file_.State() != BdfFileState::None;
+    const bool running = session_.Engine().running;
+    const bool fileOpen = session_.File().open;
     switch (views_.Close(trace, running && !force, fileOpen && !force, &closed)) {
         case ViewBookkeeping::CloseOutcome::NotFound:
             return;
@@ -1105,7 +1092,7 @@ void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
 }
 
 void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
-    if (closingViews_ || control_.IgnoreViewActivation()) return;
+    if (closingViews_ || session_.Engine().ignoreViewActivation) return;
     if (!views_.Activate(trace)) return;
     const ViewBookkeeping::View* view = views_.Find(trace);
     if (view == nullptr) return;
@@ -1269,14 +1256,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (engine_.State().running) {
+    if (session_.Engine().running) {
         Prompt().Show(ShellTexts::kCantCloseRunning, "", PromptIcon::None);
         event->ignore();
         return;
     }
     // With records still on their way to the disk, this question stands for
     // the one about closing the file: Yes closes it once they are written.
-    if (const int64_t queued = file_.QueuedRecords(); queued > 0) {
+    if (const int64_t queued = session_.QueuedRecords(); queued > 0) {
         const QString question = queued == 1 ? QString(ShellTexts::kExitWhileWritingOne)
                                              : QString(ShellTexts::kExitWhileWriting).arg(queued);
         if (Prompt().Ask(question.toStdString(), ShellTexts::kAppTitle, PromptButtons::YesNo,
@@ -1285,13 +1272,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
         WaitForQueuedRecords();
-    } else if (file_.State() != BdfFileState::None &&
-               !FileLifecycle::ConfirmCloseAtExit(file_, Prompt())) {
+    } else if (session_.File().open && !session_.ConfirmCloseAtExit(Prompt())) {
         event->ignore();
         return;
     }
-    if (file_.State() != BdfFileState::None) {
-        file_.Close();
+    if (session_.File().open) {
+        session_.CloseFile();
         UpdateTitle();
     }
     if (!views_.Empty()) {
@@ -1300,13 +1286,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    {
-        std::lock_guard lock(engine_.CycleLock());
-        session_.EndAcquisition();
+    session_.EndAcquisition([this] {
         const ProgramSettings::SaveReport report = SaveSettingsNow();
         if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
         closed_ = true;
-    }
+    });
     DestroySettingsSheet();
     event->accept();
 }

@@ -135,9 +135,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // The snapshot views' control panels, in list order.
     std::vector<CSnapBar*> SnapshotPanels() const;
 
-    AcquisitionEngine& Engine() { return engine_; }
-    AcquisitionControl& Control() { return control_; }
-    BdfFile& File() { return file_; }
+    AcquisitionSession& Session() { return session_; }
     ViewBookkeeping& Views() { return views_; }
     CHardwarePanel* HardwarePanel() const { return hardwarePanel_; }
     CNoHardwarePanel* NoHardwarePanel() const { return noHardwarePanel_; }
@@ -259,10 +257,6 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     UserPrompt* prompt_ = nullptr;
     DesktopScreenSaverGuard* screenSaver_ = nullptr;
     AcquisitionSession session_;
-    // The session's parts.
-    AcquisitionEngine& engine_;
-    AcquisitionControl& control_;
-    BdfFile& file_;
     // Threads of closed views that were still busy; they use the engine's locks.
     OrphanedViewThreads orphans_;
     ViewBookkeeping views_;

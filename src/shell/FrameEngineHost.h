@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineHost.h"
+#include "session/SessionHost.h"
 
 namespace ondrix {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ViewLists.h"
+#include "session/ViewRegistry.h"
 
 namespace ondrix {
 

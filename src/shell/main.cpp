@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AmplifierDriver.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/InstanceLock.h"
+#include "session/Amplifier.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CHardwarePanel.h"
 #include "shell/CMainFrame.h"
@@ -80,7 +80,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
                 return;
             if (*takenAt >= 0) {
                 // The recording ends as an operator ends it: stop, then Close.
-                if (frame.Control().Running() && *ticks - *takenAt < kGiveUpTicks) return;
+                if (frame.Session().Engine().running && *ticks - *takenAt < kGiveUpTicks) return;
                 poll->stop();
                 if (script.record) frame.RunCommand(ondrix::kCmdClose);
                 frame.close();
@@ -88,7 +88,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
             }
             if (go && *wentAt < 0 && *ticks < kGiveUpTicks) {
                 // New tells the panel the mode again: Go waits a tick for it.
-                if (script.record && !frame.File().IsOpen()) {
+                if (script.record && !frame.Session().File().open) {
                     if (*newTried) {
                         std::fprintf(stderr, "ondrix: File New did not open the file to record\n");
                         poll->stop();
@@ -110,7 +110,7 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
             }
             if (go && *wentAt >= 0 && *ticks - *wentAt < kRunTicks) return;
             if (script.review && !FirstRecordDrawn(frame) && *ticks < kGiveUpTicks) return;
-            if (script.review && !frame.File().IsOpen()) {
+            if (script.review && !frame.Session().File().open) {
                 std::fprintf(stderr, "ondrix: the file named was not opened\n");
                 poll->stop();
                 frame.close();
@@ -127,8 +127,9 @@ void ScheduleScreenshot(ondrix::CMainFrame& frame, const ScreenshotScript& scrip
                 std::printf("text: %s\n", qPrintable(OneLine(frame.NoHardwarePanel()->Text())));
             }
             if (script.review) {
-                std::printf("file: %s\n", frame.File().Title().c_str());
-                std::printf("records: %lld\n", static_cast<long long>(frame.File().RecordCount()));
+                std::printf("file: %s\n", frame.Session().File().title.c_str());
+                std::printf("records: %lld\n",
+                            static_cast<long long>(frame.Session().File().records));
                 std::printf("views: %d\n", frame.Views().Size());
             }
             if (script.record) {

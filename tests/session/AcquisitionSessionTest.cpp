@@ -11,6 +11,7 @@
 #include "recording/BdfMainHeader.h"
 #include "session/AcquisitionSession.h"
 #include "settings/ProgramSettings.h"
+#include "support/SessionInternals.h"
 #include "support/TempFolder.h"
 #include "tools/RecorderChecks.h"
 
@@ -46,14 +47,15 @@ class SessionRig {
         ports.timerStarter = [](int) {};
         session.emplace(settings, driver, ports);
         // Fixed clocks: no overrun however slowly the cycles are ticked.
-        session->Engine().SetClocks([] { return std::chrono::steady_clock::time_point{}; },
-                                    [] { return int64_t{133'000'000'000'000'000}; });
+        SessionInternals::Engine(*session).SetClocks(
+            [] { return std::chrono::steady_clock::time_point{}; },
+            [] { return int64_t{133'000'000'000'000'000}; });
         return *session;
     }
 
     // Monitoring cycles until the engine follows the mode, then the cells.
     void Settle() {
-        AcquisitionEngine& engine = session->Engine();
+        AcquisitionEngine& engine = SessionInternals::Engine(*session);
         for (int i = 0; i < 3; ++i) engine.Cycle();
         engine.ChannelStateMap().fill(0);
         for (int cell : kCells) engine.ChannelStateMap()[static_cast<size_t>(cell)] = 255;
@@ -62,18 +64,18 @@ class SessionRig {
 
     // Go, then the cycle that opens the driver.
     bool Go() {
-        if (session->Control().Go() != AcquisitionControl::GoResult::Started) return false;
+        if (session->Go() != AcquisitionSession::GoResult::Started) return false;
         sessionStart = sim.Frame();
-        session->Engine().Cycle();
+        session->RunCycle();
         return true;
     }
 
     // One cycle of `frames` frames; returns the frame of its first sample.
     int64_t Cycle(int64_t frames) {
         sim.step(frames);
-        const AcquisitionState& s = session->Engine().State();
+        const AcquisitionState& s = SessionInternals::Engine(*session).State();
         const int64_t first = sessionStart + static_cast<int64_t>(s.consumedWords / s.frameWords);
-        session->Engine().Cycle();
+        session->RunCycle();
         return first;
     }
 
@@ -100,16 +102,16 @@ TEST(AcquisitionSession, RecordsEverySampleThroughItsOwnWiring) {
     rig.Settle();
     BdfMainHeader image;
     image.Reset();
-    ASSERT_TRUE(session.File().CreateFile(path, image));
+    ASSERT_TRUE(SessionInternals::File(session).CreateFile(path, image));
     ASSERT_TRUE(rig.Go());
     rig.Cycle(kCycle);
 
-    session.Control().ManualWrite();
+    session.ManualWrite();
     const int64_t stretch = rig.Cycle(kCycle);
     for (int j = 0; j < 9; ++j) rig.Cycle(kCycle - 37 + (j * 53) % 80);
-    const AcquisitionControl::GoResult stopped =
-        session.Control().StopAndWait([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
-    EXPECT_EQ(stopped, AcquisitionControl::GoResult::Stopped);
+    const AcquisitionSession::GoResult stopped =
+        session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
+    EXPECT_EQ(stopped, AcquisitionSession::GoResult::Stopped);
 
     const AcquisitionSession::Finished finished = session.Finish();
     EXPECT_FALSE(finished.fileLost);

@@ -30,6 +30,7 @@
 #include "shell/CommandStates.h"
 #include "support/FileText.h"
 #include "support/ScopedHome.h"
+#include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
@@ -317,14 +318,14 @@ class NamesInFrame : public testing::Test {
         options.manualTicks = true;
         frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
         frame->Create();
-        for (int i = 0; i < 4; ++i) frame->Engine().ChannelStateMap()[i] = 255;
+        for (int i = 0; i < 4; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Engine().RebuildList(nullptr);
+        frame->Session().RebuildChannelList(nullptr);
         QCoreApplication::processEvents();
     }
     void Tick(int cycles) {
         for (int i = 0; i < cycles; ++i) {
-            frame->Engine().Cycle();
+            frame->Session().RunCycle();
             QCoreApplication::processEvents();
         }
     }
@@ -356,8 +357,8 @@ class NamesInFrame : public testing::Test {
         }
     }
     std::string LabelOfChannel(int position) {
-        for (int i = 0; i < frame->Engine().Channels().Count(); ++i) {
-            const AcqChannel& channel = frame->Engine().Channels()[i];
+        for (int i = 0; i < SessionInternals::Engine(frame->Session()).Channels().Count(); ++i) {
+            const AcqChannel& channel = SessionInternals::Engine(frame->Session()).Channels()[i];
             if (channel.id == position)
                 return std::string(channel.label, strnlen(channel.label, 8));
         }
@@ -422,12 +423,12 @@ TEST_F(NamesInFrame, ACancelledFileDialogChangesNothing) {
 TEST_F(NamesInFrame, LoadingWhileRunningKeepsTheSignal) {
     ASSERT_TRUE(frame->RunCommand(kCmdGo));
     Tick(4);
-    ASSERT_TRUE(frame->Engine().State().running);
+    ASSERT_TRUE(frame->Session().Engine().running);
     ASSERT_EQ(frame->Views().Size(), 1);
     auto* bar =
         qobject_cast<COscBar*>(static_cast<QWidget*>(frame->Views().Views().at(0).panelWindow));
     ASSERT_NE(bar, nullptr);
-    ChannelList& channels = frame->Engine().Channels();
+    ChannelList& channels = SessionInternals::Engine(frame->Session()).Channels();
     ASSERT_GE(channels.Count(), 2);
     const uint32_t written = channels[1].writePos;
     const int32_t unread = channels[1].unread;
@@ -438,7 +439,7 @@ TEST_F(NamesInFrame, LoadingWhileRunningKeepsTheSignal) {
     EXPECT_EQ(channels[1].unread, unread);
     ExpectOnlyFp1AndEog(*frame->Labels());
     EXPECT_EQ(bar->DisplayGrid()->Labels(), frame->Labels());
-    EXPECT_TRUE(frame->Engine().State().running);
+    EXPECT_TRUE(frame->Session().Engine().running);
 }
 
 // Labels are cleared, and the operator is told which file held none.

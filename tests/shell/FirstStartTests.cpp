@@ -29,6 +29,7 @@
 #include "shell/StarterConfiguration.h"
 #include "support/FileText.h"
 #include "support/ScopedHome.h"
+#include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "views/COscBar.h"
@@ -112,7 +113,7 @@ class FirstStart : public testing::Test {
     }
     void Tick(int cycles = 1) {
         for (int i = 0; i < cycles; ++i) {
-            frame->Engine().Cycle();
+            frame->Session().RunCycle();
             QCoreApplication::processEvents();
         }
     }
@@ -132,11 +133,11 @@ class FirstStart : public testing::Test {
     }
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        for (int i = 0; i < 1000 && frame->Engine().State().running; ++i) {
-            if (frame->File().RecordInProgress()) Tick();
+        for (int i = 0; i < 1000 && frame->Session().Engine().running; ++i) {
+            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
             QTest::qWait(10);
         }
-        ASSERT_FALSE(frame->Engine().State().running);
+        ASSERT_FALSE(frame->Session().Engine().running);
     }
 
     test::ScopedHome home;
@@ -153,7 +154,7 @@ TEST_F(FirstStart, GoShowsModuleAThroughTheStarterConfiguration) {
     EXPECT_EQ(test::ReadText(ConfigPath()), StarterConfiguration::Text().Serialise());
     EXPECT_EQ(frame->HardwarePanel()->Model().Modules(), StarterConfiguration::kModules);
     for (int p = 0; p < kChannelPositions; ++p) {
-        EXPECT_EQ(frame->Engine().ChannelStateMap()[p] != kChannelOff,
+        EXPECT_EQ(frame->Session().ChannelStateMap()[p] != kChannelOff,
                   p < StarterConfiguration::kChannelsOn)
             << p;
     }
@@ -187,7 +188,7 @@ TEST_F(FirstStart, AnExistingConfigurationIsTakenAsItIs) {
     test::WriteText(ConfigPath(), "");
     Open();
     EXPECT_EQ(frame->HardwarePanel()->Model().Modules(), HardwarePanelSettings{}.modules);
-    EXPECT_EQ(frame->Engine().ChannelStateMap()[0], kChannelOff);
+    EXPECT_EQ(frame->Session().ChannelStateMap()[0], kChannelOff);
 }
 
 TEST(FirstWindow, TakesMostOfTheScreenCentred) {

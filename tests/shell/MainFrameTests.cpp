@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 // clang-format off
 // Before Qt, whose "signals" it would otherwise meet as a keyword.
+#include "support/SessionInternals.h"
 #include "recording/MatFileReader.h"
 #include "recording/ReaderTestSupport.h"
 // clang-format on
@@ -284,20 +285,20 @@ class Frame : public ::testing::Test {
         settings.Folder = (home.path() + "/data").toStdString();
         settings.ExpSubFolder = 0;
         settings.SubjSubFolder = 0;
-        for (int i = 0; i < kChannelsOn; ++i) frame->Engine().ChannelStateMap()[i] = 255;
+        for (int i = 0; i < kChannelsOn; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Engine().RebuildList(0);
+        frame->Session().RebuildChannelList(0);
     }
     void TearDown() override { frame.reset(); }
 
     // One acquisition cycle, then what it posted to the window.
     void Tick(int cycles = 1) {
         for (int i = 0; i < cycles; ++i) {
-            frame->Engine().Cycle();
+            frame->Session().RunCycle();
             QCoreApplication::processEvents();
         }
     }
-    bool Running() { return frame->Engine().State().running; }
+    bool Running() { return frame->Session().Engine().running; }
 
     COscBar* Oscilloscope(size_t index) {
         return qobject_cast<COscBar*>(
@@ -309,7 +310,7 @@ class Frame : public ::testing::Test {
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
         for (int i = 0; i < 1000 && Running(); ++i) {
-            if (frame->File().RecordInProgress()) Tick();
+            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
             QTest::qWait(10);
         }
         ASSERT_FALSE(Running());
@@ -471,9 +472,9 @@ TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
     EXPECT_TRUE(frame->HardwarePanel()->ModeText().startsWith("Mode \n4\nFrequency 2048 Hz"));
     // The first cycle with data enables Go; the offset levels reach the map.
     EXPECT_TRUE(frame->StateOf(kCmdGo).enabled);
-    EXPECT_EQ(frame->Engine().ChannelStateMap()[0], 1);  // channel c has class c % 5
-    EXPECT_EQ(frame->Engine().ChannelStateMap()[4], 5);
-    EXPECT_EQ(frame->Engine().ChannelStateMap()[kChannelsOn], 0);
+    EXPECT_EQ(frame->Session().ChannelStateMap()[0], 1);  // channel c has class c % 5
+    EXPECT_EQ(frame->Session().ChannelStateMap()[4], 5);
+    EXPECT_EQ(frame->Session().ChannelStateMap()[kChannelsOn], 0);
 }
 
 // A hand-edited configuration: once the window is up, one box lists every
@@ -526,15 +527,15 @@ TEST_F(Frame, RefusesToCloseWhileRunning) {
 
 TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
     ASSERT_TRUE(frame->RunCommand(kCmdNew));
-    ASSERT_EQ(frame->File().State(), BdfFileState::Writing);
+    ASSERT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::Writing);
     EXPECT_TRUE(frame->windowTitle().endsWith(" - Ondrix"));
     prompt.answers = {PromptAnswer::No};
     EXPECT_FALSE(CloseFrame());
     EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close file?"});
-    EXPECT_EQ(frame->File().State(), BdfFileState::Writing);
+    EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::Writing);
     // Yes this time; the snapshot view New opened closes first, then the frame.
     CloseFrame();
-    EXPECT_EQ(frame->File().State(), BdfFileState::None);
+    EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::None);
     QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
 }
 
@@ -1016,7 +1017,7 @@ TEST_F(Frame, TheRecordingPaneTellsWhatBecomesOfTheSignal) {
         }
         EXPECT_TRUE(pane.isHidden());
         // Write disable outlives the file; the next run starts without it.
-        if (frame->Control().WriteDisabled()) frame->Control().ToggleWriteDisabled();
+        if (frame->Session().Engine().writeDisabled) frame->Session().ToggleWriteDisabled();
         // Go opened a view; Close lets it go a little later.
         for (int i = 0; i < 1000 && !frame->Views().Empty(); ++i) QTest::qWait(10);
         EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front();
@@ -1036,8 +1037,8 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     };
     auto orange = [&] { return PaneColors::Shown(pane) == PaneColors::Orange(); };
     StartRecording();
-    for (int i = 0; i < 1000 && frame->File().RecordCount() < 3; ++i) Tick();
-    const BdfFile& file = frame->File();
+    for (int i = 0; i < 1000 && frame->Session().File().records < 3; ++i) Tick();
+    const BdfFile& file = SessionInternals::File(frame->Session());
     const double bytesPerSecond = file.TotalSamples() * 3 / file.RecordSeconds();
     ASSERT_GT(bytesPerSecond, 0);
     EXPECT_EQ(freeSpace.asked, dialogs.chosen);
@@ -1129,7 +1130,7 @@ class FrameWithSlowDisk : public Frame {
     void SetUp() override {
         Frame::SetUp();
         if (HasFatalFailure()) return;
-        frame->File().SetFileIo(io);
+        SessionInternals::File(frame->Session()).SetFileIo(io);
     }
     // The file waits for its writer when the window goes.
     void TearDown() override {
@@ -1142,7 +1143,7 @@ class FrameWithSlowDisk : public Frame {
     // frame at Manual Write.
     int64_t RecordWhileHeld(int seconds) {
         const int64_t written = StartRecording();
-        for (int i = 0; i < 1000 && frame->File().QueuedRecords() == 0; ++i) Tick();
+        for (int i = 0; i < 1000 && frame->Session().QueuedRecords() == 0; ++i) Tick();
         io.WaitHeld();
         for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
         return written;
@@ -1187,7 +1188,7 @@ class FrameWithSlowDisk : public Frame {
 // The oscilloscope's pages go on while the disk holds the first record, and
 // nothing counts before it is on disk.
 TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
-    const uint64_t failedBefore = frame->Engine().FailedCycles();
+    const uint64_t failedBefore = SessionInternals::Engine(frame->Session()).FailedCycles();
     RecordWhileHeld(1);
     // New opened a snapshot view and Go the one live view.
     std::vector<COscBar*> live;
@@ -1201,7 +1202,7 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
         return bar->Screen()->renderer.Pos();
     };
     const int64_t before = pos();
-    const int64_t queuedBefore = frame->File().QueuedRecords();
+    const int64_t queuedBefore = frame->Session().QueuedRecords();
     // Ten seconds of signal, then the view's clock until it has shown more.
     for (int i = 0; i < 10 * 2048 / kFramesPerCycle; ++i) {
         Tick();
@@ -1213,9 +1214,10 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
     }
     EXPECT_GT(pos(), before) << "the view stood still";
     EXPECT_TRUE(io.Held());
-    EXPECT_GE(frame->File().QueuedRecords(), queuedBefore + 9);
-    EXPECT_EQ(frame->File().RecordCount(), 0);
-    EXPECT_EQ(frame->Engine().FailedCycles(), failedBefore) << frame->Engine().LastError();
+    EXPECT_GE(frame->Session().QueuedRecords(), queuedBefore + 9);
+    EXPECT_EQ(frame->Session().File().records, 0);
+    EXPECT_EQ(SessionInternals::Engine(frame->Session()).FailedCycles(), failedBefore)
+        << SessionInternals::Engine(frame->Session()).LastError();
     EXPECT_TRUE(Running());
     EXPECT_TRUE(prompt.shown.empty());
     io.Release();
@@ -1228,15 +1230,15 @@ TEST_F(FrameWithSlowDisk, TheStatusBarTellsTheRecordsWaitingForTheDisk) {
     ASSERT_EQ(Message().toStdString(), "Ready");
     RecordWhileHeld(5);
     Stop();
-    const int64_t queued = frame->File().QueuedRecords();
+    const int64_t queued = frame->Session().QueuedRecords();
     ASSERT_GE(queued, 5);
     const std::string waiting = "Writing " + std::to_string(queued) + " records to the disk\u2026";
     EXPECT_TRUE(Serve([&] { return Message().toStdString() == waiting; }))
         << Message().toStdString();
     io.Release();
     EXPECT_TRUE(Serve([&] { return Message() == "Ready"; })) << Message().toStdString();
-    EXPECT_EQ(frame->File().QueuedRecords(), 0);
-    EXPECT_EQ(frame->File().RecordCount(), queued);
+    EXPECT_EQ(frame->Session().QueuedRecords(), 0);
+    EXPECT_EQ(frame->Session().File().records, queued);
     EXPECT_EQ(CStatusPanes::WritingText(1).toStdString(), "Writing 1 record to the disk\u2026");
 }
 
@@ -1245,9 +1247,9 @@ TEST_F(FrameWithSlowDisk, TheStatusBarTellsTheRecordsWaitingForTheDisk) {
 TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
     const int64_t written = RecordWhileHeld(6);
     Stop();
-    const int64_t queued = frame->File().QueuedRecords();
+    const int64_t queued = frame->Session().QueuedRecords();
     ASSERT_GE(queued, 6);
-    EXPECT_EQ(frame->File().RecordCount(), 0);
+    EXPECT_EQ(frame->Session().File().records, 0);
 
     BoxSeen seen;
     ReleaseOnceTheBoxIsUp(seen);
@@ -1257,8 +1259,8 @@ TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
               "Writing " + std::to_string(queued) + " records to the disk\u2026");
     EXPECT_FALSE(seen.cancelButton);
     EXPECT_TRUE(seen.stayedAfterEscape);
-    EXPECT_EQ(frame->File().State(), BdfFileState::None);
-    EXPECT_EQ(frame->File().QueuedRecords(), 0);
+    EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::None);
+    EXPECT_EQ(frame->Session().QueuedRecords(), 0);
     EXPECT_TRUE(prompt.shown.empty());
     ExpectTheSimulatorsFile(written, queued);
 }
@@ -1268,7 +1270,7 @@ TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
 TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     const int64_t written = RecordWhileHeld(6);
     Stop();
-    const int64_t queued = frame->File().QueuedRecords();
+    const int64_t queued = frame->Session().QueuedRecords();
     ASSERT_GE(queued, 6);
     const std::string question = std::to_string(queued) +
                                  " records are still being written to the disk.\n"
@@ -1279,7 +1281,7 @@ TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->Closed());
     EXPECT_EQ(prompt.asked, std::vector<std::string>{question});
-    EXPECT_EQ(frame->File().State(), BdfFileState::Writing);
+    EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::Writing);
     EXPECT_TRUE(io.Held());
 
     BoxSeen seen;
@@ -1308,9 +1310,9 @@ TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
     io.WaitHeld();
     for (int i = 0; i < 6 * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
-    const int64_t queued = frame->File().QueuedRecords();
+    const int64_t queued = frame->Session().QueuedRecords();
     ASSERT_GE(queued, 6);
-    ASSERT_EQ(frame->File().RecordCount(), 1);
+    ASSERT_EQ(frame->Session().File().records, 1);
     const std::string mat = (home.path() + "/data/all.mat").toStdString();
     dialogs.matlabPath = mat;
 
@@ -1324,7 +1326,7 @@ TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
         if (v.name == "NumberOfRecords") exported = static_cast<int64_t>(v.At(0, 0));
     }
     EXPECT_EQ(exported, 1 + queued);
-    EXPECT_EQ(frame->File().RecordCount(), 1 + queued);
+    EXPECT_EQ(frame->Session().File().records, 1 + queued);
     ProgramSettings::Instance().MatlabFolder.clear();
     EXPECT_TRUE(frame->RunCommand(kCmdClose));
 }
@@ -1336,7 +1338,8 @@ class Review : public Frame {
   protected:
     // The file state is the program's: the next test's window starts without a file.
     void TearDown() override {
-        if (frame != nullptr && frame->File().IsOpen()) frame->File().Close();
+        if (frame != nullptr && frame->Session().File().open)
+            SessionInternals::File(frame->Session()).Close();
         Frame::TearDown();
     }
     // Writes the file into the data folder and opens it through the command.
@@ -1384,7 +1387,7 @@ TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     EXPECT_EQ(frame->PanelTabs().currentWidget(), &frame->FileInfo());
     // The same summary as the file tool's.
     const std::string summary = frame->FileInfo().Text().toStdString();
-    EXPECT_EQ(summary, FileSummary::Text(frame->File()));
+    EXPECT_EQ(summary, FileSummary::Text(SessionInternals::File(frame->Session())));
     QProcess info;
     info.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"info", QString::fromStdString(path)});
     ASSERT_TRUE(info.waitForFinished(60000));
@@ -1436,7 +1439,8 @@ TEST_F(Review, FileInfoShowsMarkupInTheFileAsText) {
         OpenOwn(own, c.name);
         const auto* label = frame->FileInfo().findChild<QLabel*>("fileInfoText");
         ASSERT_NE(label, nullptr);
-        const QString summary = QString::fromStdString(FileSummary::Text(frame->File()));
+        const QString summary =
+            QString::fromStdString(FileSummary::Text(SessionInternals::File(frame->Session())));
         EXPECT_EQ(label->text(), summary) << c.name;
         // Shown as markup, the line breaks go and the summary shrinks to one line.
         const int lines = static_cast<int>(summary.count(u'\n')) + 1;
@@ -1467,7 +1471,7 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
-        ASSERT_TRUE(BdfReader::DecodeRecord(frame->File(), r, fields));
+        ASSERT_TRUE(BdfReader::DecodeRecord(SessionInternals::File(frame->Session()), r, fields));
         const FileSummary::RecordRow row = FileSummary::RowOf(fields);
         EXPECT_EQ(Cell(r, 1), row.type);
         EXPECT_EQ(Cell(r, 2), row.time);
@@ -1495,7 +1499,7 @@ TEST_F(Review, AFileOfABillionRecordsOpensWithACutList) {
     dialogs.openPath = path;
 
     ASSERT_TRUE(frame->RunCommand(kCmdOpen));
-    ASSERT_EQ(frame->File().RecordCount(), records);
+    ASSERT_EQ(frame->Session().File().records, records);
     EXPECT_EQ(frame->RecordList().Model().rowCount(), RecordListModel::kMaxRows);
     EXPECT_EQ(Cell(static_cast<int>(RecordListModel::kMaxRows) - 1, 0),
               FileSummary::NumberText(RecordListModel::kMaxRows - 1));
@@ -1520,11 +1524,11 @@ TEST_F(Review, TheRecordCountQuestionDecidesWhetherAFileNeverClosedOpens) {
         EXPECT_EQ(prompt.asked[0],
                   "Nuber of records mismatch.\n(-1 records in header, 4 found)\nCorrect?");
         if (answer == PromptAnswer::No) {
-            EXPECT_FALSE(frame->File().IsOpen());
+            EXPECT_FALSE(frame->Session().File().open);
             EXPECT_EQ(frame->windowTitle(), "Ondrix");
             EXPECT_EQ(Tabs(), QStringList{"Hardware"});
         } else {
-            EXPECT_EQ(frame->File().RecordCount(), 4);
+            EXPECT_EQ(frame->Session().File().records, 4);
             EXPECT_EQ(frame->windowTitle(), "open - Ondrix");
         }
     }
@@ -1665,12 +1669,12 @@ TEST_F(Review, ClosingTheFirstSnapshotViewAsksToCloseTheFile) {
                                           Qt::DirectConnection));
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close File?"});
-    EXPECT_TRUE(frame->File().IsOpen());
+    EXPECT_TRUE(frame->Session().File().open);
     EXPECT_EQ(frame->Views().Size(), 1);
     prompt.answers = {PromptAnswer::Ok};
     QMetaObject::invokeMethod(Snap(0)->Control(CViewBar::kCloseButton), "click",
                               Qt::DirectConnection);
-    EXPECT_TRUE(WaitFor([&] { return !frame->File().IsOpen() && frame->Views().Empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return !frame->Session().File().open && frame->Views().Empty(); }));
 }
 
 TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
@@ -1712,7 +1716,7 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     // Opened by New on the file's channels, the panel shows the live ones from Go on.
     QCoreApplication::processEvents();
     EXPECT_EQ(Snap(0)->ChannelLabels(), frame->Labels());
-    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Engine().ChannelStateMap().data());
+    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Session().ChannelStateMap().data());
     // A second view, independent: it counts the records but keeps its number.
     ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
     ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
@@ -1788,8 +1792,8 @@ TEST_F(Review, RecordsNotInAFileShowAsTheCurrentRecord) {
             return HeaderOf(bar).rfind("Current record | ", 0) == 0;
         })) << HeaderOf(bar);
         Stop();
-        if (frame->Control().WriteDisabled()) frame->Control().ToggleWriteDisabled();
-        if (frame->File().IsOpen()) {
+        if (frame->Session().Engine().writeDisabled) frame->Session().ToggleWriteDisabled();
+        if (frame->Session().File().open) {
             ASSERT_TRUE(frame->RunCommand(kCmdClose));
         }
         // Go opens the next case's view when there is none.
@@ -1854,7 +1858,7 @@ TEST_F(Review, ALongRecordingOpensAtOnce) {
     dialogs.openPath = path;
     ASSERT_TRUE(frame->RunCommand(kCmdOpen));
     EXPECT_TRUE(prompt.asked.empty());
-    EXPECT_EQ(frame->File().RecordCount(), kRecords);
+    EXPECT_EQ(frame->Session().File().records, kRecords);
     EXPECT_EQ(frame->RecordList().Model().rowCount(), kRecords);
     ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)) == "Record 1 | "; })) << HeaderOf(Snap(0));

@@ -33,6 +33,7 @@
 #include "shell/SettingsSheet.h"
 #include "support/FileText.h"
 #include "support/ScopedHome.h"
+#include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
 #include "widgets/KeyCaptureEdit.h"
@@ -79,23 +80,23 @@ class Sheet : public testing::Test {
         frame->Create();
         QDir(home.path()).mkpath("data");
         Settings().Folder = (home.path() + "/data").toStdString();
-        for (int i = 0; i < 16; ++i) frame->Engine().ChannelStateMap()[i] = 255;
+        for (int i = 0; i < 16; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Engine().RebuildList(0);
+        frame->Session().RebuildChannelList(0);
     }
     void TearDown() override { frame.reset(); }
 
     void Tick(int cycles = 1) {
         for (int i = 0; i < cycles; ++i) {
-            frame->Engine().Cycle();
+            frame->Session().RunCycle();
             QCoreApplication::processEvents();
         }
     }
-    bool Running() { return frame->Engine().State().running; }
+    bool Running() { return frame->Session().Engine().running; }
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
         for (int i = 0; i < 1000 && Running(); ++i) {
-            if (frame->File().RecordInProgress()) Tick();
+            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
             QTest::qWait(10);
         }
         ASSERT_FALSE(Running());

@@ -12,9 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/AcquisitionControl.h"
-#include "engine/AcquisitionEngine.h"
-#include "engine/AmplifierDriver.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileTime.h"
@@ -24,7 +21,6 @@
 #include "rec/RecorderHost.h"
 #include "rec/RecorderOptions.h"
 #include "rec/RecorderSetup.h"
-#include "recording/BdfFile.h"
 #include "recording/BdfMainHeader.h"
 #include "recording/FileIdentity.h"
 #include "recording/LowSpaceWarning.h"
@@ -33,6 +29,7 @@
 #include "recording/RecordingProgress.h"
 #include "recording/RecordingTexts.h"
 #include "session/AcquisitionSession.h"
+#include "session/Amplifier.h"
 
 namespace ondrix {
 
@@ -81,10 +78,7 @@ struct Session {
         : host(setup.TargetRate(), setup.panel.trigDec != 0, setup.labels.get()),
           enginePrompt(ConsolePrompt::Policy::Decline, err),
           filePrompt(ConsolePrompt::Policy::Decline, err),
-          session(setup.settings, driver, Ports()),
-          engine(session.Engine()),
-          file(session.File()),
-          control(session.Control()) {
+          session(setup.settings, driver, Ports()) {
         session.StartRecordingThread();
     }
     ~Session() { session.Finish(); }
@@ -102,39 +96,20 @@ struct Session {
     // reopened, and acquisition would go on without it.
     bool FileLost() { return session.FileLost(); }
 
-    int64_t Frames() {
-        std::lock_guard cycle(engine.CycleLock());
-        const AcquisitionState& state = engine.State();
-        if (state.frameWords <= 0) return 0;
-        return static_cast<int64_t>(state.consumedWords / static_cast<uint64_t>(state.frameWords));
-    }
-
-    int64_t Records() { return session.Records(); }
-
     RecorderHost host;
     ConsolePrompt enginePrompt;
     FilePrompt filePrompt;
     NullScreenSaverGuard screen;
     AmplifierDriver driver;
     AcquisitionSession session;
-    AcquisitionEngine& engine;
-    BdfFile& file;
-    AcquisitionControl& control;
 };
 
 // Monitoring cycles until the amplifier reports a valid mode in a few good
 // cycles in a row.
 bool Settle(Session& s) {
-    s.engine.EnableManualTicks();
-    int good = 0;
-    for (int i = 0; i < kMaxSettleCycles && good < kSettledCycles; ++i) {
-        const uint64_t failedBefore = s.engine.FailedCycles();
-        s.engine.Cycle();
-        good = s.engine.FailedCycles() == failedBefore ? good + 1 : 0;
-    }
-    if (good < kSettledCycles || !s.engine.State().speedMode.Valid()) return false;
+    if (!s.session.Settle(kSettledCycles, kMaxSettleCycles)) return false;
     // The cycle shows only changes of mode; the first one may be the start value.
-    s.host.SetModeNumber(s.engine.State().speedMode.mode);
+    s.host.SetModeNumber(s.session.Engine().speedMode.mode);
     return true;
 }
 
@@ -185,18 +160,18 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         return Refuse("cannot use the driver " + setup_.libraryPath + ": " + bindError);
     }
     if (!Settle(s)) {
-        const std::string why = s.engine.LastError();
+        const std::string why = s.session.LastError();
         return Refuse("the amplifier is disconnected" + (why.empty() ? "" : " (" + why + ")"));
     }
 
     // The hardware panel's counts: what the mode delivers, within what is installed.
-    const SpeedMode mode = s.engine.State().speedMode;
+    const SpeedMode mode = s.session.Engine().speedMode;
     const int extraLimit = setup_.panel.ExtraLimit();
     const int pins = setup_.panel.UsedPins(mode.pinChannels);
     const int extras = setup_.panel.UsedExtras(mode.extraChannels);
-    s.engine.ChannelStateMap() = setup_.channelMap;
-    s.engine.SetChannelCounts(pins, extras);
-    const int active = s.engine.State().activeChannels;
+    s.session.ChannelStateMap() = setup_.channelMap;
+    s.session.SetChannelCounts(pins, extras);
+    const int active = s.session.Engine().activeChannels;
     if (active == 0) {
         return Refuse("no channel is switched on among the " + std::to_string(pins + extras) +
                       " channels in use (see --channels, --modules, --touchproofs)");
@@ -216,26 +191,26 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     }
     // The program asks before replacing a file; without anyone to ask, an
     // earlier recording (or anything else by that name) is never replaced.
-    if (!s.file.CreateFile(options_.out, DescriptionHeader(options_), ExistingFile::Refuse)) {
+    if (!s.session.CreateFile(options_.out, DescriptionHeader(options_))) {
         if (errno == EEXIST) return Refuse(options_.out + " exists; it is not replaced");
         return Refuse("cannot create " + options_.out + ": " + std::strerror(errno));
     }
-    const FileIdentity created = s.file.CreatedFile();
+    const FileIdentity created = s.session.CreatedFile();
     s.filePrompt.Speak();
 
     const int shownBefore = s.enginePrompt.Count();
-    const AcquisitionControl::GoResult go = s.control.Go();
-    if (go != AcquisitionControl::GoResult::Started) {
+    const AcquisitionSession::GoResult go = s.session.Go();
+    if (go != AcquisitionSession::GoResult::Started) {
         // The engine has said why (no memory, no valid mode). The file holds
         // no record and is not left behind as if something was recorded.
-        summary_.error = s.engine.LastError();
-        s.file.Close();
+        summary_.error = s.session.LastError();
+        s.session.CloseFile();
         RemoveIfOurs(options_.out, created);
         std::fprintf(err_, "ondrix-rec: acquisition did not start; %s is not kept\n",
                      options_.out.c_str());
         return kFailed;
     }
-    if (options_.manualWrite) s.control.ManualWrite();
+    if (options_.manualWrite) s.session.ManualWrite();
 
     const int dataRate = s.host.DataOutputRate();
     const auto target = static_cast<int64_t>(std::llround(options_.seconds * dataRate));
@@ -249,10 +224,11 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         nextProgress += kProgressPeriod;
         const int flags = s.host.Flags();
         const double elapsed = std::chrono::duration<double>(now - started).count();
-        const RecordingProgress file = RecordingProgress::Of(s.file, s.control, &freeSpace);
+        const RecordingProgress file = s.session.Progress(&freeSpace);
         std::fprintf(out_, "%s s  frames %lld  records %lld  mode %d  BAT %s  CMS %s  %s\n",
-                     DecimalText::Fixed(elapsed, 1, 8).c_str(), static_cast<long long>(s.Frames()),
-                     static_cast<long long>(s.Records()), s.host.ModeNumber(),
+                     DecimalText::Fixed(elapsed, 1, 8).c_str(),
+                     static_cast<long long>(s.session.Frames()),
+                     static_cast<long long>(s.session.Records()), s.host.ModeNumber(),
                      (flags & kFlagBattery) != 0 ? "low" : "ok",
                      (flags & kFlagCms) != 0 ? "out" : "ok", file.ProgressFields().c_str());
         std::fflush(out_);
@@ -264,7 +240,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
 
     bool failed = false;
     while (true) {
-        if (!s.control.Running()) {
+        if (!s.session.Engine().running) {
             failed = true;  // only a failing cycle stops a run we did not stop
             break;
         }
@@ -274,7 +250,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     }
     if (!failed) {
         // As Go does while running: the record in progress completes first.
-        s.control.StopAndWait([&](std::chrono::milliseconds delay) {
+        s.session.Stop([&](std::chrono::milliseconds delay) {
             const Clock::time_point until = Clock::now() + delay;
             while (Clock::now() < until) {
                 std::this_thread::sleep_for(kLoopPause);
@@ -284,18 +260,18 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         failed = s.enginePrompt.Count() != shownBefore;
     }
     // Records the disk has not taken yet are written before the file closes.
-    s.file.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
+    s.session.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
         std::fprintf(out_, "writing %lld records still queued\n", static_cast<long long>(queued));
         std::fflush(out_);
     });
 
-    summary_.frames = s.Frames();
+    summary_.frames = s.session.Frames();
     summary_.dataSamples = s.session.DeliveredValues();
     const AcquisitionSession::Finished finished = s.session.Finish();
     summary_.records = finished.records;
     const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
     if (failed) {
-        summary_.error = s.engine.LastError();
+        summary_.error = s.session.LastError();
         std::fprintf(out_, "ended by a cycle error: %s\n", summary_.error.c_str());
     }
     if (finished.fileLost) {
