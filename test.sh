@@ -23,6 +23,10 @@ else
   find src tests tools sim bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 fi
 
+# The window reaches the engine and the recording file only through the session.
+echo "== layers"
+scripts/check-layers.sh
+
 echo "== build (release with debug info, warnings as errors)"
 cmake -S . -B build -G Ninja -DONDRIX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

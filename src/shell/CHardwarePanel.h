@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "shell/HardwarePanelModel.h"
+#include "session/HardwarePanelModel.h"
 
 class QCheckBox;
 class QComboBox;

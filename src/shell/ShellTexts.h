@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/ModeTexts.h"
+
 namespace ondrix {
 
 // Operator-visible texts of the main window, exactly as the operator sees them.
@@ -37,9 +39,8 @@ struct ShellTexts {
     static constexpr const char* kDecimateTrigger = "Decimate Trigger";
     static constexpr const char* kDecimationChoices[6] = {"Keep original", "2048 Hz", "1024 Hz",
                                                           "512 Hz",        "256 Hz",  "128 Hz"};
-    static constexpr const char* kModeFormat =
-        "Mode %s\n%d\nFrequency %d Hz\n\n%d Pin channels\n%d channels total";
-    static constexpr const char* kDisconnected = "Disconnected";
+    static constexpr const char* kModeFormat = ModeTexts::kModeFormat;
+    static constexpr const char* kDisconnected = ModeTexts::kDisconnected;
     static constexpr const char* kBat = "BAT";
     static constexpr const char* kCms = "CMS";
     static constexpr const char* kOnlyFirstInstance =

@@ -1,10 +1,10 @@
-#include "shell/HardwarePanelModel.h"
+#include "session/HardwarePanelModel.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "dsp/DecimationRates.h"
-#include "shell/ShellTexts.h"
+#include "session/ModeTexts.h"
 
 namespace ondrix {
 
@@ -23,9 +23,9 @@ int HardwarePanelModel::TargetRate() const {
 }
 
 std::string HardwarePanelModel::ModeText(const SpeedMode& mode) {
-    if (!mode.Valid()) return ShellTexts::kDisconnected;
+    if (!mode.Valid()) return ModeTexts::kDisconnected;
     char text[160];
-    std::snprintf(text, sizeof text, ShellTexts::kModeFormat, mode.mk2 ? "[Mk2]" : "",
+    std::snprintf(text, sizeof text, ModeTexts::kModeFormat, mode.mk2 ? "[Mk2]" : "",
                   mode.mode & 15, mode.rate, mode.pinChannels, mode.frameWords);
     return text;
 }

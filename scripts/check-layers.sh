@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The window reaches acquisition and recording only through the session:
+# no file in src/shell/ includes an engine header, the recording file or
+# its writer queue, nor any header that declares the engine, the control or
+# the file; and the session's public headers keep those three out too.
+# Run from the tree's root; exits 1 and names each offending include.
+set -u
+cd "$(dirname "$0")/.."
+
+# Headers that declare (define) one of the classes the window must not see.
+declaring=$(grep -rlE '^\s*class\s+(AcquisitionEngine|BdfFile|AcquisitionControl)\b[^;]*$' \
+    --include='*.h' src | sed 's|^src/||' | sort -u)
+
+# File panels that still read the file opened for review themselves; they go
+# through the session once the reader's rework lands.
+allowed_review='src/shell/CFileInfoPanel.cpp src/shell/CRecordList.cpp src/shell/FileGrid.cpp'
+
+status=0
+while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#include\s+"([^"]+)".*/\1/' <<<"${line#*:}")
+    bad=
+    case "$header" in
+        engine/*) bad=1 ;;
+        recording/BdfFile.h | recording/RecordWriteQueue.h) bad=1 ;;
+    esac
+    grep -qxF "$header" <<<"$declaring" && bad=1
+    if [[ -n $bad && $header == recording/BdfFile.h && " $allowed_review " == *" $file "* ]]; then
+        bad=
+    fi
+    if [[ -n $bad ]]; then
+        echo "layers: $file includes $header; the window goes through src/session/"
+        status=1
+    fi
+done < <(grep -HE '^\s*#\s*include\s+"' src/shell/*.cpp src/shell/*.h)
+
+for header in src/session/*.h; do
+    while IFS= read -r line; do
+        case "$line" in
+            *'"engine/AcquisitionEngine.h"'* | *'"engine/AcquisitionControl.h"'* | \
+                *'"recording/BdfFile.h"'*)
+                echo "layers: $header includes ${line#*#include }; keep it behind the session"
+                status=1
+                ;;
+        esac
+    done < <(grep -E '^\s*#\s*include\s+"' "$header")
+done
+exit $status

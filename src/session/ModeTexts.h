@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ondrix {
+
+// How the hardware panel names the amplifier's speed mode, exactly as the
+// operator sees it.
+struct ModeTexts {
+    static constexpr const char* kModeFormat =
+        "Mode %s\n%d\nFrequency %d Hz\n\n%d Pin channels\n%d channels total";
+    static constexpr const char* kDisconnected = "Disconnected";
+};
+
+}  // namespace ondrix
