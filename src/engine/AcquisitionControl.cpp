@@ -203,44 +203,34 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer, std::strin
 void AcquisitionControl::NotifySnapshotViews() {
     const AcquisitionState& state = engine_.State();
     std::lock_guard views(engine_.ViewListLock());
-    ViewLists& lists = engine_.Views();
-    for (size_t i = 0; i < lists.panels.size(); ++i) {
-        PanelEntry& panel = lists.panels[i];
-        if (panel.kind != PanelKind::Snapshot) continue;
-        if (panel.takeLiveChannelSet) {
-            panel.takeLiveChannelSet(state.pinCount, state.extraCount);
-        } else if (panel.setChannelCounts) {
-            panel.setChannelCounts(state.pinCount, state.extraCount);
-        }
-        if (panel.redrawGrids) panel.redrawGrids();
-        if (panel.mailbox != nullptr) panel.mailbox->Post(msg::SelectionChanged{});
-        if (i < lists.traces.size() && lists.traces[i].mailbox != nullptr) {
-            lists.traces[i].mailbox->Post(msg::SnapSetup{recording_, &settings_});
-        }
+    for (ViewSubscriber* view : engine_.Views()) {
+        if (view->ShowsLiveSignal()) continue;
+        view->TakeLiveChannelSet(state.pinCount, state.extraCount);
+        view->RedrawGrids();
+        view->PostPanel(msg::SelectionChanged{});
+        view->PostTrace(msg::SnapSetup{recording_, &settings_});
     }
 }
 
 bool AcquisitionControl::SnapshotViewExists() {
     std::lock_guard views(engine_.ViewListLock());
-    for (const TraceEntry& trace : engine_.Views().traces) {
-        if (trace.kind == TraceKind::Snapshot) return true;
+    for (const ViewSubscriber* view : engine_.Views()) {
+        if (!view->ShowsLiveSignal()) return true;
     }
     return false;
 }
 
 bool AcquisitionControl::OscilloscopeViewExists() {
     std::lock_guard views(engine_.ViewListLock());
-    for (const TraceEntry& trace : engine_.Views().traces) {
-        if (trace.kind == TraceKind::Live) return true;
+    for (const ViewSubscriber* view : engine_.Views()) {
+        if (view->ShowsLiveSignal()) return true;
     }
     return false;
 }
 
 void AcquisitionControl::PostToTraces(const TraceMessage& message) {
     std::lock_guard views(engine_.ViewListLock());
-    for (const TraceEntry& trace : engine_.Views().traces) {
-        if (trace.mailbox != nullptr) trace.mailbox->Post(message);
-    }
+    for (ViewSubscriber* view : engine_.Views()) view->PostTrace(message);
 }
 
 void AcquisitionControl::FreeFilter() {

@@ -182,19 +182,15 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
     if (redraw) {
         if (host_ != nullptr) host_->RefreshChannelGrids();
         std::lock_guard lock(viewListLock_);
-        for (const PanelEntry& panel : views_.panels) {
-            if (panel.redrawGrids) panel.redrawGrids();
-        }
+        for (ViewSubscriber* view : views_) view->RedrawGrids();
     }
 
     if (deliver && frames > 0) {
         if (recordingMailbox_ != nullptr) recordingMailbox_->Post(msg::NewBatch{count, &channels_});
         const TraceMessage data = msg::NewData{count, &channels_};
         std::lock_guard lock(viewListLock_);
-        for (const TraceEntry& trace : views_.traces) {
-            if (trace.mailbox != nullptr && trace.windowExists && trace.kind == TraceKind::Live) {
-                trace.mailbox->Post(data);
-            }
+        for (ViewSubscriber* view : views_) {
+            if (view->ShowsLiveSignal() && view->TraceWindowOpen()) view->PostTrace(data);
         }
     }
 
@@ -375,9 +371,7 @@ void AcquisitionEngine::Stop() {
     // while held, since the window thread may be changing it.
     if (viewListLock_.TryLockFor(std::chrono::milliseconds(1000))) {
         const std::lock_guard views(viewListLock_, std::adopt_lock);
-        for (const TraceEntry& trace : views_.traces) {
-            if (trace.mailbox != nullptr) trace.mailbox->Post(msg::NewData{});
-        }
+        for (ViewSubscriber* view : views_) view->PostTrace(msg::NewData{});
     }
     if (screenSaved_) {
         if (screenSaver_ != nullptr) screenSaver_->Release();
@@ -392,10 +386,8 @@ void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
     state_.extraCount = std::clamp(extras, 0, kChannelPositions - kExtraCellBase);
     {
         std::lock_guard lock(viewListLock_);
-        for (const PanelEntry& panel : views_.panels) {
-            if (panel.kind != PanelKind::Snapshot && panel.setChannelCounts) {
-                panel.setChannelCounts(pins, extras);
-            }
+        for (ViewSubscriber* view : views_) {
+            if (view->ShowsLiveSignal()) view->SetChannelCounts(pins, extras);
         }
     }
     {
@@ -453,14 +445,12 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
     }
 
     std::lock_guard lock(viewListLock_);
-    for (const PanelEntry& panel : views_.panels) {
-        if (panel.kind == PanelKind::Snapshot && recording_ != nullptr && recording_->IsOpen()) {
-            if (panel.setChannelCounts) {
-                panel.setChannelCounts(recording_->FilePinCount(), recording_->FileExtraCount());
-            }
-            if (panel.redrawGrids) panel.redrawGrids();
+    for (ViewSubscriber* view : views_) {
+        if (!view->ShowsLiveSignal() && recording_ != nullptr && recording_->IsOpen()) {
+            view->SetChannelCounts(recording_->FilePinCount(), recording_->FileExtraCount());
+            view->RedrawGrids();
         }
-        if (panel.mailbox != nullptr) panel.mailbox->Post(msg::SelectionChanged{});
+        view->PostPanel(msg::SelectionChanged{});
     }
 }
 

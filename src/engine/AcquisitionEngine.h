@@ -13,7 +13,7 @@
 #include "engine/ChannelList.h"
 #include "engine/RecordingMessage.h"
 #include "engine/SampleRing.h"
-#include "engine/ViewLists.h"
+#include "engine/ViewSubscriber.h"
 #include "platform/CriticalSection.h"
 #include "platform/PeriodicTimer.h"
 
@@ -93,7 +93,8 @@ class AcquisitionEngine {
     const AcquisitionState& State() const { return state_; }
     ChannelList& Channels() { return channels_; }
     std::array<uint8_t, kChannelPositions>& ChannelStateMap() { return channelStateMap_; }
-    ViewLists& Views() { return views_; }
+    // The open views; changed and read only under ViewListLock().
+    ViewSubscriberList& Views() { return views_; }
     int32_t* SampleBlock() { return sampleBlock_.get(); }
     SampleRing& Ring() { return ring_; }
     CriticalSection& CycleLock() { return cycleLock_; }
@@ -126,7 +127,7 @@ class AcquisitionEngine {
     AcquisitionState state_;
     ChannelList channels_;
     std::array<uint8_t, kChannelPositions> channelStateMap_{};
-    ViewLists views_;
+    ViewSubscriberList views_;
     std::unique_ptr<int32_t[]> sampleBlock_;
     bool screenSaved_ = false;
 

@@ -385,7 +385,7 @@ std::array<uint8_t, kChannelPositions>& AcquisitionSession::ChannelStateMap() {
     return parts_->engine.ChannelStateMap();
 }
 
-ViewLists& AcquisitionSession::Views() {
+std::vector<ViewSubscriber*>& AcquisitionSession::Views() {
     return parts_->engine.Views();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/RecordingMessage.h"
 #include "platform/FileTime.h"
@@ -29,7 +30,7 @@ class NewFileDialogs;
 class ProgramSettings;
 class ScreenSaverGuard;
 class UserPrompt;
-struct ViewLists;
+class ViewSubscriber;
 
 // The acquisition engine, its control (gate state and decimation) and the
 // recording file with its thread, wired to each other and to the ports a
@@ -200,9 +201,9 @@ class AcquisitionSession {
 
     // The selection map of the live channels (user-interface thread).
     std::array<uint8_t, kChannelPositions>& ChannelStateMap();
-    // The view lists and their lock; the lock the views read the channel
+    // The view subscribers and their lock; the lock the views read the channel
     // list under.
-    ViewLists& Views();
+    std::vector<ViewSubscriber*>& Views();
     CriticalSection& ViewListLock();
     CriticalSection& DataLock();
     // The file the snapshot views and the file panels read; the front end

@@ -1,7 +1,7 @@
 #pragma once
 
-// The view lists the session's engine and control fill the views through,
+// The view subscribers the session's engine and control fill the views through,
 // and the messages their control panels and trace windows take.
 #include "engine/PanelMessage.h"
 #include "engine/TraceMessage.h"
-#include "engine/ViewLists.h"
+#include "engine/ViewSubscriber.h"

@@ -77,6 +77,7 @@
 #include "views/COscBar.h"
 #include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
+#include "views/ViewBarSubscriber.h"
 #include "widgets/ChannelGrid.h"
 #include "widgets/ElectrodeNamesLoader.h"
 #include "widgets/QtLabelFileDialog.h"
@@ -164,12 +165,11 @@ AcquisitionSession::Ports CMainFrame::SessionPorts() {
 
 CMainFrame::~CMainFrame() {
     mailbox_.Detach();
+    viewMailbox_.Detach();
     session_.StopTimer();
     // Views still open go now, not as child widgets after the engine is gone;
     // the tabs also hold closed panels whose deletion is still pending.
-    for (const ViewBookkeeping::View& view : std::vector(views_.Views())) {
-        views_.Close(view.trace, false, false);
-    }
+    for (const ViewId id : views_.IdsToClose()) views_.Close(id, false, false);
     delete viewTabs_;
     viewTabs_ = nullptr;
     // Their threads read the channel list under the data lock.
@@ -680,7 +680,7 @@ void CMainFrame::GoToRecord(int64_t n) {
     if (n >= 1) recordList_->SelectRow(n - 1);
     const std::vector<CSnapBar*> panels = SnapshotPanels();
     for (CSnapBar* bar : panels) {
-        if (bar->TraceInbox() == views_.Current() && bar->Independent()) {
+        if (bar->Id() == views_.Current() && bar->Independent()) {
             bar->GoToRecord(n);
             return;
         }
@@ -782,7 +782,7 @@ void CMainFrame::ShowNewLabels() {
     const bool running = engine.running;
     // A view opened before the table existed holds none yet.
     for (const ViewBookkeeping::View& view : views_.Views()) {
-        if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
+        if (auto* bar = qobject_cast<COscBar*>(view.panel)) {
             bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
                                engine.extraCount);
             if (running) bar->Inbox().Post(msg::SelectionChanged{});
@@ -882,54 +882,49 @@ void CMainFrame::OnAbout() {
 
 // ---- views ----------------------------------------------------------------
 
-void CMainFrame::OpenView(PanelKind kind) {
-    if (kind == PanelKind::Snapshot) {
+void CMainFrame::OpenView(ViewKind kind) {
+    if (kind == ViewKind::Snapshot) {
         OpenSnapshotView();
         return;
     }
-    // The trace window's identity exists only once the view's thread runs.
-    auto trace = std::make_shared<TraceMailbox*>(nullptr);
-    auto* bar = new COscBar(MakeViewContext(kind, trace));
-    *trace = bar->TraceInbox();
+    const ViewId id = views_.NewId();
+    auto* bar = new COscBar(MakeViewContext(kind, id));
     const EngineSnapshot engine = session_.Engine();
     bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
                        engine.extraCount);
-    const PanelEntry panel = PanelOf(bar, PanelKind::Oscilloscope);
-    AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
+    AddView(id, kind, std::make_shared<ViewBarSubscriber>(bar, kind), bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
-    PlaceNewView(bar->TraceInbox());
+    PlaceNewView(id);
     if (session_.Engine().running) {
         bar->TraceInbox()->Post(msg::Rate{DataOutputRate(), 0});
     }
 }
 
-ViewContext CMainFrame::MakeViewContext(PanelKind kind, std::shared_ptr<TraceMailbox*> trace) {
+ViewContext CMainFrame::MakeViewContext(ViewKind kind, ViewId id) {
     ViewContext context;
+    context.id = id;
     context.settings = &settings_;
-    context.frame = &mailbox_;
+    context.frame = &viewMailbox_;
     context.dockArea = viewArea_;
     context.dataLock = &session_.DataLock();
     context.orphans = &orphans_;
     context.section =
-        QString(kind == PanelKind::Oscilloscope ? ShellTexts::kOscName : ShellTexts::kSnapName)
+        QString(kind == ViewKind::Oscilloscope ? ShellTexts::kOscName : ShellTexts::kSnapName)
             .arg(views_.NextNumber(kind))
             .toStdString();
     context.fileTitle = [this] {
         const FileSnapshot file = session_.File();
         return file.open ? QString::fromStdString(file.title) : QString();
     };
-    context.onFloating = [this, trace](bool floating) {
-        if (*trace != nullptr) views_.SetFloating(*trace, floating);
-    };
+    context.onFloating = [this, id](bool floating) { views_.SetFloating(id, floating); };
     return context;
 }
 
 void CMainFrame::OpenSnapshotView() {
-    auto trace = std::make_shared<TraceMailbox*>(nullptr);
-    const int number = views_.NextNumber(PanelKind::Snapshot);
+    const ViewId id = views_.NewId();
+    const int number = views_.NextNumber(ViewKind::Snapshot);
     auto* bar =
-        new CSnapBar(MakeViewContext(PanelKind::Snapshot, trace), session_.ViewedFile(), number);
-    *trace = bar->TraceInbox();
+        new CSnapBar(MakeViewContext(ViewKind::Snapshot, id), session_.ViewedFile(), number);
     const FileSnapshot file = session_.File();
     const bool fileKnown = file.reading || (file.writing && file.setUp);
     if (fileKnown) {
@@ -941,22 +936,15 @@ void CMainFrame::OpenSnapshotView() {
         bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
                            engine.extraCount);
     }
-    PanelEntry panel = PanelOf(bar, PanelKind::Snapshot);
-    QPointer<CSnapBar> guarded(bar);
-    panel.takeLiveChannelSet = [this, guarded](int pins, int extras) {
-        QMetaObject::invokeMethod(
-            guarded,
-            [this, guarded, pins, extras] {
-                if (!guarded) return;
-                guarded->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), pins,
-                                       extras);
-            },
-            Qt::QueuedConnection);
+    // Run on this thread, with the panel still there.
+    const auto takeLiveChannelSet = [this, bar](int pins, int extras) {
+        bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), pins, extras);
     };
-    AddView(TraceEntry{bar->TraceInbox(), TraceKind::Snapshot, true}, panel, bar,
+    AddView(id, ViewKind::Snapshot,
+            std::make_shared<ViewBarSubscriber>(bar, ViewKind::Snapshot, takeLiveChannelSet), bar,
             bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
-    PlaceNewView(bar->TraceInbox());
+    PlaceNewView(id);
     bar->SetUp();
     if (fileKnown && session_.File().records > 0) {
         // The linked views' record, read or being written; the box says so
@@ -965,36 +953,11 @@ void CMainFrame::OpenSnapshotView() {
     }
 }
 
-PanelEntry CMainFrame::PanelOf(CViewBar* bar, PanelKind kind) {
-    PanelEntry panel;
-    panel.mailbox = &bar->Inbox();
-    panel.kind = kind;
-    // The cycle asks for redraws from its own thread: the grids repaint on ours.
-    QPointer<CViewBar> guarded(bar);
-    panel.redrawGrids = [guarded] {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded] {
-                if (guarded) guarded->RedrawGrids();
-            },
-            Qt::QueuedConnection);
-    };
-    panel.setChannelCounts = [guarded](int pins, int extras) {
-        QMetaObject::invokeMethod(
-            guarded,
-            [guarded, pins, extras] {
-                if (guarded) guarded->SetChannelCounts(pins, extras);
-            },
-            Qt::QueuedConnection);
-    };
-    return panel;
-}
-
 std::vector<CSnapBar*> CMainFrame::SnapshotPanels() const {
     std::vector<CSnapBar*> panels;
     for (const ViewBookkeeping::View& view : views_.Views()) {
-        if (view.kind != PanelKind::Snapshot) continue;
-        if (auto* bar = qobject_cast<CSnapBar*>(static_cast<QWidget*>(view.panelWindow))) {
+        if (view.kind != ViewKind::Snapshot) continue;
+        if (auto* bar = qobject_cast<CSnapBar*>(view.panel)) {
             panels.push_back(bar);
         }
     }
@@ -1002,23 +965,23 @@ std::vector<CSnapBar*> CMainFrame::SnapshotPanels() const {
 }
 
 void CMainFrame::OnNewSnapshot() {
-    OpenView(PanelKind::Snapshot);
+    OpenView(ViewKind::Snapshot);
 }
 
-int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
-                        QWidget* traceWindow) {
-    const int number = views_.Add(trace, panel, panelWindow, traceWindow);
-    const QString name = QString(panel.kind == PanelKind::Oscilloscope ? ShellTexts::kOscName
-                                                                       : ShellTexts::kSnapName)
-                             .arg(number);
+int CMainFrame::AddView(ViewId id, ViewKind kind, std::shared_ptr<ViewSubscriber> subscriber,
+                        CViewBar* panel, CTraceWnd* traceWindow) {
+    const int number = views_.Add(id, kind, std::move(subscriber), panel, traceWindow);
+    const QString name =
+        QString(kind == ViewKind::Oscilloscope ? ShellTexts::kOscName : ShellTexts::kSnapName)
+            .arg(number);
     if (traceWindow != nullptr) viewArea_->addSubWindow(traceWindow)->show();
-    if (panelWindow != nullptr) {
+    if (panel != nullptr) {
         // Scrolled when the split leaves it less than it needs, so the
         // traces keep most of the height.
         auto* page = new QScrollArea;
         page->setFrameShape(QFrame::NoFrame);
         page->setWidgetResizable(true);
-        page->setWidget(panelWindow);
+        page->setWidget(panel);
         viewTabs_->addTab(page, name);
         viewTabs_->setCurrentWidget(page);
     }
@@ -1029,12 +992,10 @@ int CMainFrame::AddView(const TraceEntry& trace, const PanelEntry& panel, QWidge
 
 void CMainFrame::CloseAllViews() {
     // By id: a view made before a close arrives may sit at a closed view's address.
-    const std::vector<uint64_t> ids = views_.IdsToClose();
+    const std::vector<ViewId> ids = views_.IdsToClose();
     if (ids.empty()) return;
     closingViews_ = true;
-    const auto closeView = [this](uint64_t id) {
-        if (TraceMailbox* trace = views_.TraceOf(id)) OnCloseView(trace);
-    };
+    const auto closeView = [this](ViewId id) { OnCloseView(id); };
     for (size_t i = 0; i + 1 < ids.size(); ++i) {
         QMetaObject::invokeMethod(
             this, [closeView, id = ids[i]] { closeView(id); }, Qt::QueuedConnection);
@@ -1048,14 +1009,14 @@ void CMainFrame::CloseAllViews() {
 }
 
 void CMainFrame::CloseAllViewsNow() {
-    for (TraceMailbox* trace : views_.TracesToClose()) OnCloseView(trace, true);
+    for (const ViewId id : views_.IdsToClose()) OnCloseView(id, true);
 }
 
-void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
+void CMainFrame::OnCloseView(ViewId id, bool force) {
     ViewBookkeeping::View closed;
     const bool running = session_.Engine().running;
     const bool fileOpen = session_.File().open;
-    switch (views_.Close(trace, running && !force, fileOpen && !force, &closed)) {
+    switch (views_.Close(id, running && !force, fileOpen && !force, &closed)) {
         case ViewBookkeeping::CloseOutcome::NotFound:
             return;
         case ViewBookkeeping::CloseOutcome::AskToCloseFile:
@@ -1071,13 +1032,13 @@ void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
         case ViewBookkeeping::CloseOutcome::Closed:
             break;
     }
-    if (auto* panel = static_cast<QWidget*>(closed.panelWindow)) {
+    if (CViewBar* panel = closed.panel) {
         QWidget* page = TabPageOf(panel);
         if (page != nullptr) viewTabs_->removeTab(viewTabs_->indexOf(page));
         panel->deleteLater();
         if (page != nullptr && page != panel) page->deleteLater();
     }
-    if (auto* window = static_cast<QWidget*>(closed.traceWindow)) {
+    if (CTraceWnd* window = closed.traceWindow) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
             sub->deleteLater();
         } else {
@@ -1091,28 +1052,24 @@ void CMainFrame::OnCloseView(TraceMailbox* trace, bool force) {
     UpdateCommandStates();
 }
 
-void CMainFrame::OnActivateView(bool fromPanel, TraceMailbox* trace) {
+void CMainFrame::OnActivateView(bool fromPanel, ViewId id) {
     if (closingViews_ || session_.Engine().ignoreViewActivation) return;
-    if (!views_.Activate(trace)) return;
-    const ViewBookkeeping::View* view = views_.Find(trace);
+    if (!views_.Activate(id)) return;
+    const ViewBookkeeping::View* view = views_.Find(id);
     if (view == nullptr) return;
-    if (!fromPanel && view->panelWindow != nullptr) {
-        if (QWidget* page = TabPageOf(static_cast<QWidget*>(view->panelWindow))) {
-            viewTabs_->setCurrentWidget(page);
-        }
+    if (!fromPanel && view->panel != nullptr) {
+        if (QWidget* page = TabPageOf(view->panel)) viewTabs_->setCurrentWidget(page);
     }
     for (const ViewBookkeeping::View& other : views_.Views()) {
-        if (other.trace != nullptr) {
-            other.trace->Post(msg::Caption{other.trace == trace, false});
-        }
+        other.subscriber->PostTrace(msg::Caption{other.id == id, false});
     }
-    if (auto* bar = qobject_cast<CSnapBar*>(static_cast<QWidget*>(view->panelWindow))) {
+    if (auto* bar = qobject_cast<CSnapBar*>(view->panel)) {
         if (bar->CurrentRecord() >= 1) recordList_->SelectRow(bar->CurrentRecord() - 1);
     }
 }
 
 void CMainFrame::OnNewOscilloscope() {
-    OpenView(PanelKind::Oscilloscope);
+    OpenView(ViewKind::Oscilloscope);
 }
 
 void CMainFrame::OnTile() {
@@ -1127,18 +1084,18 @@ void CMainFrame::PlaceViews(bool cascade) {
     const QSize client = viewArea_->viewport()->size();
     const auto placed = cascade ? views_.Cascade(client.width(), client.height())
                                 : views_.Tile(client.width(), client.height());
-    for (const auto& [trace, rect] : placed) {
-        const ViewBookkeeping::View* view = views_.Find(trace);
+    for (const auto& [id, rect] : placed) {
+        const ViewBookkeeping::View* view = views_.Find(id);
         if (view == nullptr || view->traceWindow == nullptr) continue;
-        auto* window = static_cast<QWidget*>(view->traceWindow);
+        QWidget* window = view->traceWindow;
         QWidget* target = qobject_cast<QMdiSubWindow*>(window->parentWidget());
         if (target == nullptr) target = window;
         target->setGeometry(rect.x, rect.y, rect.width, rect.height);
     }
 }
 
-void CMainFrame::PlaceNewView(TraceMailbox* trace) {
-    const ViewBookkeeping::View* view = views_.Find(trace);
+void CMainFrame::PlaceNewView(ViewId id) {
+    const ViewBookkeeping::View* view = views_.Find(id);
     if (view == nullptr || view->floating || view->traceWindow == nullptr) return;
     PlaceViews(false);
 }
@@ -1149,9 +1106,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::Resize) {
         const QSize before = static_cast<QResizeEvent*>(event)->oldSize();
         bool tiled = before.isValid();
-        for (const auto& [trace, rect] : views_.Tile(before.width(), before.height())) {
-            const ViewBookkeeping::View* view = views_.Find(trace);
-            auto* window = view != nullptr ? static_cast<QWidget*>(view->traceWindow) : nullptr;
+        for (const auto& [id, rect] : views_.Tile(before.width(), before.height())) {
+            const ViewBookkeeping::View* view = views_.Find(id);
+            QWidget* window = view != nullptr ? view->traceWindow : nullptr;
             QWidget* host =
                 window != nullptr ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
             tiled = tiled && host != nullptr &&
@@ -1163,17 +1120,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::OnDockAndCascadeAll() {
-    for (TraceMailbox* trace : views_.FloatingViews()) {
-        const ViewBookkeeping::View* view = views_.Find(trace);
-        auto* window = view != nullptr
-                           ? qobject_cast<CTraceWnd*>(static_cast<QWidget*>(view->traceWindow))
-                           : nullptr;
-        if (window != nullptr) {
-            window->DockInViewArea();
-        } else if (view != nullptr && view->traceWindow != nullptr) {
-            viewArea_->addSubWindow(static_cast<QWidget*>(view->traceWindow))->show();
-        }
-        views_.SetFloating(trace, false);
+    for (const ViewId id : views_.FloatingViews()) {
+        const ViewBookkeeping::View* view = views_.Find(id);
+        if (view != nullptr && view->traceWindow != nullptr) view->traceWindow->DockInViewArea();
+        views_.SetFloating(id, false);
     }
     PlaceViews(true);
 }
@@ -1196,15 +1146,13 @@ void CMainFrame::RefreshChannelGrids() {
 
 void CMainFrame::ColorSettingsChanged() {
     for (const ViewBookkeeping::View& view : views_.Views()) {
-        auto* bar = qobject_cast<CViewBar*>(static_cast<QWidget*>(view.panelWindow));
+        CViewBar* bar = view.panel;
         if (bar == nullptr) continue;
         bar->ColorsChanged();
         bar->RedrawGrids();
         // An idle snapshot view waits for no record: it takes the new colours
         // and offset limits now.
-        if (view.kind == PanelKind::Snapshot && view.trace != nullptr) {
-            view.trace->Post(msg::Relayout{});
-        }
+        if (view.kind == ViewKind::Snapshot) view.subscriber->PostTrace(msg::Relayout{});
     }
     RefreshChannelGrids();
 }
@@ -1231,20 +1179,27 @@ bool CMainFrame::IsHardwareGrid(const void* notifier) const {
 
 // ---- messages and closing --------------------------------------------------
 
-void CMainFrame::OnMessage(const FrameMessage& message) {
+void CMainFrame::OnViewEvent(const ViewEvent& event) {
     std::visit(Overloaded{
-                   [this](const msg::CloseView& m) { OnCloseView(m.trace); },
-                   [this](const msg::ViewActivated& m) { OnActivateView(m.fromPanel, m.trace); },
+                   [this](const msg::CloseView& m) { OnCloseView(m.view); },
+                   [this](const msg::ViewActivated& m) { OnActivateView(m.fromPanel, m.view); },
                    // The record list and linked snapshot views take it with their windows.
                    [this](const msg::GoToRecord& m) { GoToRecord(m.n); },
-                   [this](const msg::RecordDone& m) {
-                       OnRecordDone(m);
-                       UpdateCommandStates();
-                       ShowQueuedRecords();
-                       ShowRecording();
-                   },
                },
-               message);
+               event);
+}
+
+void CMainFrame::OnMessage(const FrameMessage& message) {
+    std::visit(
+        Overloaded{
+            [this](const msg::RecordDone& m) {
+                OnRecordDone(m);
+                UpdateCommandStates();
+                ShowQueuedRecords();
+                ShowRecording();
+            },
+        },
+        message);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -109,7 +109,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     int StatusOutputRate() const;
     std::string ChannelLabelOf(int position) const;
     bool IsHardwareGrid(const void* notifier) const;
-    void OpenView(PanelKind kind);
+    void OpenView(ViewKind kind);
     void RetryStop();
     // The recording pane from the file, the run and the disk's free space;
     // done after each record written, each command and once a second.
@@ -117,8 +117,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
     // A view joins the frame: its panel becomes a tab, its trace window goes
     // into the view area. Returns its number.
-    int AddView(const TraceEntry& trace, const PanelEntry& panel, QWidget* panelWindow,
-                QWidget* traceWindow);
+    int AddView(ViewId id, ViewKind kind, std::shared_ptr<ViewSubscriber> subscriber,
+                CViewBar* panel, CTraceWnd* traceWindow);
     void CloseAllViews();
 
     // File Open with the path chosen: closes every view, opens the file for
@@ -194,9 +194,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void OnNewSnapshot();
     void OnMatlabExport();
     void OpenSnapshotView();
-    ViewContext MakeViewContext(PanelKind kind, std::shared_ptr<TraceMailbox*> trace);
-    // The view lists' entry of a control panel, its grids reached on this thread.
-    static PanelEntry PanelOf(CViewBar* bar, PanelKind kind);
+    ViewContext MakeViewContext(ViewKind kind, ViewId id);
     void OnTile();
     void OnCascade();
     void OnDockAndCascadeAll();
@@ -217,15 +215,16 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     QWidget* TabPageOf(QWidget* panel) const;
     // A view just opened in the view area joins the others tiled; alone it
     // fills the area.
-    void PlaceNewView(TraceMailbox* trace);
+    void PlaceNewView(ViewId id);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Tile or Cascade the views docked in the view area.
     void PlaceViews(bool cascade);
     void OnMessage(const FrameMessage& message);
+    void OnViewEvent(const ViewEvent& event);
     // `force`: closes also the first snapshot view of an open file.
-    void OnCloseView(TraceMailbox* trace, bool force = false);
-    void OnActivateView(bool fromPanel, TraceMailbox* trace);
+    void OnCloseView(ViewId id, bool force = false);
+    void OnActivateView(bool fromPanel, ViewId id);
     void ReinitHardwarePanel();
     // The "File Info" and "List" tabs, shown or taken away.
     void ShowFileTabs(bool fileInfo, bool list);
@@ -252,6 +251,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // The session's ports come first, so that they outlive it.
     FrameEngineHost host_{*this};
     QtMailbox<FrameMessage> mailbox_{this, [this](const FrameMessage& m) { OnMessage(m); }};
+    QtMailbox<ViewEvent> viewMailbox_{this, [this](const ViewEvent& e) { OnViewEvent(e); }};
     std::string bidsRoot_;  // the dataset folder of the last export
     std::unique_ptr<QtUserPrompt> ownPrompt_;
     UserPrompt* prompt_ = nullptr;

@@ -50,10 +50,10 @@ bool FrameEngineHost::IsHardwareGrid(const void* notifier) const {
 
 // The view windows are not built yet; Go runs every other step.
 void FrameEngineHost::OpenSnapshotView() {
-    frame_.OpenView(PanelKind::Snapshot);
+    frame_.OpenView(ViewKind::Snapshot);
 }
 void FrameEngineHost::OpenOscilloscopeView() {
-    frame_.OpenView(PanelKind::Oscilloscope);
+    frame_.OpenView(ViewKind::Oscilloscope);
 }
 
 bool FrameEngineHost::ScheduleStopRetry(std::chrono::milliseconds delay) {

@@ -1,5 +1,6 @@
 #include "shell/ViewBookkeeping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -7,17 +8,17 @@
 
 namespace ondrix {
 
-ViewBookkeeping::ViewBookkeeping(ViewLists& lists, CriticalSection& viewListLock)
-    : lists_(lists), lock_(viewListLock) {}
+ViewBookkeeping::ViewBookkeeping(ViewSubscriberList& engineViews, CriticalSection& viewListLock)
+    : engineViews_(engineViews), lock_(viewListLock) {}
 
-int ViewBookkeeping::NextNumber(PanelKind kind) const {
-    return (kind == PanelKind::Oscilloscope ? oscNumber_ : snapNumber_) + 1;
+int ViewBookkeeping::NextNumber(ViewKind kind) const {
+    return (kind == ViewKind::Oscilloscope ? oscNumber_ : snapNumber_) + 1;
 }
 
-int ViewBookkeeping::Add(const TraceEntry& trace, const PanelEntry& panel, void* panelWindow,
-                         void* traceWindow) {
-    const int number = NextNumber(panel.kind);
-    if (panel.kind == PanelKind::Oscilloscope) {
+int ViewBookkeeping::Add(ViewId id, ViewKind kind, std::shared_ptr<ViewSubscriber> subscriber,
+                         CViewBar* panel, CTraceWnd* traceWindow) {
+    const int number = NextNumber(kind);
+    if (kind == ViewKind::Oscilloscope) {
         ++oscCount_;
         ++oscNumber_;
     } else {
@@ -25,123 +26,107 @@ int ViewBookkeeping::Add(const TraceEntry& trace, const PanelEntry& panel, void*
         ++snapNumber_;
     }
     std::lock_guard lock(lock_);
-    lists_.panels.push_back(panel);
-    lists_.traces.push_back(trace);
+    engineViews_.push_back(subscriber.get());
     views_.push_back(
-        View{trace.mailbox, panel.kind, number, false, false, panelWindow, traceWindow, ++lastId_});
-    current_ = trace.mailbox;
+        View{id, kind, number, false, false, panel, traceWindow, std::move(subscriber)});
+    current_ = id;
     return number;
 }
 
-int ViewBookkeeping::IndexOf(TraceMailbox* trace) const {
+int ViewBookkeeping::IndexOf(ViewId id) const {
     for (size_t i = 0; i < views_.size(); ++i) {
-        if (views_[i].trace == trace) return static_cast<int>(i);
+        if (views_[i].id == id) return static_cast<int>(i);
     }
     return -1;
 }
 
-const ViewBookkeeping::View* ViewBookkeeping::Find(TraceMailbox* trace) const {
-    const int i = IndexOf(trace);
+const ViewBookkeeping::View* ViewBookkeeping::Find(ViewId id) const {
+    const int i = IndexOf(id);
     return i < 0 ? nullptr : &views_[static_cast<size_t>(i)];
 }
 
-ViewBookkeeping::CloseOutcome ViewBookkeeping::Close(TraceMailbox* trace, bool running,
-                                                     bool fileOpen, View* closed) {
+ViewBookkeeping::CloseOutcome ViewBookkeeping::Close(ViewId id, bool running, bool fileOpen,
+                                                     View* closed) {
     std::lock_guard lock(lock_);
-    const int index = IndexOf(trace);
+    const int index = IndexOf(id);
     if (index < 0) return CloseOutcome::NotFound;
     const View& view = views_[static_cast<size_t>(index)];
-    if (view.kind == PanelKind::Snapshot && fileOpen) {
+    if (view.kind == ViewKind::Snapshot && fileOpen) {
         for (const View& other : views_) {
-            if (other.kind != PanelKind::Snapshot) continue;
-            if (other.trace == trace) return CloseOutcome::AskToCloseFile;
+            if (other.kind != ViewKind::Snapshot) continue;
+            if (other.id == id) return CloseOutcome::AskToCloseFile;
             break;
         }
     }
-    if (view.kind == PanelKind::Oscilloscope && running && oscCount_ == 1) {
+    if (view.kind == ViewKind::Oscilloscope && running && oscCount_ == 1) {
         return CloseOutcome::LastLiveView;
     }
 
     if (closed != nullptr) *closed = view;
-    int& count = view.kind == PanelKind::Oscilloscope ? oscCount_ : snapCount_;
-    int& number = view.kind == PanelKind::Oscilloscope ? oscNumber_ : snapNumber_;
+    int& count = view.kind == ViewKind::Oscilloscope ? oscCount_ : snapCount_;
+    int& number = view.kind == ViewKind::Oscilloscope ? oscNumber_ : snapNumber_;
     --count;
     if (view.number == number) --number;
     if (count == 0) number = 0;
 
-    lists_.traces.erase(lists_.traces.begin() + index);
-    lists_.panels.erase(lists_.panels.begin() + index);
+    std::erase(engineViews_, view.subscriber.get());
     views_.erase(views_.begin() + index);
     if (views_.empty()) {
-        current_ = nullptr;
+        current_ = 0;
     } else {
         const size_t next = std::min(static_cast<size_t>(index), views_.size() - 1);
-        current_ = views_[next].trace;
+        current_ = views_[next].id;
     }
     return CloseOutcome::Closed;
 }
 
-std::vector<TraceMailbox*> ViewBookkeeping::TracesToClose() {
+std::vector<ViewId> ViewBookkeeping::IdsToClose() {
     std::lock_guard lock(lock_);
-    current_ = nullptr;
-    std::vector<TraceMailbox*> traces;
-    for (const View& view : views_) traces.push_back(view.trace);
-    return traces;
-}
-
-std::vector<uint64_t> ViewBookkeeping::IdsToClose() {
-    std::vector<uint64_t> ids;
+    current_ = 0;
+    std::vector<ViewId> ids;
     for (const View& view : views_) ids.push_back(view.id);
-    TracesToClose();
     return ids;
 }
 
-TraceMailbox* ViewBookkeeping::TraceOf(uint64_t id) const {
-    for (const View& view : views_) {
-        if (view.id == id) return view.trace;
-    }
-    return nullptr;
-}
-
-bool ViewBookkeeping::Activate(TraceMailbox* trace) {
+bool ViewBookkeeping::Activate(ViewId id) {
     // Never waits: activation must not queue behind a cycle's posting.
     const std::unique_lock lock(lock_, std::try_to_lock);
     if (!lock.owns_lock()) return false;
-    const int index = IndexOf(trace);
+    const int index = IndexOf(id);
     if (index >= 0) {
-        current_ = trace;
-        for (View& view : views_) view.active = view.trace == trace;
+        current_ = id;
+        for (View& view : views_) view.active = view.id == id;
     }
     return index >= 0;
 }
 
-void ViewBookkeeping::SetFloating(TraceMailbox* trace, bool floating) {
+void ViewBookkeeping::SetFloating(ViewId id, bool floating) {
     std::lock_guard lock(lock_);
-    const int index = IndexOf(trace);
+    const int index = IndexOf(id);
     if (index >= 0) views_[static_cast<size_t>(index)].floating = floating;
 }
 
-std::vector<TraceMailbox*> ViewBookkeeping::FloatingViews() const {
-    std::vector<TraceMailbox*> traces;
+std::vector<ViewId> ViewBookkeeping::FloatingViews() const {
+    std::vector<ViewId> ids;
     for (const View& view : views_) {
-        if (view.floating) traces.push_back(view.trace);
+        if (view.floating) ids.push_back(view.id);
     }
-    return traces;
+    return ids;
 }
 
-std::vector<TraceMailbox*> ViewBookkeeping::DockedLocked() const {
-    std::vector<TraceMailbox*> traces;
+std::vector<ViewId> ViewBookkeeping::DockedLocked() const {
+    std::vector<ViewId> ids;
     for (const View& view : views_) {
-        if (!view.floating) traces.push_back(view.trace);
+        if (!view.floating) ids.push_back(view.id);
     }
-    return traces;
+    return ids;
 }
 
-std::vector<std::pair<TraceMailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Tile(
-    int clientWidth, int clientHeight) {
+std::vector<std::pair<ViewId, ViewBookkeeping::Rect>> ViewBookkeeping::Tile(int clientWidth,
+                                                                            int clientHeight) {
     std::lock_guard lock(lock_);
-    const std::vector<TraceMailbox*> docked = DockedLocked();
-    std::vector<std::pair<TraceMailbox*, Rect>> placed;
+    const std::vector<ViewId> docked = DockedLocked();
+    std::vector<std::pair<ViewId, Rect>> placed;
     const int n = static_cast<int>(docked.size());
     if (n == 0) return placed;
     const int columns = static_cast<int>(std::sqrt(static_cast<double>(n)));
@@ -156,11 +141,11 @@ std::vector<std::pair<TraceMailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Ti
     return placed;
 }
 
-std::vector<std::pair<TraceMailbox*, ViewBookkeeping::Rect>> ViewBookkeeping::Cascade(
-    int clientWidth, int clientHeight) {
+std::vector<std::pair<ViewId, ViewBookkeeping::Rect>> ViewBookkeeping::Cascade(int clientWidth,
+                                                                               int clientHeight) {
     std::lock_guard lock(lock_);
-    const std::vector<TraceMailbox*> docked = DockedLocked();
-    std::vector<std::pair<TraceMailbox*, Rect>> placed;
+    const std::vector<ViewId> docked = DockedLocked();
+    std::vector<std::pair<ViewId, Rect>> placed;
     const int n = static_cast<int>(docked.size());
     for (int k = 0; k < n; ++k) {
         placed.push_back({docked[static_cast<size_t>(k)],

@@ -1,32 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "session/ViewRegistry.h"
+#include "views/ViewKind.h"
+#include "views/ViewMessage.h"
 
 namespace ondrix {
 
+class CTraceWnd;
+class CViewBar;
 class CriticalSection;
 
-// The frame's record of its views: the engine's lists A (trace windows) and B
-// (control panels), always changed together under the view-list lock, the
-// numbers of the views ("Osc %d", "Snap %d"), the current view, and the
-// arrangement of the docked trace windows.
+// The frame's record of its views: the engine's view list, changed only here
+// and under the view-list lock, the numbers of the views ("Osc %d",
+// "Snap %d"), the current view, and the arrangement of the docked trace
+// windows. Window thread only; the engine reads its list from the cycle's
+// thread under the same lock.
 class ViewBookkeeping {
   public:
     struct View {
-        TraceMailbox* trace = nullptr;  // the view's identity in close and activation messages
-        PanelKind kind = PanelKind::Oscilloscope;
+        ViewId id = 0;  // never reused: names the view in messages and in closes done later
+        ViewKind kind = ViewKind::Oscilloscope;
         int number = 0;
         bool active = false;
         bool floating = false;
-        void* panelWindow = nullptr;  // owned by the frame
-        void* traceWindow = nullptr;
-        // Never reused, unlike the mailbox's address: for a close decided
-        // now and done later.
-        uint64_t id = 0;
+        CViewBar* panel = nullptr;  // owned by the frame
+        CTraceWnd* traceWindow = nullptr;
+        // In the engine's list while the view is in this one.
+        std::shared_ptr<ViewSubscriber> subscriber;
     };
 
     struct Rect {
@@ -41,56 +45,58 @@ class ViewBookkeeping {
         Closed,
     };
 
-    ViewBookkeeping(ViewLists& lists, CriticalSection& viewListLock);
+    ViewBookkeeping(ViewSubscriberList& engineViews, CriticalSection& viewListLock);
 
+    // The id of the next view, taken before it is made.
+    ViewId NewId() { return ++lastId_; }
     // The number the next view of this kind gets.
-    int NextNumber(PanelKind kind) const;
-    // Appends a view to both lists; it becomes current. Returns its number.
-    int Add(const TraceEntry& trace, const PanelEntry& panel, void* panelWindow, void* traceWindow);
+    int NextNumber(ViewKind kind) const;
+    // Adds a view to the engine's list and ours; it becomes current. Returns
+    // its number.
+    int Add(ViewId id, ViewKind kind, std::shared_ptr<ViewSubscriber> subscriber, CViewBar* panel,
+            CTraceWnd* traceWindow);
 
     // The close rules. On Closed, `closed` holds the view taken out.
-    CloseOutcome Close(TraceMailbox* trace, bool running, bool fileOpen, View* closed = nullptr);
-    // The windows to ask to close, in list order (all views).
-    std::vector<TraceMailbox*> TracesToClose();
-    // The same by view id, for closes done later; TraceOf finds them then.
-    std::vector<uint64_t> IdsToClose();
-    // The trace window of the view with this id; null once it is closed.
-    TraceMailbox* TraceOf(uint64_t id) const;
+    CloseOutcome Close(ViewId id, bool running, bool fileOpen, View* closed = nullptr);
+    // The views to ask to close, in list order (all views); none is current
+    // from now on.
+    std::vector<ViewId> IdsToClose();
 
     // Activation; false when ignored (busy lock, unknown view).
-    bool Activate(TraceMailbox* trace);
+    bool Activate(ViewId id);
 
-    void SetFloating(TraceMailbox* trace, bool floating);
-    std::vector<TraceMailbox*> FloatingViews() const;
+    void SetFloating(ViewId id, bool floating);
+    std::vector<ViewId> FloatingViews() const;
 
     // Placement of the docked trace windows in a client area of the size given.
-    std::vector<std::pair<TraceMailbox*, Rect>> Tile(int clientWidth, int clientHeight);
-    std::vector<std::pair<TraceMailbox*, Rect>> Cascade(int clientWidth, int clientHeight);
+    std::vector<std::pair<ViewId, Rect>> Tile(int clientWidth, int clientHeight);
+    std::vector<std::pair<ViewId, Rect>> Cascade(int clientWidth, int clientHeight);
 
-    int Count(PanelKind kind) const {
-        return kind == PanelKind::Oscilloscope ? oscCount_ : snapCount_;
+    int Count(ViewKind kind) const {
+        return kind == ViewKind::Oscilloscope ? oscCount_ : snapCount_;
     }
-    int LastNumber(PanelKind kind) const {
-        return kind == PanelKind::Oscilloscope ? oscNumber_ : snapNumber_;
+    int LastNumber(ViewKind kind) const {
+        return kind == ViewKind::Oscilloscope ? oscNumber_ : snapNumber_;
     }
     int Size() const { return static_cast<int>(views_.size()); }
     bool Empty() const { return views_.empty(); }
-    TraceMailbox* Current() const { return current_; }
+    // The current view's id; 0 when there is none.
+    ViewId Current() const { return current_; }
     const std::vector<View>& Views() const { return views_; }
-    const View* Find(TraceMailbox* trace) const;
+    const View* Find(ViewId id) const;
     int commonRecord = 0;
 
   private:
-    int IndexOf(TraceMailbox* trace) const;
-    std::vector<TraceMailbox*> DockedLocked() const;
+    int IndexOf(ViewId id) const;
+    std::vector<ViewId> DockedLocked() const;
 
-    ViewLists& lists_;
+    ViewSubscriberList& engineViews_;
     CriticalSection& lock_;
     std::vector<View> views_;
-    TraceMailbox* current_ = nullptr;
+    ViewId current_ = 0;
     int oscCount_ = 0, oscNumber_ = 0;
     int snapCount_ = 0, snapNumber_ = 0;
-    uint64_t lastId_ = 0;
+    ViewId lastId_ = 0;
 };
 
 }  // namespace ondrix

@@ -79,7 +79,7 @@ void CTraceWnd::ApplyCaptionState(bool active, bool tellFrame) {
 
 void CTraceWnd::TellActivated() {
     if (hooks_.frame != nullptr) {
-        hooks_.frame->Post(msg::ViewActivated{false, hooks_.view});
+        hooks_.frame->Post(msg::ViewActivated{false, hooks_.id});
     }
 }
 
@@ -167,7 +167,7 @@ void CTraceWnd::mousePressEvent(QMouseEvent* event) {
     }
     if (CloseButton().contains(at)) {
         if (hooks_.frame != nullptr) {
-            hooks_.frame->Post(msg::CloseView{hooks_.view});
+            hooks_.frame->Post(msg::CloseView{hooks_.id});
         }
         return;
     }

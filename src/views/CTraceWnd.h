@@ -5,7 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "recording/FrameMessage.h"
+#include "engine/TraceMessage.h"
+#include "views/ViewMessage.h"
 #include "views/ViewRect.h"
 
 class QMdiArea;
@@ -27,7 +28,8 @@ class CTraceWnd : public QWidget {
     static constexpr int kCaptionHeight = 18;
 
     struct Hooks {
-        FrameMailbox* frame = nullptr;       // close and activation
+        ViewEventMailbox* frame = nullptr;   // close and activation
+        ViewId id = 0;                       // the view, in those messages
         TraceMailbox* view = nullptr;        // the view thread: sizes, caption state
         std::function<void(int key)> onKey;  // the panel's key handling
         std::function<void(bool floating)> onFloating;

@@ -122,7 +122,7 @@ void CViewBar::BuildControls() {
 
     connect(closeButton_, &QPushButton::clicked, this, [this] {
         if (context_.frame != nullptr) {
-            context_.frame->Post(msg::CloseView{TraceInbox()});
+            context_.frame->Post(msg::CloseView{context_.id});
         }
     });
     connect(trigger_, &QCheckBox::clicked, this, [this](bool on) {
@@ -249,7 +249,7 @@ void CViewBar::OnMessage(const PanelMessage& message) {
 void CViewBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (context_.frame != nullptr && TraceInbox() != nullptr) {
-        context_.frame->Post(msg::ViewActivated{true, TraceInbox()});
+        context_.frame->Post(msg::ViewActivated{true, context_.id});
     }
     PostTrace(msg::Caption{true, false});
 }

@@ -88,6 +88,7 @@ class CViewBar : public QWidget {
     const ViewSettings& Settings() const { return settings_; }
     const std::string& Section() const { return context_.section; }
     PanelMailbox& Inbox() { return inbox_; }
+    ViewId Id() const { return context_.id; }
     virtual TraceMailbox* TraceInbox() = 0;
     virtual CTraceWnd* TraceWindow() = 0;
     QWidget* Control(int id) const;
@@ -125,6 +126,7 @@ class CViewBar : public QWidget {
     CTraceWnd* MakeTraceWindow(View* view, const std::shared_ptr<TraceScreen>& screen) {
         CTraceWnd::Hooks hooks;
         hooks.frame = context_.frame;
+        hooks.id = context_.id;
         hooks.view = &view->Inbox();
         hooks.onKey = [this](int key) { OnNavigationKey(key); };
         hooks.onFloating = context_.onFloating;

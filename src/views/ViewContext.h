@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "recording/FrameMessage.h"
+#include "views/ViewMessage.h"
 
 class QMdiArea;
 
@@ -18,7 +18,8 @@ class ProgramSettings;
 // What a view gets from the window around it.
 struct ViewContext {
     ProgramSettings* settings = nullptr;  // configuration file, colours, load rules
-    FrameMailbox* frame = nullptr;        // close and activation
+    ViewId id = 0;                        // names the view in close and activation
+    ViewEventMailbox* frame = nullptr;    // close, activation and record requests
     QMdiArea* dockArea = nullptr;         // where docked trace windows live
     CriticalSection* dataLock = nullptr;  // guards the channel buffers
     std::string section;                  // "Osc 1": tab text and settings section

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/AcquisitionEngine.h"
 #include "platform/ScreenSaverGuard.h"
 #include "settings/ProgramSettings.h"
+#include "support/FakeView.h"
 
 // Array allocations of exactly this many bytes fail once (0 = none), so the
 // engine can be made to run out of memory for its sample block.
@@ -97,17 +99,11 @@ class Control : public ::testing::Test {
         engine.SetChannelCounts(8, 0);
     }
 
-    void AddView(test::CollectingMailbox<TraceMessage>& trace,
-                 test::CollectingMailbox<PanelMessage>& panel, TraceKind kind) {
+    test::FakeView& AddView(test::FakeView::Shows shows) {
+        test::FakeView& view = views.emplace_back(shows);
         std::lock_guard lock(engine.ViewListLock());
-        engine.Views().traces.push_back({&trace, kind, true});
-        PanelEntry entry;
-        entry.mailbox = &panel;
-        entry.kind = kind == TraceKind::Snapshot ? PanelKind::Snapshot : PanelKind::Oscilloscope;
-        entry.setChannelCounts = [this](int pins, int extras) {
-            panelCounts.push_back({pins, extras});
-        };
-        engine.Views().panels.push_back(entry);
+        engine.Views().push_back(&view);
+        return view;
     }
 
     ProgramSettings settings;
@@ -118,7 +114,7 @@ class Control : public ::testing::Test {
     CountingGuard guard;
     std::unique_ptr<AcquisitionControl> control;
     std::vector<int> periods;
-    std::vector<std::pair<int, int>> panelCounts;
+    std::list<test::FakeView> views;
 };
 
 TEST_F(Control, TimerPeriodOutsideFiftyToThousandMsFallsBackTo250) {
@@ -307,9 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Control, StopWaitsForTheRecordInProgressIn200MsSteps) {
     settings.AcqAndTrig.AcqMode = GateState::kTriggered;  // armed, so stop asks for a pause
-    test::CollectingMailbox<TraceMessage> trace;
-    test::CollectingMailbox<PanelMessage> panel;
-    AddView(trace, panel, TraceKind::Live);
+    test::CollectingMailbox<TraceMessage>& trace = AddView(test::FakeView::Shows::Live).trace;
     ASSERT_EQ(control->Go(), Result::Started);
     trace.Take();
 
@@ -396,10 +390,8 @@ TEST_F(Control, GoOpensTheViewsItNeeds) {
 }
 
 TEST_F(Control, GoTellsExistingViewsTheRateAndTheRecording) {
-    test::CollectingMailbox<TraceMessage> oscTrace, snapTrace;
-    test::CollectingMailbox<PanelMessage> oscPanel, snapPanel;
-    AddView(oscTrace, oscPanel, TraceKind::Live);
-    AddView(snapTrace, snapPanel, TraceKind::Snapshot);
+    test::FakeView& oscView = AddView(test::FakeView::Shows::Live);
+    test::FakeView& snapView = AddView(test::FakeView::Shows::File);
     settings.AcqAndTrig.AcqMode = GateState::kTriggered;
     host.dataRate = 512;
 
@@ -408,32 +400,32 @@ TEST_F(Control, GoTellsExistingViewsTheRateAndTheRecording) {
     EXPECT_EQ(host.oscilloscopeViewsOpened, 0);
     EXPECT_FALSE(control->IgnoreViewActivation());
 
-    const auto osc = oscTrace.Take();
+    const auto osc = oscView.trace.Take();
     ASSERT_EQ(osc.size(), 1u);
     const auto* rate = std::get_if<msg::Rate>(&osc[0]);
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->rate, 512);
-    EXPECT_TRUE(oscPanel.Take().empty());
+    EXPECT_TRUE(oscView.panel.Take().empty());
 
-    const auto snap = snapTrace.Take();
+    const auto snap = snapView.trace.Take();
     ASSERT_EQ(snap.size(), 2u);
     const auto* setup = std::get_if<msg::SnapSetup>(&snap[0]);
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->file, static_cast<RecordingHooks*>(&file));
     EXPECT_EQ(setup->settings, &control->Settings());
     EXPECT_TRUE(std::holds_alternative<msg::Rate>(snap[1]));
-    const auto panel = snapPanel.Take();
+    const auto panel = snapView.panel.Take();
     ASSERT_EQ(panel.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<msg::SelectionChanged>(panel[0]));
-    EXPECT_EQ(panelCounts, (std::vector<std::pair<int, int>>{{8, 0}}));
+    EXPECT_EQ(snapView.LiveSets(), (std::vector<std::pair<int, int>>{{8, 0}}));
+    EXPECT_TRUE(oscView.LiveSets().empty());
+    EXPECT_TRUE(oscView.Counts().empty());
     EXPECT_EQ(control->Settings().AcqMode, GateState::kTriggered) << "the copy taken at Go";
 }
 
 TEST_F(Control, TestAndWriteDisableCommands) {
-    test::CollectingMailbox<TraceMessage> a, b;
-    test::CollectingMailbox<PanelMessage> panelA, panelB;
-    AddView(a, panelA, TraceKind::Live);
-    AddView(b, panelB, TraceKind::Snapshot);
+    test::CollectingMailbox<TraceMessage>& a = AddView(test::FakeView::Shows::Live).trace;
+    test::CollectingMailbox<TraceMessage>& b = AddView(test::FakeView::Shows::File).trace;
     const int refreshes = host.commandRefreshes;
     control->Test();
     for (test::CollectingMailbox<TraceMessage>* trace : {&a, &b}) {

@@ -12,6 +12,7 @@
 #include "engine/MarkingStep.h"
 #include "platform/FileTime.h"
 #include "settings/ProgramSettings.h"
+#include "support/FakeView.h"
 
 namespace ondrix {
 namespace {
@@ -98,13 +99,15 @@ TEST_F(Running, PointerWrapCountsTheWordsOnBothSides) {
 }
 
 TEST_F(Running, NewDataGoesToTheRecordingThreadAndLiveViews) {
-    test::CollectingMailbox<TraceMessage> live, snapshot, closed;
+    test::FakeView liveView, snapshotView(test::FakeView::Shows::File),
+        closedView(test::FakeView::Shows::Live, false);
     {
         std::lock_guard lock(e->engine.ViewListLock());
-        e->engine.Views().traces = {{&live, TraceKind::Live, true},
-                                    {&snapshot, TraceKind::Snapshot, true},
-                                    {&closed, TraceKind::Live, false}};
+        e->engine.Views() = {&liveView, &snapshotView, &closedView};
     }
+    test::CollectingMailbox<TraceMessage>& live = liveView.trace;
+    test::CollectingMailbox<TraceMessage>& snapshot = snapshotView.trace;
+    test::CollectingMailbox<TraceMessage>& closed = closedView.trace;
     e->recording.Take();
     test::FakeRecording file;
     e->engine.SetRecordingHooks(&file);

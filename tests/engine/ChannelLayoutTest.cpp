@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 #include "engine/AcquisitionEngine.h"
 #include "settings/ProgramSettings.h"
+#include "support/FakeView.h"
 
 namespace ondrix {
 namespace {
@@ -112,8 +113,9 @@ TEST_F(ChannelLayout, ListGrowsByDoubling) {
 
 TEST_F(ChannelLayout, OnlyTheHardwareGridOrNoNotifierRebuilds) {
     host.statusRate = host.dataRate = 2048;
-    test::CollectingMailbox<PanelMessage> panel;
-    engine.Views().panels.push_back({&panel, PanelKind::Oscilloscope, {}, {}});
+    test::FakeView view;
+    test::CollectingMailbox<PanelMessage>& panel = view.panel;
+    engine.Views().push_back(&view);
     engine.SetChannelCounts(8, 0);
     ASSERT_EQ(engine.Channels().Count(), 1);
     panel.Take();
@@ -132,14 +134,11 @@ TEST_F(ChannelLayout, OnlyTheHardwareGridOrNoNotifierRebuilds) {
 
 TEST_F(ChannelLayout, ChannelCountsReachLivePanelsOnly) {
     host.statusRate = host.dataRate = 2048;
-    std::vector<std::pair<int, int>> osc, snap;
-    engine.Views().panels.push_back(
-        {nullptr, PanelKind::Oscilloscope, {}, [&](int p, int e) { osc.emplace_back(p, e); }});
-    engine.Views().panels.push_back(
-        {nullptr, PanelKind::Snapshot, {}, [&](int p, int e) { snap.emplace_back(p, e); }});
+    test::FakeView osc, snap(test::FakeView::Shows::File);
+    engine.Views() = {&osc, &snap};
     engine.SetChannelCounts(16, 8);
-    EXPECT_EQ(osc, (std::vector<std::pair<int, int>>{{16, 8}}));
-    EXPECT_TRUE(snap.empty());
+    EXPECT_EQ(osc.Counts(), (std::vector<std::pair<int, int>>{{16, 8}}));
+    EXPECT_TRUE(snap.Counts().empty());
 }
 
 TEST_F(ChannelLayout, AnEmptyRecordingFollowsTheNewList) {
@@ -168,13 +167,11 @@ TEST_F(ChannelLayout, SnapshotPanelsShowTheOpenFilesCounts) {
     FakeRecording recording;
     recording.records = true;
     engine.SetRecordingHooks(&recording);
-    std::vector<std::pair<int, int>> counts;
-    int redraws = 0;
-    engine.Views().panels.push_back({nullptr, PanelKind::Snapshot, [&] { ++redraws; },
-                                     [&](int p, int e) { counts.emplace_back(p, e); }});
+    test::FakeView snap(test::FakeView::Shows::File);
+    engine.Views().push_back(&snap);
     engine.RebuildList(nullptr);
-    EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{32, 8}}));
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(snap.Counts(), (std::vector<std::pair<int, int>>{{32, 8}}));
+    EXPECT_EQ(snap.Redraws(), 1);
 }
 
 // In the 280-channel mode pins 256 ... 279 share the cells of extra inputs

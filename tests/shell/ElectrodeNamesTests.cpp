@@ -390,8 +390,7 @@ TEST_F(NamesInFrame, TheMenuCommandNamesEveryPlaceTheLabelsShow) {
     ASSERT_EQ(frame->Labels(), nullptr);
     frame->RunCommand(kCmdNewOscilloscope);
     ASSERT_EQ(frame->Views().Size(), 1);
-    auto* bar =
-        qobject_cast<COscBar*>(static_cast<QWidget*>(frame->Views().Views().at(0).panelWindow));
+    auto* bar = qobject_cast<COscBar*>(frame->Views().Views().at(0).panel);
     ASSERT_NE(bar, nullptr);
     files.answers = {File("names", kFp1Eog)};  // no extension: "All Files" finds it too
     LoadFromMenu();
@@ -425,8 +424,7 @@ TEST_F(NamesInFrame, LoadingWhileRunningKeepsTheSignal) {
     Tick(4);
     ASSERT_TRUE(frame->Session().Engine().running);
     ASSERT_EQ(frame->Views().Size(), 1);
-    auto* bar =
-        qobject_cast<COscBar*>(static_cast<QWidget*>(frame->Views().Views().at(0).panelWindow));
+    auto* bar = qobject_cast<COscBar*>(frame->Views().Views().at(0).panel);
     ASSERT_NE(bar, nullptr);
     ChannelList& channels = SessionInternals::Engine(frame->Session()).Channels();
     ASSERT_GE(channels.Count(), 2);

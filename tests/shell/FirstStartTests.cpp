@@ -121,8 +121,7 @@ class FirstStart : public testing::Test {
         return (home.path() + "/documents/Ondx/Ondrix.cfg").toStdString();
     }
     COscBar* Oscilloscope(size_t index) {
-        return qobject_cast<COscBar*>(
-            static_cast<QWidget*>(frame->Views().Views().at(index).panelWindow));
+        return qobject_cast<COscBar*>(frame->Views().Views().at(index).panel);
     }
     QMdiArea* Area() { return frame->findChild<QMdiArea*>("viewArea"); }
     QSplitter* ViewSplitter() { return qobject_cast<QSplitter*>(Area()->parentWidget()); }

@@ -301,8 +301,7 @@ class Frame : public ::testing::Test {
     bool Running() { return frame->Session().Engine().running; }
 
     COscBar* Oscilloscope(size_t index) {
-        return qobject_cast<COscBar*>(
-            static_cast<QWidget*>(frame->Views().Views().at(index).panelWindow));
+        return qobject_cast<COscBar*>(frame->Views().Views().at(index).panel);
     }
 
     // Go while running: the stop waits for the record being cut to complete,
@@ -540,18 +539,13 @@ TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
 }
 
 TEST_F(Frame, ClosesItsViewsBeforeItself) {
-    test::CollectingMailbox<TraceMessage> traces[3];
-    for (test::CollectingMailbox<TraceMessage>& trace : traces) {
-        PanelEntry panel;
-        panel.kind = PanelKind::Oscilloscope;
-        frame->AddView(TraceEntry{&trace, TraceKind::Live, true}, panel, new QWidget, nullptr);
-    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame->RunCommand(kCmdNewOscilloscope));
     ASSERT_EQ(frame->Views().Size(), 3);
     EXPECT_FALSE(frame->StateOf(kCmdOpenConfiguration).enabled);
     EXPECT_FALSE(CloseFrame());
     QTRY_VERIFY_WITH_TIMEOUT(frame->Closed(), 10000);
     EXPECT_TRUE(frame->Views().Empty());
-    EXPECT_EQ(frame->Views().LastNumber(PanelKind::Oscilloscope), 0);
+    EXPECT_EQ(frame->Views().LastNumber(ViewKind::Oscilloscope), 0);
 }
 
 TEST_F(Frame, WritesThePanelKeysAtExit) {
@@ -1562,11 +1556,11 @@ TEST_F(Review, NavigationKeysAskTheFrameWhichMovesTheLinkedViews) {
 
     // Independent: while it is the active view, only it moves; the first moves alone.
     second->SetIndependent(true);
-    frame->Views().Activate(second->TraceInbox());
+    frame->Views().Activate(second->Id());
     frame->GoToRecord(7);
     EXPECT_EQ(second->CurrentRecord(), 7);
     EXPECT_EQ(first->CurrentRecord(), 1);
-    frame->Views().Activate(first->TraceInbox());
+    frame->Views().Activate(first->Id());
     frame->GoToRecord(3);
     EXPECT_EQ(first->CurrentRecord(), 3);
     EXPECT_EQ(second->CurrentRecord(), 7);

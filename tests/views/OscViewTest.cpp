@@ -19,7 +19,6 @@
 #include <variant>
 
 #include "engine/ChannelList.h"
-#include "recording/FrameMessage.h"
 #include "settings/LabelTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
@@ -32,11 +31,15 @@
 #include "views/OscSettingsDialog.h"
 #include "views/SpinButtons.h"
 #include "views/TraceScreen.h"
+#include "views/ViewMessage.h"
 #include "views/ViewTestSupport.h"
 #include "widgets/ChannelGrid.h"
 
 namespace ondrix {
 namespace {
+
+// The id the frame would have given the view.
+constexpr ViewId kViewId = 7;
 
 class OscViewFixture : public testing::Test {
   protected:
@@ -51,6 +54,7 @@ class OscViewFixture : public testing::Test {
 
     std::unique_ptr<COscBar> NewView(const std::string& section = "Osc 1") {
         ViewContext context;
+        context.id = kViewId;
         context.settings = &settings_;
         context.frame = &frame_;
         context.dockArea = &area_;
@@ -76,7 +80,7 @@ class OscViewFixture : public testing::Test {
     QApplication& app_ = test::App();  // before any widget member
     QTemporaryDir dir_;
     ProgramSettings settings_;
-    test::CollectingMailbox<FrameMessage> frame_;  // what views post to the frame
+    test::CollectingMailbox<ViewEvent> frame_;  // what views post to the frame
     QMdiArea area_;
     LabelTable labels_;
     std::array<uint8_t, 640> states_{};
@@ -286,22 +290,22 @@ void Press(QWidget* w, QPoint at, Qt::MouseButton button) {
 
 TEST_F(OscViewFixture, PanelAndCaptionButtonsCloseToggleAndActivate) {
     auto bar = NewView();
-    TraceMailbox* self = bar->TraceInbox();
+    ASSERT_EQ(bar->Id(), kViewId);
     auto last = [this] {
-        std::vector<FrameMessage> posted = frame_.Take();
-        return posted.empty() ? FrameMessage{} : posted.back();
+        std::vector<ViewEvent> posted = frame_.Take();
+        return posted.empty() ? ViewEvent{} : posted.back();
     };
     static_cast<QAbstractButton*>(bar->Control(CViewBar::kCloseButton))->click();
-    const FrameMessage closed = last();
+    const ViewEvent closed = last();
     ASSERT_TRUE(std::holds_alternative<msg::CloseView>(closed));
-    EXPECT_EQ(std::get<msg::CloseView>(closed).trace, self);
+    EXPECT_EQ(std::get<msg::CloseView>(closed).view, kViewId);
 
     CTraceWnd* trace = bar->TraceWindow();
     trace->Place(true, {0, 0, 400, 300}, {100, 100, 500, 400});
     Press(trace, trace->CloseButton().center(), Qt::LeftButton);
-    const FrameMessage closedFromCaption = last();
+    const ViewEvent closedFromCaption = last();
     ASSERT_TRUE(std::holds_alternative<msg::CloseView>(closedFromCaption));
-    EXPECT_EQ(std::get<msg::CloseView>(closedFromCaption).trace, self);
+    EXPECT_EQ(std::get<msg::CloseView>(closedFromCaption).view, kViewId);
 
     // A right click anywhere on the caption, or the button, floats and docks.
     Press(trace, QPoint(5, 5), Qt::RightButton);
@@ -313,10 +317,10 @@ TEST_F(OscViewFixture, PanelAndCaptionButtonsCloseToggleAndActivate) {
 
     // A click in the plot: this view became active, from its window.
     Press(trace, QPoint(50, 100), Qt::LeftButton);
-    const FrameMessage activated = last();
+    const ViewEvent activated = last();
     ASSERT_TRUE(std::holds_alternative<msg::ViewActivated>(activated));
     EXPECT_FALSE(std::get<msg::ViewActivated>(activated).fromPanel);
-    EXPECT_EQ(std::get<msg::ViewActivated>(activated).trace, self);
+    EXPECT_EQ(std::get<msg::ViewActivated>(activated).view, kViewId);
 }
 
 TEST_F(OscViewFixture, TheViewThreadDrawsPostedBlocks) {
