@@ -57,24 +57,29 @@ class AcquisitionSession {
     AcquisitionSession(const AcquisitionSession&) = delete;
     AcquisitionSession& operator=(const AcquisitionSession&) = delete;
 
+    // The parts. Which thread may call what, and under which lock, is said in
+    // their own headers; the session adds no lock of its own.
     AcquisitionEngine& Engine() { return engine_; }
     AcquisitionControl& Control() { return control_; }
     BdfFile& File() { return file_; }
     AmplifierDriver& Driver() { return driver_; }
 
-    // Starts the recording thread, which takes the engine's batches.
+    // Starts the recording thread, which takes the engine's batches. The
+    // thread that owns the session.
     void StartRecordingThread();
 
     // Stops the cycles, closes the driver and lets the recording thread
-    // finish every batch it was given. The file stays open.
+    // finish every batch it was given. The file stays open. The thread that
+    // owns the session, holding none of the engine's locks nor the file's.
     void EndAcquisition();
     // EndAcquisition, then waits for the queued records to reach the disk
     // and closes the file with its record count.
     Finished Finish();
 
-    // No file is open: none was, or it was dropped after a failure.
+    // No file is open: none was, or it was dropped after a failure. Any
+    // thread not holding the file's lock; takes it.
     bool FileLost();
-    // Records in the file, read under its lock.
+    // Records in the file, read under its lock. Any thread, as FileLost().
     int64_t Records();
     // Values per data channel handed to the recording thread so far: how
     // much signal has gone to be recorded. Any thread.

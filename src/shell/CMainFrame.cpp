@@ -207,6 +207,7 @@ void CMainFrame::Create() {
 
     settings_.LoadProgramState(engine_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
+    engine_.UpdateShownStates();
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
     helpPath_ = HelpPages::IndexPath(QCoreApplication::applicationDirPath());
 
@@ -280,6 +281,7 @@ void CMainFrame::BuildPanels() {
         settings_.LoadHardwarePanel(loaded);
         hardwarePanel_->ApplySettings(loaded);
         hardwarePanel_->Grid().UseSelection(engine_.ChannelStateMap().data());
+        hardwarePanel_->Grid().SetValues(engine_.ShownStates().data());
         panelTabs_->addTab(hardwarePanel_, ShellTexts::kHardwareTab);
         connect(
             hardwarePanel_, &CHardwarePanel::ChannelCounts, this,
@@ -290,6 +292,8 @@ void CMainFrame::BuildPanels() {
             [this] { engine_.RebuildList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
         grid->SetNamesLoader(namesLoader_.get());
+        // The grid shows the selection it just changed when it paints next.
+        connect(grid, &ChannelGrid::Notify, this, [this] { engine_.UpdateShownStates(); });
         connect(
             grid, &ChannelGrid::Notify, this, [this, grid] { engine_.RebuildList(grid); },
             Qt::QueuedConnection);
@@ -495,7 +499,7 @@ void CMainFrame::DestroySettingsSheet() {
 // What closing the window saves, without waiting for it.
 ProgramSettings::SaveReport CMainFrame::SaveSettingsNow() {
     if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-    return settings_.SaveOnExit(engine_.ChannelStateMap(), labels_.get(), this);
+    return settings_.SaveOnExit(engine_.UpdateShownStates(), labels_.get(), this);
 }
 
 void CMainFrame::OnToggleToolbar() {
@@ -541,7 +545,8 @@ void CMainFrame::OnNew() {
     }
     {
         std::lock_guard lock(engine_.DataLock());
-        file_.SetUpRecording(engine_.Channels(), settings_.AcqAndTrig, engine_.State().modeBits);
+        file_.SetUpRecording(engine_.Channels(), settings_.AcqAndTrig,
+                             engine_.StateSnapshot().modeBits);
     }
     // Go tries again and stops with the same words if it fails too.
     if (!file_.IsSetUp()) Prompt().Show(kTextNoMemoryForBuffer);
@@ -783,8 +788,8 @@ void CMainFrame::ReinitHardwarePanel() {
     settings_.LoadHardwarePanel(loaded);
     hardwarePanel_->ApplySettings(loaded);
     hardwarePanel_->Grid().SetLabels(labels_.get());
-    hardwarePanel_->SetMode(engine_.State().speedMode.mode);
-    hardwarePanel_->Grid().update();
+    hardwarePanel_->SetMode(engine_.StateSnapshot().speedMode.mode);
+    RefreshChannelGrids();
 }
 
 void CMainFrame::OnLoadElectrodeNames() {
@@ -800,8 +805,9 @@ void CMainFrame::ShowNewLabels() {
     // A view opened before the table existed holds none yet.
     for (const ViewBookkeeping::View& view : views_.Views()) {
         if (auto* bar = qobject_cast<COscBar*>(static_cast<QWidget*>(view.panelWindow))) {
-            bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
-                               engine_.State().pinCount, engine_.State().extraCount);
+            bar->SetChannelSet(labels_.get(), engine_.ShownStates().data(),
+                               engine_.StateSnapshot().pinCount,
+                               engine_.StateSnapshot().extraCount);
             if (running) bar->Inbox().Post(msg::SelectionChanged{});
         }
     }
@@ -826,7 +832,7 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
     const HardwarePanelSettings panel =
         hardwarePanel_ != nullptr ? hardwarePanel_->Model().Settings() : HardwarePanelSettings{};
     const ProgramSettings::SaveReport report =
-        settings_.SaveConfigurationAs(path, engine_.ChannelStateMap(), labels_.get(), this,
+        settings_.SaveConfigurationAs(path, engine_.UpdateShownStates(), labels_.get(), this,
                                       hardwarePanel_ != nullptr ? &panel : nullptr);
     if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
 }
@@ -907,8 +913,8 @@ void CMainFrame::OpenView(PanelKind kind) {
     auto trace = std::make_shared<TraceMailbox*>(nullptr);
     auto* bar = new COscBar(MakeViewContext(kind, trace));
     *trace = bar->TraceInbox();
-    bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), engine_.State().pinCount,
-                       engine_.State().extraCount);
+    bar->SetChannelSet(labels_.get(), engine_.ShownStates().data(),
+                       engine_.StateSnapshot().pinCount, engine_.StateSnapshot().extraCount);
     const PanelEntry panel = PanelOf(bar, PanelKind::Oscilloscope);
     AddView(TraceEntry{bar->TraceInbox(), TraceKind::Live, true}, panel, bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
@@ -951,8 +957,8 @@ void CMainFrame::OpenSnapshotView() {
                            file_.ExgFlag() != 0 ? 1 : 0);
         bar->SetRecordCount(file_.RecordCount());
     } else {
-        bar->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(),
-                           engine_.State().pinCount, engine_.State().extraCount);
+        bar->SetChannelSet(labels_.get(), engine_.ShownStates().data(),
+                           engine_.StateSnapshot().pinCount, engine_.StateSnapshot().extraCount);
     }
     PanelEntry panel = PanelOf(bar, PanelKind::Snapshot);
     QPointer<CSnapBar> guarded(bar);
@@ -961,8 +967,7 @@ void CMainFrame::OpenSnapshotView() {
             guarded,
             [this, guarded, pins, extras] {
                 if (!guarded) return;
-                guarded->SetChannelSet(labels_.get(), engine_.ChannelStateMap().data(), pins,
-                                       extras);
+                guarded->SetChannelSet(labels_.get(), engine_.ShownStates().data(), pins, extras);
             },
             Qt::QueuedConnection);
     };
@@ -1204,6 +1209,7 @@ void CMainFrame::ShowFlags(int flags) {
 }
 
 void CMainFrame::RefreshChannelGrids() {
+    engine_.UpdateShownStates();
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().update();
 }
 

@@ -132,9 +132,9 @@ bool Settle(Session& s) {
         s.engine.Cycle();
         good = s.engine.FailedCycles() == failedBefore ? good + 1 : 0;
     }
-    if (good < kSettledCycles || !s.engine.State().speedMode.Valid()) return false;
+    if (good < kSettledCycles || !s.engine.StateSnapshot().speedMode.Valid()) return false;
     // The cycle shows only changes of mode; the first one may be the start value.
-    s.host.SetModeNumber(s.engine.State().speedMode.mode);
+    s.host.SetModeNumber(s.engine.StateSnapshot().speedMode.mode);
     return true;
 }
 
@@ -190,13 +190,13 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     }
 
     // The hardware panel's counts: what the mode delivers, within what is installed.
-    const SpeedMode mode = s.engine.State().speedMode;
+    const SpeedMode mode = s.engine.StateSnapshot().speedMode;
     const int extraLimit = setup_.panel.ExtraLimit();
     const int pins = setup_.panel.UsedPins(mode.pinChannels);
     const int extras = setup_.panel.UsedExtras(mode.extraChannels);
     s.engine.ChannelStateMap() = setup_.channelMap;
     s.engine.SetChannelCounts(pins, extras);
-    const int active = s.engine.State().activeChannels;
+    const int active = s.engine.StateSnapshot().activeChannels;
     if (active == 0) {
         return Refuse("no channel is switched on among the " + std::to_string(pins + extras) +
                       " channels in use (see --channels, --modules, --touchproofs)");
