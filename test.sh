@@ -46,8 +46,9 @@ cmake --build build-asan -j "$jobs"
 
 # The core, session and view tests again under ThreadSanitizer: only their
 # programs are built, lightly optimised, without benchmarks, fuzzers or the
-# shell's tests. Qt is not instrumented; what it reports of its own insides
-# is suppressed by library in tests/tsan.supp, never our code. The runtime
+# shell's tests. Qt is not instrumented: the accesses Qt and GLib make in
+# their own calls are left unchecked (their locking is invisible to TSan);
+# tests/tsan.supp may only ever name Qt's libraries, never our code. The runtime
 # owns operator new, so the test that replaces it to run out of memory runs
 # in the builds above only.
 echo "== core, session and view tests under ThreadSanitizer"
@@ -64,5 +65,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
   -DONDRIX_GUI=ON -DONDRIX_BENCH=OFF -DONDRIX_FUZZ=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-tsan -j "$jobs" --target $tsan_targets
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
+tsan_options="ignore_noninstrumented_modules=1 halt_on_error=1 second_deadlock_stack=1"
+(cd build-tsan && TSAN_OPTIONS="$tsan_options suppressions=$PWD/../tests/tsan.supp" \
   ctest --output-on-failure -j "$jobs" -L "$tsan_labels" -LE 'long|shell|tools|bids')
