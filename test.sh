@@ -2,7 +2,8 @@
 # Builds Ondrix and runs every test: the normal build with all tests (the
 # long real-time runs included), then the core tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
-# fuzz target. Exits non-zero on the first failure.
+# fuzz target, then the core, session and view tests under ThreadSanitizer.
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -46,3 +47,28 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DONDRIX_GUI=OFF -DONDRIX_BENCH=OFF -DONDRIX_FUZZ=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE 'long|views|shell')
+
+# The core, session and view tests again under ThreadSanitizer: only their
+# programs are built, lightly optimised, without benchmarks, fuzzers or the
+# shell's tests. Qt is not instrumented: the accesses Qt and GLib make in
+# their own calls are left unchecked (their locking is invisible to TSan);
+# tests/tsan.supp may only ever name Qt's libraries, never our code. The runtime
+# owns operator new, so the test that replaces it to run out of memory runs
+# in the builds above only.
+echo "== core, session and view tests under ThreadSanitizer"
+tsan_labels='platform|dsp|settings|engine|recording|session|views'
+tsan_targets=$(for folder in platform dsp settings engine recording session views; do
+  for src in tests/"$folder"/*Test.cpp; do
+    name=$(basename "$src" .cpp)
+    [[ $name == *LongTest || $name == RecordingOutOfMemoryTest ]] || echo "$name"
+  done
+done)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DONDRIX_SANITIZE=thread -DONDRIX_WERROR=ON \
+  -DONDRIX_GUI=ON -DONDRIX_BENCH=OFF -DONDRIX_FUZZ=OFF >/dev/null
+# shellcheck disable=SC2086
+cmake --build build-tsan -j "$jobs" --target $tsan_targets
+tsan_options="ignore_noninstrumented_modules=1 halt_on_error=1 second_deadlock_stack=1"
+(cd build-tsan && TSAN_OPTIONS="$tsan_options suppressions=$PWD/../tests/tsan.supp" \
+  ctest --output-on-failure -j "$jobs" -L "$tsan_labels" -LE 'long|shell|tools|bids')

@@ -67,10 +67,10 @@ bool AcquisitionControl::Running() const {
 // ---- Go and stop ----------------------------------------------------------
 
 AcquisitionControl::GoResult AcquisitionControl::Go() {
-    if (engine_.State().speedMode.mode < 0) return GoResult::Ignored;
+    if (engine_.StateSnapshot().speedMode.mode < 0) return GoResult::Ignored;
     if (Running()) return StopRequest(true);
 
-    if (engine_.State().activeChannels == 0 && prompt_ != nullptr) {
+    if (engine_.StateSnapshot().activeChannels == 0 && prompt_ != nullptr) {
         const PromptAnswer answer = prompt_->Ask(kTextNoActiveChannels, kCaptionWarning,
                                                  PromptButtons::OkCancel, PromptIcon::Warning);
         if (answer != PromptAnswer::Ok) return GoResult::Cancelled;

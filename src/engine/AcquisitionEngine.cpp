@@ -35,6 +35,8 @@ constexpr int64_t kSafeRingDenominator = 4;
 
 AcquisitionEngine::AcquisitionEngine(const ProgramSettings& settings) : settings_(settings) {
     SetClocks({}, {});
+    ScopedLock data(dataLock_);
+    offsetLevels_.fill(kChannelOnNoData);
 }
 
 AcquisitionEngine::~AcquisitionEngine() {
@@ -49,7 +51,7 @@ void AcquisitionEngine::SetClocks(SteadyClock steady, FileClock fileTime) {
 // ---- timer --------------------------------------------------------------
 
 void AcquisitionEngine::StartTimer(int periodMs) {
-    std::lock_guard lock(cycleLock_);
+    ScopedLock lock(cycleLock_);
     StopTimerLocked();
     const uint64_t generation = ++timerGeneration_;
     timer_.Start(std::chrono::milliseconds(periodMs), kTimerResolution,
@@ -59,7 +61,7 @@ void AcquisitionEngine::StartTimer(int periodMs) {
 }
 
 void AcquisitionEngine::StopTimer() {
-    std::lock_guard lock(cycleLock_);
+    ScopedLock lock(cycleLock_);
     StopTimerLocked();
 }
 
@@ -94,7 +96,7 @@ void AcquisitionEngine::RunCycle(uint64_t timerGeneration) {
     if (state_.timerId == 0) return;
     if (beforeCycleLock_) beforeCycleLock_();
     if (!TakeCycleLock(timerGeneration)) return;
-    const std::lock_guard cycle(cycleLock_, std::adopt_lock);
+    const ScopedLock cycle(cycleLock_, std::adopt_lock);
     // The timer may have been stopped (or replaced) between the check above
     // and taking the lock; that tick must not run a cycle after the stop.
     if (state_.timerId == 0 ||
@@ -146,7 +148,7 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
     int s = static_cast<int>((ring_[start + 1] >> 25) & kModeBitsMask);
     status = s;
     if (state_.frameWords < 0) {
-        state_.speedMode = ModeFromStatus(status);
+        SetSpeedMode(ModeFromStatus(status));
         state_.frameWords = state_.speedMode.frameWords;
     }
     // One value for the whole cycle, even if the hardware panel resets it.
@@ -174,6 +176,7 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
     state_.lastPointer = p;
     lastGoodPoll_ = pollTime;
     dataLock.lock();
+    dataLock_.AssertHeld();
 
     int32_t count = 0;
     const bool redraw = ChannelPass(start, frameWords, frames, deliver, count);
@@ -299,8 +302,8 @@ bool AcquisitionEngine::ChannelPass(uint32_t start, int32_t frameWords, int32_t 
             const int pin = slot - 2;
             const int cell =
                 pin < state_.pinChannels ? pin : kExtraCellBase + (pin - state_.pinChannels);
-            if (cell >= 0 && cell < kChannelPositions && channelStateMap_[cell] != level) {
-                channelStateMap_[cell] = static_cast<uint8_t>(level);
+            if (cell >= 0 && cell < kChannelPositions && offsetLevels_[cell] != level) {
+                offsetLevels_[cell] = static_cast<uint8_t>(level);
                 redraw = true;
             }
         } else if (slot < kMaxSlots && !isStatus) {
@@ -312,7 +315,7 @@ bool AcquisitionEngine::ChannelPass(uint32_t start, int32_t frameWords, int32_t 
 
 void AcquisitionEngine::Fail(const std::string& text) {
     {
-        std::lock_guard lock(errorMutex_);
+        ScopedLock lock(errorLock_);
         lastError_ = text;
     }
     ++failedCycles_;
@@ -329,11 +332,14 @@ void AcquisitionEngine::CycleTail(int status, int flags, bool failed) {
     }
     const int m = status & kModeBitsMask;
     if (m != state_.modeBits || !state_.modeShown) {
-        state_.speedMode = ModeFromStatus(m);
+        SetSpeedMode(ModeFromStatus(m));
         state_.frameWords = state_.speedMode.frameWords;
         state_.pinChannels = state_.speedMode.pinChannels;
         if (host_ != nullptr) host_->ShowMode(state_.speedMode.mode);
-        state_.modeBits = m;
+        {
+            ScopedLock published(statusLock_);
+            state_.modeBits = m;
+        }
         state_.modeShown = true;
     }
     if (flags != state_.shownFlags) {
@@ -343,14 +349,45 @@ void AcquisitionEngine::CycleTail(int status, int flags, bool failed) {
 }
 
 std::string AcquisitionEngine::LastError() const {
-    std::lock_guard lock(errorMutex_);
+    ScopedLock lock(errorLock_);
     return lastError_;
+}
+
+void AcquisitionEngine::SetSpeedMode(SpeedMode mode) {
+    ScopedLock status(statusLock_);
+    state_.speedMode = mode;
+}
+
+AcquisitionEngine::Status AcquisitionEngine::StateSnapshot() const {
+    Status status;
+    status.running = state_.running;
+    status.dataSeen = state_.dataSeen;
+    ScopedLock lock(statusLock_);
+    status.speedMode = state_.speedMode;
+    status.modeBits = state_.modeBits;
+    status.pinCount = state_.pinCount;
+    status.extraCount = state_.extraCount;
+    status.activeChannels = state_.activeChannels;
+    status.totalSamples = state_.totalSamples;
+    return status;
+}
+
+void AcquisitionEngine::CopyShownStates() {
+    for (int cell = 0; cell < kChannelPositions; ++cell) {
+        shownStates_[cell] = selection_[cell] == kChannelOff ? kChannelOff : offsetLevels_[cell];
+    }
+}
+
+const std::array<uint8_t, kChannelPositions>& AcquisitionEngine::UpdateShownStates() {
+    ScopedLock lock(dataLock_);
+    CopyShownStates();
+    return shownStates_;
 }
 
 // ---- start and stop ------------------------------------------------------
 
 void AcquisitionEngine::StartRunning() {
-    std::lock_guard lock(cycleLock_);
+    ScopedLock lock(cycleLock_);
     state_.firstSampleTime = 0;
     state_.running = true;
 }
@@ -370,7 +407,7 @@ void AcquisitionEngine::Stop() {
     // Bounded: stop may run on the timer thread. The list is only walked
     // while held, since the window thread may be changing it.
     if (viewListLock_.TryLockFor(std::chrono::milliseconds(1000))) {
-        const std::lock_guard views(viewListLock_, std::adopt_lock);
+        const ScopedLock views(viewListLock_, std::adopt_lock);
         for (ViewSubscriber* view : views_) view->PostTrace(msg::NewData{});
     }
     if (screenSaved_) {
@@ -382,8 +419,11 @@ void AcquisitionEngine::Stop() {
 // ---- channel layout -----------------------------------------------------
 
 void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
-    state_.pinCount = std::clamp(pins, 0, kChannelPositions);
-    state_.extraCount = std::clamp(extras, 0, kChannelPositions - kExtraCellBase);
+    {
+        ScopedLock status(statusLock_);
+        state_.pinCount = std::clamp(pins, 0, kChannelPositions);
+        state_.extraCount = std::clamp(extras, 0, kChannelPositions - kExtraCellBase);
+    }
     {
         std::lock_guard lock(viewListLock_);
         for (ViewSubscriber* view : views_) {
@@ -391,7 +431,7 @@ void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
         }
     }
     {
-        std::lock_guard lock(cycleLock_);
+        ScopedLock lock(cycleLock_);
         state_.frameWords = state_.speedMode.frameWords;
         state_.pinChannels = state_.speedMode.pinChannels;
     }
@@ -402,14 +442,17 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
     const bool rebuild =
         notifier == nullptr || (host_ != nullptr && host_->IsHardwareGrid(notifier));
     if (rebuild) {
-        std::lock_guard lock(dataLock_);
-        if (state_.speedMode.mode <= 0) {
-            for (uint8_t& cell : channelStateMap_) {
-                if (cell != 0) cell = 255;
-            }
-            if (host_ != nullptr) host_->RefreshChannelGrids();
+        // The mode as the cycle last set it: this thread does not hold the cycle lock.
+        const int mode = StateSnapshot().speedMode.mode;
+        ScopedLock lock(dataLock_);
+        // A cell the operator turned off has no data when it is turned on again.
+        for (int cell = 0; cell < kChannelPositions; ++cell) {
+            if (mode <= 0 || selection_[cell] == kChannelOff)
+                offsetLevels_[cell] = kChannelOnNoData;
         }
-        state_.activeChannels = 0;
+        CopyShownStates();
+        if (mode <= 0 && host_ != nullptr) host_->RefreshChannelGrids();
+        int32_t activeChannels = 0;
         channels_.Clear();
 
         const int statusRate = host_ != nullptr ? host_->StatusOutputRate() : 0;
@@ -422,21 +465,25 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
         int offset = statusRate * 60 + 1;
 
         auto addData = [&](int slot, int position) {
-            ++state_.activeChannels;
+            ++activeChannels;
             const std::string label = host_ != nullptr ? host_->ChannelLabel(position) : "";
             channel.Construct(slot, position, offset, dataRate * 60, dataRate, label.c_str(), 1);
             channels_.Append(channel);  // left out when the list cannot grow; its region stays
             offset += dataRate * 60 + 1;
         };
         for (int i = 0; i < state_.pinCount; ++i) {
-            if (channelStateMap_[i] != 0) addData(i + 2, i);
+            if (selection_[i] != 0) addData(i + 2, i);
         }
         for (int k = 0; k < state_.extraCount; ++k) {
-            if (channelStateMap_[kExtraCellBase + k] != 0) {
+            if (selection_[kExtraCellBase + k] != 0) {
                 addData(state_.pinChannels + k + 2, kExtraCellBase + k);
             }
         }
-        state_.totalSamples = offset;
+        {
+            ScopedLock status(statusLock_);
+            state_.activeChannels = activeChannels;
+            state_.totalSamples = offset;
+        }
 
         if (recording_ != nullptr && recording_->IsOpenForWriting() && recording_->IsSetUp() &&
             !recording_->HoldsRecords()) {
@@ -455,7 +502,7 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
 }
 
 bool AcquisitionEngine::AllocateBuffers() {
-    std::lock_guard lock(dataLock_);
+    ScopedLock lock(dataLock_);
     sampleBlock_.reset();
     if (state_.totalSamples > 0) {
         // Without exceptions: Go reports "No memory for channel buffer".

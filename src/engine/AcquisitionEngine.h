@@ -36,6 +36,11 @@ class UserPrompt;
 // Messages posted: msg::NewBatch to the recording mailbox and msg::NewData to
 // each live trace window, with the values appended to the last channel of the
 // list in the cycle and the channel list (read it under DataLock()).
+//
+// Threads: the cycle runs on the timer thread (or on whichever thread ticks it
+// by hand); the window's thread (the main thread of a tool) sets the layout,
+// the selection and Go. What one of them writes and the other reads goes
+// through a snapshot taken under a lock or through an atomic.
 class AcquisitionEngine {
   public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -90,19 +95,50 @@ class AcquisitionEngine {
     // Stops acquisition; the next cycle closes the driver.
     void Stop();
 
+    // What other threads read of the cycle's state, copied at one moment.
+    struct Status {
+        SpeedMode speedMode = ModeFromStatus(0);
+        int32_t modeBits = 0;
+        bool running = false;
+        bool dataSeen = false;
+        int32_t pinCount = 0;  // the layout the hardware panel last reported
+        int32_t extraCount = 0;
+        int32_t activeChannels = 0;
+        int32_t totalSamples = 0;
+    };
+    // Any thread, with or without the engine's locks: takes only the status
+    // lock, which is taken last and held for the copy alone.
+    Status StateSnapshot() const;
+
+    // The cycle's own state: the thread that runs the cycles, or any thread
+    // while none runs (manual ticks on the calling thread, the timer stopped).
+    // Other threads read StateSnapshot(); running, dataSeen and timerId are
+    // atomics any thread may read.
     const AcquisitionState& State() const { return state_; }
+    // Read and changed under DataLock() (the cycle, the recording thread,
+    // the view threads); the window's thread rebuilds it.
     ChannelList& Channels() { return channels_; }
-    std::array<uint8_t, kChannelPositions>& ChannelStateMap() { return channelStateMap_; }
+    // The operator's channel selection (0 off, 255 on): the window's thread
+    // only (the hardware grid writes it), or the thread that sets a tool up.
+    std::array<uint8_t, kChannelPositions>& ChannelStateMap() { return selection_; }
+    // The selection with the offset classes the cycle measured (0 off, 255
+    // on without data, 1 ... 5 the offset class + 1), as copied by the last
+    // UpdateShownStates(). The window's thread only: its grids point here.
+    const std::array<uint8_t, kChannelPositions>& ShownStates() const { return shownStates_; }
+    // The window's thread: copies the cycle's offset classes under DataLock()
+    // into ShownStates() and returns it. Call it without DataLock() held.
+    const std::array<uint8_t, kChannelPositions>& UpdateShownStates() EXCLUDES(dataLock_);
     // The open views; changed and read only under ViewListLock().
     ViewSubscriberList& Views() { return views_; }
+    // Under DataLock().
     int32_t* SampleBlock() { return sampleBlock_.get(); }
     SampleRing& Ring() { return ring_; }
-    CriticalSection& CycleLock() { return cycleLock_; }
-    CriticalSection& DataLock() { return dataLock_; }
-    CriticalSection& ViewListLock() { return viewListLock_; }
+    CriticalSection& CycleLock() RETURN_CAPABILITY(cycleLock_) { return cycleLock_; }
+    CriticalSection& DataLock() RETURN_CAPABILITY(dataLock_) { return dataLock_; }
+    CriticalSection& ViewListLock() RETURN_CAPABILITY(viewListLock_) { return viewListLock_; }
 
     // The text of the last failed cycle (shown only while running) and how
-    // many cycles failed.
+    // many cycles failed. Any thread.
     std::string LastError() const;
     uint64_t FailedCycles() const { return failedCycles_; }
 
@@ -110,30 +146,40 @@ class AcquisitionEngine {
     static constexpr uint64_t kAnyTimer = UINT64_MAX;
 
     void RunCycle(uint64_t timerGeneration);
-    bool TakeCycleLock(uint64_t timerGeneration);
+    bool TakeCycleLock(uint64_t timerGeneration) TRY_ACQUIRE(true, cycleLock_);
     void CycleBody(bool& deliver, int& status, int& flags,
-                   std::unique_lock<CriticalSection>& dataLock);
+                   std::unique_lock<CriticalSection>& dataLock) REQUIRES(cycleLock_);
     void CheckOverrun(std::chrono::steady_clock::time_point pollTime) const;
     // The channel pass; returns whether an offset cell changed and sets count
     // to the values appended to the last channel.
     bool ChannelPass(uint32_t start, int32_t frameWords, int32_t frames, bool deliver,
-                     int32_t& count);
-    void CycleTail(int status, int flags, bool failed);
+                     int32_t& count) REQUIRES(dataLock_);
+    void CycleTail(int status, int flags, bool failed) REQUIRES(cycleLock_);
     void Fail(const std::string& text);
-    void StopTimerLocked();
+    void StopTimerLocked() REQUIRES(cycleLock_);
+    // The cycle's thread, under the cycle lock: the mode it now reads.
+    void SetSpeedMode(SpeedMode mode) REQUIRES(cycleLock_);
+    // The combined map of ShownStates(), under DataLock().
+    void CopyShownStates() REQUIRES(dataLock_);
 
     const ProgramSettings& settings_;
     SampleRing ring_;
     AcquisitionState state_;
     ChannelList channels_;
-    std::array<uint8_t, kChannelPositions> channelStateMap_{};
+    std::array<uint8_t, kChannelPositions> selection_{};
+    // Per cell, what the cycle measured: 255 no data, 1 ... 5 the offset class + 1.
+    std::array<uint8_t, kChannelPositions> offsetLevels_ GUARDED_BY(dataLock_);
+    std::array<uint8_t, kChannelPositions> shownStates_{};
     ViewSubscriberList views_;
     std::unique_ptr<int32_t[]> sampleBlock_;
     bool screenSaved_ = false;
 
     CriticalSection cycleLock_;
-    CriticalSection dataLock_;
-    CriticalSection viewListLock_;
+    CriticalSection dataLock_ ACQUIRED_AFTER(cycleLock_);
+    CriticalSection viewListLock_ ACQUIRED_AFTER(dataLock_);
+    // Last of all: guards the copy of what StateSnapshot() reads and the
+    // cycle writes (speed mode and bits, layout counts).
+    mutable CriticalSection statusLock_;
 
     AmplifierDriver* driver_ = nullptr;
     EngineHost* host_ = nullptr;
@@ -152,8 +198,8 @@ class AcquisitionEngine {
     std::atomic<uint64_t> timerGeneration_{0};
     uint32_t nextTimerId_ = 1;
 
-    mutable std::mutex errorMutex_;
-    std::string lastError_;
+    mutable CriticalSection errorLock_;
+    std::string lastError_ GUARDED_BY(errorLock_);
     std::atomic<uint64_t> failedCycles_{0};
 };
 

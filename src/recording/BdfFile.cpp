@@ -47,7 +47,7 @@ void BdfFile::SetFileIo(RecordFileIo& io) {
 }
 
 void BdfFile::SetReadIo(RecordReadIo& io) {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     readBack_.SetIo(io);
 }
 
@@ -81,7 +81,7 @@ void BdfFile::OnBatch(const msg::NewBatch& batch) {
 
 const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
                                                const AcqAndTrigSettings& settings, int modeBits) {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     modeBits_ = modeBits;
     try {
         const BdfLayout layout = assembler_.LayOut(channels, settings, Settings().BdfPLUS != 0);
@@ -97,7 +97,7 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
 }
 
 void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     assembler_.HandleBatch(f, channels);
 }
 
@@ -109,7 +109,7 @@ bool BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& setti
 void BdfFile::SetUpAgain(const ChannelList& channels) {
     AcqAndTrigSettings settings;
     {
-        std::lock_guard lock(lock_);
+        ScopedLock lock(lock_);
         settings.FrameLen = assembler_.RecordMs();
         settings.PreTrig = assembler_.PreTriggerMs();
     }
@@ -117,7 +117,7 @@ void BdfFile::SetUpAgain(const ChannelList& channels) {
 }
 
 void BdfFile::SetStartTime(int64_t fileTime) {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     assembler_.SetStartTime(fileTime);
 }
 
@@ -162,7 +162,7 @@ int64_t BdfFile::WriteQueueBytes() const {
 bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
                          ExistingFile existing) {
     {
-        std::lock_guard lock(lock_);
+        ScopedLock lock(lock_);
         if (state_ != BdfFileState::None) return false;
     }
     // A file dropped after a failure may still have records on their way.
@@ -189,7 +189,7 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
         errno = why;
         return false;
     }
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     if (state_ != BdfFileState::None) {
         ::close(writeFd);
         ::close(readFd);
@@ -209,7 +209,7 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
 
 bool BdfFile::Close() {
     {
-        std::lock_guard lock(lock_);
+        ScopedLock lock(lock_);
         if (state_ == BdfFileState::Writing) writer_.PushClose(mainHeader_, false);
     }
     // The header is completed after the last queued record is on disk.
@@ -219,7 +219,7 @@ bool BdfFile::Close() {
         prompt_->Show(RecordingTexts::kErrorClosingFile, RecordingTexts::kErrorCaption,
                       PromptIcon::Error);
     }
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     if (state_ == BdfFileState::None) return closed;
     if (state_ == BdfFileState::Writing) mainHeader_.SetRecordCount(recordCount_);
     DropFile();
@@ -236,7 +236,7 @@ void BdfFile::DropFile() {
 }
 
 void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     title_ = review->Title();
     path_ = review->Path();
     mainHeader_ = review->MainHeader();
@@ -249,7 +249,7 @@ void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
 }
 
 BdfFile::ReadPlan BdfFile::PlanRead() {
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     ReadPlan plan;
     if (review_ != nullptr) {
         plan.reader = review_->Reader();
@@ -310,7 +310,7 @@ void BdfFile::QueueNotWritten(SharedRecord record) {
 // Before the writer has it, which may tell of it at once.
 void BdfFile::Deliver(SharedRecord record, bool written) {
     const int64_t bound = WriteQueueBytes();
-    std::lock_guard lock(deliveryMutex_);
+    ScopedLock lock(deliveryLock_);
     if (!written && record != nullptr) {
         waitingBytes_ += static_cast<int64_t>(record->bytes.size());
         // Behind a slow disk, records not written keep their bytes within
@@ -328,7 +328,7 @@ void BdfFile::Deliver(SharedRecord record, bool written) {
 // The record the writer tells of next; `written`, the one it wrote, is found
 // among those handed over even if the count went astray.
 SharedRecord BdfFile::Delivered(const SharedRecord& written) {
-    std::lock_guard lock(deliveryMutex_);
+    ScopedLock lock(deliveryLock_);
     while (!delivery_.empty()) {
         SharedRecord next = std::move(delivery_.front().record);
         if (!delivery_.front().written && next != nullptr) {
@@ -349,7 +349,7 @@ void BdfFile::FirstRecordStarted(int64_t fileTime) {
 
 void BdfFile::RecordWritten(const SharedRecord& record, int64_t position) {
     {
-        std::lock_guard lock(lock_);
+        ScopedLock lock(lock_);
         recordCount_ = position + 1;
         if (state_ == BdfFileState::Writing) Settings().RecordingFileState = kFileStateRecords;
     }
@@ -369,7 +369,7 @@ void BdfFile::FileFailed(const char* text) {
     if (prompt_ != nullptr) {
         prompt_->Show(text, RecordingTexts::kErrorCaption, PromptIcon::Error);
     }
-    std::lock_guard lock(lock_);
+    ScopedLock lock(lock_);
     if (state_ == BdfFileState::Writing) DropFile();
 }
 

@@ -152,7 +152,9 @@ class BdfFile : public RecordingHooks,
 
     // Read access for views, panels and tools. Take Lock() for values that a
     // running batch may change.
-    CriticalSection& Lock() { return lock_; }
+    CriticalSection& Lock() RETURN_CAPABILITY(lock_) { return lock_; }
+    // Any thread, no lock: the writer thread drops a file that failed and
+    // counts records as they reach the disk, so each is a value of one moment.
     BdfFileState State() const { return state_; }
     const std::string& Path() const { return path_; }
     const std::string& Title() const { return title_; }
@@ -178,6 +180,7 @@ class BdfFile : public RecordingHooks,
     const ChannelStateMap& ChannelMap() const { return Table().channelMap; }
     int ElectrodePositions() const { return Table().electrodePositions; }
     int ExgFlag() const { return Table().exgFlag; }
+    // Any thread, no lock (see State()).
     int64_t RecordCount() const { return recordCount_; }
     int64_t RecordsStarted() const { return assembler_.RecordsStarted(); }
     // A record is being filled now (a batch waiting to be handled aside).
@@ -210,12 +213,12 @@ class BdfFile : public RecordingHooks,
     };
     ReadPlan PlanRead();
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
-    void DropFile();
+    void DropFile() REQUIRES(lock_);
     int64_t WriteQueueBytes() const;
 
     // RecordAssembler::Output, under the locks.
     bool Writing() const override { return state_ == BdfFileState::Writing; }
-    bool Queue(SharedRecord record) override;
+    bool Queue(SharedRecord record) override REQUIRES(lock_);
     void QueueNotWritten(SharedRecord record) override;
     void FirstRecordStarted(int64_t fileTime) override;
 
@@ -240,10 +243,12 @@ class BdfFile : public RecordingHooks,
 
     // The file: readBack_ reads records of the file being written (whose
     // own descriptor is the writer's); a file open for review is review_.
-    RecordReader readBack_;
+    RecordReader readBack_ GUARDED_BY(lock_);
     std::unique_ptr<ReviewFile> review_;
     RecordSlot noReviewSlot_;
-    BdfFileState state_ = BdfFileState::None;
+    // Written under lock_ (by the window's, the recording and the writer
+    // thread); atomic, so State() reads it without the lock.
+    std::atomic<BdfFileState> state_{BdfFileState::None};
     std::string path_;
     FileIdentity created_;
     std::string title_;
@@ -251,19 +256,20 @@ class BdfFile : public RecordingHooks,
     BdfMainHeader mainHeader_;
     int64_t dataStart_ = 0;
     int modeBits_ = 0;
-    int64_t recordCount_ = 0;  // records in the file
+    std::atomic<int64_t> recordCount_{0};  // records in the file; written under lock_
 
     RecordAssembler assembler_{*this};
 
     // Records handed to the writer and not yet told of: the recording
-    // thread adds, the writer thread takes, under deliveryMutex_.
+    // thread adds, the writer thread takes, under deliveryLock_.
     struct Delivery {
         SharedRecord record;
         bool written = false;
     };
-    std::mutex deliveryMutex_;
-    std::deque<Delivery> delivery_;
-    int64_t waitingBytes_ = 0;  // bytes of the records not written in delivery_
+    CriticalSection deliveryLock_;
+    std::deque<Delivery> delivery_ GUARDED_BY(deliveryLock_);
+    // Bytes of the records not written in delivery_.
+    int64_t waitingBytes_ GUARDED_BY(deliveryLock_) = 0;
 
     // Last: the writer thread ends before the fields it reports to.
     RecordWriteQueue writer_;

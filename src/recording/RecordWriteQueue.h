@@ -57,6 +57,9 @@ class RecordWriteQueue {
     // wait while they hold at most `boundBytes`. Call it idle.
     void Open(int fd, const std::string& path, const BdfMainHeader& image, int64_t boundBytes);
 
+    // The Push calls: any thread (the recording thread under the BdfFile
+    // lock, the window's thread at set-up and close); each takes mutex_ alone
+    // and never waits for the disk.
     // The whole header at offset 0; records follow it.
     void PushHeader(std::shared_ptr<const BdfHeader> header);
     // The 256-byte main header at offset 0.
@@ -77,7 +80,9 @@ class RecordWriteQueue {
 
     // Records pushed and not yet written or given up. Any thread.
     int64_t QueuedRecords() const;
-    // Waits until everything pushed is done; meanwhile `progress` is called
+    // Any thread but the writer's, holding no lock that the recording thread
+    // takes (the engine's data lock, the BdfFile lock): waits until everything
+    // pushed is done; meanwhile `progress` is called
     // every `period` with the records still queued.
     void WaitUntilWritten(std::chrono::milliseconds period = std::chrono::milliseconds(0),
                           const std::function<void(int64_t)>& progress = {});
@@ -107,6 +112,7 @@ class RecordWriteQueue {
     Listener& listener_;
     RecordFileIo* io_;
 
+    // Guards jobs_ and the fields below it up to thread_.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

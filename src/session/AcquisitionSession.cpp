@@ -99,7 +99,7 @@ AcquisitionSession::GoResult ToSession(AcquisitionControl::GoResult result) {
 struct AcquisitionSession::Parts {
     explicit Parts(ProgramSettings& settings, EngineHost* host)
         : engine(settings),
-          shown(host, engine.State().speedMode.mode),
+          shown(host, engine.StateSnapshot().speedMode.mode),
           file(settings),
           control(engine, settings) {}
 
@@ -170,7 +170,7 @@ bool AcquisitionSession::Settle(int settled, int most) {
         engine.Cycle();
         good = engine.FailedCycles() == failedBefore ? good + 1 : 0;
     }
-    return good >= settled && engine.State().speedMode.Valid();
+    return good >= settled && engine.StateSnapshot().speedMode.Valid();
 }
 
 void AcquisitionSession::EndAcquisition() {
@@ -244,7 +244,7 @@ AcquisitionSession::NewFileResult AcquisitionSession::NewFile(NewFileDialogs& di
     {
         std::lock_guard lock(parts_->engine.DataLock());
         file.SetUpRecording(parts_->engine.Channels(), settings_.AcqAndTrig,
-                            parts_->engine.State().modeBits);
+                            parts_->engine.StateSnapshot().modeBits);
     }
     if (file.IsSetUp()) return NewFileResult::Opened;
     // Go tries again and stops with the same words if it fails too.
@@ -268,7 +268,7 @@ void AcquisitionSession::WaitUntilWritten(std::chrono::milliseconds period,
 }
 
 bool AcquisitionSession::OpenForReview(const std::string& path, UserPrompt& prompt) {
-    if (parts_->file.State() != BdfFileState::None || parts_->engine.State().running) return false;
+    if (parts_->file.State() != BdfFileState::None || parts_->engine.StateSnapshot().running) return false;
     return BdfReader::Open(parts_->file, path, prompt).Ok();
 }
 
@@ -294,7 +294,7 @@ MatlabExportResult AcquisitionSession::ExportToMatlab(
 EngineSnapshot AcquisitionSession::Engine() const {
     const AcquisitionEngine& engine = parts_->engine;
     const AcquisitionControl& control = parts_->control;
-    const AcquisitionState& state = engine.State();
+    const AcquisitionEngine::Status state = engine.StateSnapshot();
     EngineSnapshot s;
     // Without a host nothing keeps the mode shown: the engine's own is read.
     const int mode = parts_->shown.HasHost() ? parts_->shown.ModeNumber() : state.speedMode.mode;
@@ -383,6 +383,14 @@ int64_t AcquisitionSession::DeliveredValues() const {
 
 std::array<uint8_t, kChannelPositions>& AcquisitionSession::ChannelStateMap() {
     return parts_->engine.ChannelStateMap();
+}
+
+const std::array<uint8_t, kChannelPositions>& AcquisitionSession::ShownStates() const {
+    return parts_->engine.ShownStates();
+}
+
+const std::array<uint8_t, kChannelPositions>& AcquisitionSession::UpdateShownStates() {
+    return parts_->engine.UpdateShownStates();
 }
 
 std::vector<ViewSubscriber*>& AcquisitionSession::Views() {

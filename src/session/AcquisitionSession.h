@@ -102,7 +102,8 @@ class AcquisitionSession {
 
     // ---- running ------------------------------------------------------------
 
-    // Starts the recording thread, which takes the engine's batches.
+    // Starts the recording thread, which takes the engine's batches. The
+    // thread that owns the session.
     void StartRecordingThread();
     // Runs a cycle every periodMs (0: the MainTimer setting's period) on the
     // engine's timer thread, replacing a running timer.
@@ -117,7 +118,8 @@ class AcquisitionSession {
     bool Settle(int settled, int most);
 
     // Stops the cycles, closes the driver and lets the recording thread
-    // finish every batch it was given. The file stays open.
+    // finish every batch it was given. The file stays open. The thread that
+    // owns the session, holding none of the engine's locks nor the file's.
     void EndAcquisition();
     // The same under the cycle lock, then `thenWithCyclesHeld` still under it
     // (the window saves its state at exit so, with no cycle half way).
@@ -187,9 +189,10 @@ class AcquisitionSession {
     // What the last failing cycle said; empty when none failed.
     std::string LastError() const;
 
-    // No file is open: none was, or it was dropped after a failure.
+    // No file is open: none was, or it was dropped after a failure. Any
+    // thread not holding the file's lock; takes it.
     bool FileLost();
-    // Records in the file, read under its lock.
+    // Records in the file, read under its lock. Any thread, as FileLost().
     int64_t Records();
     // Records waiting for the disk; any thread.
     int64_t QueuedRecords() const;
@@ -199,8 +202,16 @@ class AcquisitionSession {
 
     // ---- what the views share ----------------------------------------------
 
-    // The selection map of the live channels (user-interface thread).
+    // The operator's selection of the live channels (0 off, 255 on); the
+    // user-interface thread only (the hardware grid writes it).
     std::array<uint8_t, kChannelPositions>& ChannelStateMap();
+    // The selection with the offset classes the cycle measured, as copied by
+    // the last UpdateShownStates(); the user-interface thread only (the
+    // grids point here).
+    const std::array<uint8_t, kChannelPositions>& ShownStates() const;
+    // Copies the measured offset classes into ShownStates() under the data
+    // lock; the user-interface thread, holding none of the engine's locks.
+    const std::array<uint8_t, kChannelPositions>& UpdateShownStates();
     // The view subscribers and their lock; the lock the views read the channel
     // list under.
     std::vector<ViewSubscriber*>& Views();

@@ -199,6 +199,7 @@ void CMainFrame::Create() {
 
     settings_.LoadProgramState(session_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
+    session_.UpdateShownStates();
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
     helpPath_ = HelpPages::IndexPath(QCoreApplication::applicationDirPath());
 
@@ -272,6 +273,7 @@ void CMainFrame::BuildPanels() {
         settings_.LoadHardwarePanel(loaded);
         hardwarePanel_->ApplySettings(loaded);
         hardwarePanel_->Grid().UseSelection(session_.ChannelStateMap().data());
+        hardwarePanel_->Grid().SetValues(session_.ShownStates().data());
         panelTabs_->addTab(hardwarePanel_, ShellTexts::kHardwareTab);
         connect(
             hardwarePanel_, &CHardwarePanel::ChannelCounts, this,
@@ -282,6 +284,8 @@ void CMainFrame::BuildPanels() {
             [this] { session_.RebuildChannelList(nullptr); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
         grid->SetNamesLoader(namesLoader_.get());
+        // The grid shows the selection it just changed when it paints next.
+        connect(grid, &ChannelGrid::Notify, this, [this] { session_.UpdateShownStates(); });
         connect(
             grid, &ChannelGrid::Notify, this, [this, grid] { session_.RebuildChannelList(grid); },
             Qt::QueuedConnection);
@@ -487,7 +491,7 @@ void CMainFrame::DestroySettingsSheet() {
 // What closing the window saves, without waiting for it.
 ProgramSettings::SaveReport CMainFrame::SaveSettingsNow() {
     if (hardwarePanel_ != nullptr) settings_.SaveHardwarePanel(hardwarePanel_->Model().Settings());
-    return settings_.SaveOnExit(session_.ChannelStateMap(), labels_.get(), this);
+    return settings_.SaveOnExit(session_.UpdateShownStates(), labels_.get(), this);
 }
 
 void CMainFrame::OnToggleToolbar() {
@@ -766,7 +770,7 @@ void CMainFrame::ReinitHardwarePanel() {
     hardwarePanel_->ApplySettings(loaded);
     hardwarePanel_->Grid().SetLabels(labels_.get());
     hardwarePanel_->SetMode(session_.Engine().speedMode.mode);
-    hardwarePanel_->Grid().update();
+    RefreshChannelGrids();
 }
 
 void CMainFrame::OnLoadElectrodeNames() {
@@ -783,7 +787,7 @@ void CMainFrame::ShowNewLabels() {
     // A view opened before the table existed holds none yet.
     for (const ViewBookkeeping::View& view : views_.Views()) {
         if (auto* bar = qobject_cast<COscBar*>(view.panel)) {
-            bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+            bar->SetChannelSet(labels_.get(), session_.ShownStates().data(), engine.pinCount,
                                engine.extraCount);
             if (running) bar->Inbox().Post(msg::SelectionChanged{});
         }
@@ -809,7 +813,7 @@ void CMainFrame::SaveConfigurationTo(const std::string& path) {
     const HardwarePanelSettings panel =
         hardwarePanel_ != nullptr ? hardwarePanel_->Model().Settings() : HardwarePanelSettings{};
     const ProgramSettings::SaveReport report =
-        settings_.SaveConfigurationAs(path, session_.ChannelStateMap(), labels_.get(), this,
+        settings_.SaveConfigurationAs(path, session_.UpdateShownStates(), labels_.get(), this,
                                       hardwarePanel_ != nullptr ? &panel : nullptr);
     if (!report.Saved()) Prompt().Show(report.text, report.caption, report.icon);
 }
@@ -890,7 +894,7 @@ void CMainFrame::OpenView(ViewKind kind) {
     const ViewId id = views_.NewId();
     auto* bar = new COscBar(MakeViewContext(kind, id));
     const EngineSnapshot engine = session_.Engine();
-    bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+    bar->SetChannelSet(labels_.get(), session_.ShownStates().data(), engine.pinCount,
                        engine.extraCount);
     AddView(id, kind, std::make_shared<ViewBarSubscriber>(bar, kind), bar, bar->TraceWindow());
     if (settings_.WinLoad != 0) bar->Load(true);
@@ -933,12 +937,12 @@ void CMainFrame::OpenSnapshotView() {
         bar->SetRecordCount(file.records);
     } else {
         const EngineSnapshot engine = session_.Engine();
-        bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), engine.pinCount,
+        bar->SetChannelSet(labels_.get(), session_.ShownStates().data(), engine.pinCount,
                            engine.extraCount);
     }
     // Run on this thread, with the panel still there.
     const auto takeLiveChannelSet = [this, bar](int pins, int extras) {
-        bar->SetChannelSet(labels_.get(), session_.ChannelStateMap().data(), pins, extras);
+        bar->SetChannelSet(labels_.get(), session_.ShownStates().data(), pins, extras);
     };
     AddView(id, ViewKind::Snapshot,
             std::make_shared<ViewBarSubscriber>(bar, ViewKind::Snapshot, takeLiveChannelSet), bar,
@@ -1141,6 +1145,7 @@ void CMainFrame::ShowFlags(int flags) {
 }
 
 void CMainFrame::RefreshChannelGrids() {
+    session_.UpdateShownStates();
     if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().update();
 }
 

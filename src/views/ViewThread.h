@@ -26,6 +26,7 @@ class ViewThread : public QThread {
     ~ViewThread() override;
 
     // Starts the thread; returns the handler once it exists in the thread.
+    // The window's thread; waits on mutex_ only until the handler is made.
     QObject* Begin();
     // Ends the loop and waits in 200-ms steps. A loop still busy after the
     // last step is left to end on its own and false is returned: the thread
@@ -33,6 +34,7 @@ class ViewThread : public QThread {
     // handler uses; without them it deletes itself and everything it made
     // when it ends. It is never killed, which could leave the view lock or
     // the data lock held.
+    // The window's thread, holding neither the view lock nor the data lock.
     static bool End(std::unique_ptr<ViewThread>& thread, OrphanedViewThreads* orphans = nullptr);
 
   protected:
@@ -40,6 +42,7 @@ class ViewThread : public QThread {
 
   private:
     Factory factory_;
+    // Guards handler_ and started_, set by the view's thread for Begin().
     std::mutex mutex_;
     std::condition_variable made_;
     QObject* handler_ = nullptr;

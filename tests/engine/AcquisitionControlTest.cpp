@@ -19,10 +19,26 @@
 #include "settings/ProgramSettings.h"
 #include "support/FakeView.h"
 
+// ThreadSanitizer's runtime defines operator new itself, so under it no
+// allocation can be made to fail and the cases that need one are skipped.
+#if defined(__SANITIZE_THREAD__)
+#define ONDRIX_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ONDRIX_TSAN 1
+#endif
+#endif
+#ifdef ONDRIX_TSAN
+constexpr bool kAllocationsCanFail = false;
+#else
+constexpr bool kAllocationsCanFail = true;
+#endif
+
 // Array allocations of exactly this many bytes fail once (0 = none), so the
 // engine can be made to run out of memory for its sample block.
 static std::atomic<std::size_t> gFailArrayOfBytes{0};
 
+#ifndef ONDRIX_TSAN
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     std::size_t expected = size;
     if (size != 0 && gFailArrayOfBytes.compare_exchange_strong(expected, 0)) return nullptr;
@@ -32,6 +48,7 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
+#endif
 
 namespace ondrix {
 namespace {
@@ -201,6 +218,7 @@ TEST_F(Control, FileRecordedInAnotherModeKeepsAcquisitionStopped) {
 }
 
 TEST_F(Control, OutOfMemoryForBuffersLeavesAcquisitionStoppedWithAnEmptyList) {
+    if (!kAllocationsCanFail) GTEST_SKIP() << "no allocation fails under ThreadSanitizer";
     const auto total = static_cast<std::size_t>(engine.State().totalSamples);
     gFailArrayOfBytes = total * sizeof(int32_t);
     EXPECT_EQ(control->Go(), Result::NoMemory);
@@ -266,6 +284,9 @@ struct PromptCase {
 class ControlPrompts : public Control, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(ControlPrompts, BoxesAreShownWithNoEngineLockHeld) {
+    if (!kAllocationsCanFail && GetParam().result == Result::NoMemory) {
+        GTEST_SKIP() << "no allocation fails under ThreadSanitizer";
+    }
     LockProbePrompt probe(engine);
     control->SetPrompt(&probe);
     GetParam().arrange(engine, file);

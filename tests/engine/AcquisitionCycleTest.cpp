@@ -303,7 +303,7 @@ TEST(AcquisitionCycle, OffsetLevelsFollowEachChannelsMeanAndSkipSwitchedOffChann
     e.engine.Cycle();
     ASSERT_EQ(e.engine.FailedCycles(), failed) << "a monitoring tick that succeeds";
 
-    const auto& map = e.engine.ChannelStateMap();
+    const auto& map = e.engine.UpdateShownStates();
     for (int cell : on) {
         const int slot = cell < 256 ? cell + 2 : 232 + 2 + (cell - 256);
         int32_t sum = 0;

@@ -18,8 +18,8 @@ bool TryFromOtherThread(CriticalSection& cs) {
         .get();
 }
 
-TEST(CriticalSectionTest, OwnerMayTakeItAgainAndOthersWaitForTheLastRelease) {
-    CriticalSection cs;
+// Clang's lock analysis knows no recursive lock: it stays out of this one.
+void TakeAgainAndRelease(CriticalSection& cs) NO_THREAD_SAFETY_ANALYSIS {
     cs.Lock();
     cs.Lock();  // Go stops acquisition while holding the cycle lock
     EXPECT_TRUE(cs.TryLock());
@@ -29,6 +29,11 @@ TEST(CriticalSectionTest, OwnerMayTakeItAgainAndOthersWaitForTheLastRelease) {
     EXPECT_FALSE(TryFromOtherThread(cs));
     cs.Unlock();
     EXPECT_TRUE(TryFromOtherThread(cs));
+}
+
+TEST(CriticalSectionTest, OwnerMayTakeItAgainAndOthersWaitForTheLastRelease) {
+    CriticalSection cs;
+    TakeAgainAndRelease(cs);
 }
 
 TEST(CriticalSectionTest, TryLockForGivesUpOrGetsTheLockWhenReleased) {

@@ -471,9 +471,9 @@ TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
     EXPECT_TRUE(frame->HardwarePanel()->ModeText().startsWith("Mode \n4\nFrequency 2048 Hz"));
     // The first cycle with data enables Go; the offset levels reach the map.
     EXPECT_TRUE(frame->StateOf(kCmdGo).enabled);
-    EXPECT_EQ(frame->Session().ChannelStateMap()[0], 1);  // channel c has class c % 5
-    EXPECT_EQ(frame->Session().ChannelStateMap()[4], 5);
-    EXPECT_EQ(frame->Session().ChannelStateMap()[kChannelsOn], 0);
+    EXPECT_EQ(frame->Session().ShownStates()[0], 1);  // channel c has class c % 5
+    EXPECT_EQ(frame->Session().ShownStates()[4], 5);
+    EXPECT_EQ(frame->Session().ShownStates()[kChannelsOn], 0);
 }
 
 // A hand-edited configuration: once the window is up, one box lists every
@@ -1710,7 +1710,7 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     // Opened by New on the file's channels, the panel shows the live ones from Go on.
     QCoreApplication::processEvents();
     EXPECT_EQ(Snap(0)->ChannelLabels(), frame->Labels());
-    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Session().ChannelStateMap().data());
+    EXPECT_EQ(Snap(0)->ChannelStates(), frame->Session().ShownStates().data());
     // A second view, independent: it counts the records but keeps its number.
     ASSERT_TRUE(frame->RunCommand(kCmdNewSnapshot));
     ASSERT_EQ(frame->SnapshotPanels().size(), 2u);
