@@ -1,14 +1,13 @@
 #pragma once
 
-#include "recording/RecordingTexts.h"
-
 namespace ondrix {
 
 // Texts of opening a file for review and of the Matlab export, shown to the
-// operator exactly as written here.
+// operator exactly as written here. The writer shows the same caption and
+// the same open and write errors.
 struct ReaderTexts {
-    static constexpr const char* kErrorCaption = RecordingTexts::kErrorCaption;
-    static constexpr const char* kOpenFailed = RecordingTexts::kErrorOpeningFile;
+    static constexpr const char* kErrorCaption = "ERROR";
+    static constexpr const char* kOpenFailed = "Error opening file";
     static constexpr const char* kMainHeaderRead = "Error reading file header";
     static constexpr const char* kMainHeaderSize =
         "Error reading file header: wrong size of main header";
@@ -36,7 +35,7 @@ struct ReaderTexts {
         "(channesl*time*records)";
     static constexpr const char* kExportDoneCaption = "Data Written to file";
     static constexpr const char* kRecordReadFailed = "Error reading record %d";
-    static constexpr const char* kExportWriteFailed = RecordingTexts::kErrorWritingFile;
+    static constexpr const char* kExportWriteFailed = "Error writing file";
     static constexpr const char* kExportNoMemory = "Not enough memory to export this file";
 };
 
