@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/RecordSlot.h"
 #include "platform/FileIo.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
-#include "recording/RecordSlot.h"
 #include "settings/ProgramSettings.h"
 #include "views/SnapFileLayout.h"
 #include "views/SnapRenderer.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "exports/MatlabExport.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
 #include "recording/BdfReader.h"
-#include "recording/MatlabExport.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

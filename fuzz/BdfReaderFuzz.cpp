@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bdf/AnnotationDecoder.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationDecoder.h"
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"

@@ -13,15 +13,15 @@
 #include <optional>
 #include <string_view>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfNumber.h"
+#include "bdf/BdfSignalTable.h"
+#include "bdf/ReaderTexts.h"
+#include "bdf/ReviewFile.h"
 #include "platform/ErrorText.h"
 #include "platform/FileIo.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfNumber.h"
-#include "recording/BdfSignalTable.h"
-#include "recording/ReaderTexts.h"
-#include "recording/ReviewFile.h"
 
 namespace ondrix {
 

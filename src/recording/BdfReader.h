@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 
 namespace ondrix {
 

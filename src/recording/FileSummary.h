@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 
 namespace ondrix {
 

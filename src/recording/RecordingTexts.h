@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/ReaderTexts.h"
+#include "bdf/ReaderTexts.h"
 
 namespace ondrix {
 

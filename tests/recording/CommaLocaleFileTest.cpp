@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/BdfMainHeader.h"
+#include "bdf/ReaderTestSupport.h"
+#include "exports/MatFileReader.h"
+#include "exports/MatlabExport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
-#include "recording/MatFileReader.h"
-#include "recording/MatlabExport.h"
-#include "recording/ReaderTestSupport.h"
 #include "settings/ProgramSettings.h"
 #include "support/CommaLocale.h"
 

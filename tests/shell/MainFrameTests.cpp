@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 // clang-format off
 // Before Qt, whose "signals" it would otherwise meet as a keyword.
-#include "recording/MatFileReader.h"
-#include "recording/ReaderTestSupport.h"
+#include "exports/MatFileReader.h"
+#include "bdf/ReaderTestSupport.h"
 // clang-format on
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,14 +42,14 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/BdfMainHeader.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "platform/FreeSpaceSource.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/BdfReader.h"
 #include "recording/FileSummary.h"
 #include "recording/NewFileDialogs.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RecorderRig.h"
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 
 namespace ondrix::test {
 

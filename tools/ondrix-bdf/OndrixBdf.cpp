@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
+#include "bdf/BdfNumber.h"
+#include "bdf/ReaderTexts.h"
+#include "exports/BidsExport.h"
+#include "exports/MatlabExport.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
-#include "recording/BdfNumber.h"
 #include "recording/BdfReader.h"
-#include "recording/BidsExport.h"
 #include "recording/FileSummary.h"
-#include "recording/MatlabExport.h"
-#include "recording/ReaderTexts.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

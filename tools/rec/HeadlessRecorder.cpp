@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bdf/BdfMainHeader.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
@@ -25,7 +26,6 @@
 #include "rec/RecorderOptions.h"
 #include "rec/RecorderSetup.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/FileIdentity.h"
 #include "recording/LowSpaceWarning.h"
 #include "recording/PatientDetails.h"
