@@ -31,6 +31,12 @@ bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
     return reader_.Read(k, recordsFound_, DataStart(), table_.totalSamples, table_.bdfPlus, slot);
 }
 
+bool ReviewFile::DecodeRecord(int64_t k, AnnotationFields& fields) {
+    if (!table_.bdfPlus || !ReadRecord(k, slot_)) return false;
+    fields = DecodeAnnotation(slot_.buffer);
+    return true;
+}
+
 bool ReviewFile::ReadHead(int64_t k, uint8_t* bytes, size_t count) const {
     return reader_.ReadHead(k, recordsFound_, DataStart(), table_.totalSamples, bytes, count);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "bdf/AnnotationDecoder.h"
 #include "bdf/BdfHeader.h"
 #include "bdf/BdfMainHeader.h"
 #include "bdf/BdfSignalTable.h"
@@ -27,6 +28,10 @@ class ReviewFile {
     // Reads record k into `slot` (whose buffer holds TotalSamples() * 3
     // bytes). False for a record outside the file or a failed read.
     bool ReadRecord(int64_t k, RecordSlot& slot) const;
+    // Reads record k of a BDF+ file into Slot() and decodes its annotation
+    // area. False, with `fields` untouched, for a plain file, a record
+    // outside the file or a failed read.
+    bool DecodeRecord(int64_t k, AnnotationFields& fields);
     // The first `count` bytes of record k.
     bool ReadHead(int64_t k, uint8_t* bytes, size_t count) const;
 

@@ -7,8 +7,8 @@
 #include "bdf/AnnotationDecoder.h"
 #include "bdf/BdfNumber.h"
 #include "bdf/ReaderTexts.h"
+#include "bdf/ReviewFile.h"
 #include "platform/DecimalText.h"
-#include "recording/BdfFile.h"
 
 namespace ondrix {
 
@@ -40,19 +40,20 @@ std::string BidsEvents::SecondsText(double seconds) {
     return std::string(text, end);
 }
 
-BidsEventList BidsEvents::Collect(BdfFile& file) {
+BidsEventList BidsEvents::Collect(const ReviewFile& file) {
     BidsEventList list;
-    const int64_t nrec = file.RecordCount();
-    const int statusSpr = file.StatusSamplesPerRecord();
-    const int statusRate = file.StatusRate();
-    const int dataRate = file.DataRate();
-    const int dataSpr = file.DataSamplesPerRecord();
+    const BdfSignalTable& table = file.Table();
+    const int64_t nrec = file.RecordsFound();
+    const int statusSpr = table.statusSamplesPerRecord;
+    const int statusRate = table.statusRate;
+    const int dataRate = table.dataRate;
+    const int dataSpr = table.dataSamplesPerRecord;
     const double recordSeconds = file.RecordSeconds();
-    const bool plus = file.BdfPlus();
-    const bool hasStatus = statusSpr > 0 && statusRate > 0 && file.StatusOffset() >= 0 &&
-                           file.StatusOffset() + statusSpr <= file.TotalSamples();
+    const bool plus = table.bdfPlus;
+    const bool hasStatus = statusSpr > 0 && statusRate > 0 && table.statusOffset >= 0 &&
+                           table.statusOffset + statusSpr <= table.totalSamples;
 
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max(file.TotalSamples(), 64)) * 3);
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max(table.totalSamples, 64)) * 3);
     RecordSlot slot;
     slot.buffer = buffer.data();
     std::vector<double> onsets;
@@ -77,7 +78,7 @@ BidsEventList BidsEvents::Collect(BdfFile& file) {
             if (fields.kind.starts_with("Trg")) triggered = true;
         }
         if (!hasStatus) continue;
-        const uint8_t* status = buffer.data() + static_cast<std::size_t>(file.StatusOffset()) * 3;
+        const uint8_t* status = buffer.data() + static_cast<std::size_t>(table.statusOffset) * 3;
         for (int i = 0; i < statusSpr; ++i) {
             const uint16_t inputs = InputsAt(status + 3 * i);
             if (inputs != previous) changes.push_back({k, i, inputs});

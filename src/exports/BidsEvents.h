@@ -6,7 +6,7 @@
 
 namespace ondrix {
 
-class BdfFile;
+class ReviewFile;
 
 // One row of a BIDS events table.
 struct BidsEvent {
@@ -34,7 +34,7 @@ struct BidsEventList {
 // all inputs low, so inputs already high at the start make a row.
 class BidsEvents {
   public:
-    static BidsEventList Collect(BdfFile& file);
+    static BidsEventList Collect(const ReviewFile& file);
 
     // Seconds as the shortest decimal text that reads back exactly.
     static std::string SecondsText(double seconds);

@@ -16,15 +16,13 @@
 #include <sstream>
 #include <vector>
 
+#include "bdf/ReviewFile.h"
 #include "exports/BidsEvents.h"
 #include "exports/BidsParticipant.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
-#include "platform/UserPrompt.h"
-#include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
 #include "settings/FileReplacer.h"
-#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
@@ -40,22 +38,6 @@ constexpr const char* kBidsVersion = "1.9.0";
 // Held by each export from its first look at the dataset to its last rename.
 constexpr const char* kLockName = ".ondrix-bids.lock";
 constexpr int kAttempts = 100;
-
-// The reader's messages become the export's message; its record-count
-// question is answered Yes, the export checking the counts itself.
-class CollectingPrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string&, PromptIcon) override {
-        if (message.empty()) message = text;
-    }
-    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons buttons,
-                     PromptIcon) override {
-        return buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel
-                   ? PromptAnswer::Ok
-                   : PromptAnswer::Yes;
-    }
-    std::string message;
-};
 
 struct Failure {
     std::string text;
@@ -148,9 +130,10 @@ struct Channel {
 
 // Every signal of the header in file order, as EDF readers list them: the
 // annotation signal of a BDF+ file, the data channels, the status channel.
-std::vector<Channel> ChannelsOf(const BdfFile& file) {
+std::vector<Channel> ChannelsOf(const ReviewFile& file) {
     std::vector<Channel> channels;
-    const BdfHeader& header = *file.Header();
+    const BdfHeader& header = file.Header();
+    const std::vector<RecordChannel>& recorded = file.Table().channels;
     const double seconds = file.RecordSeconds();
     int data = 0;
     for (int k = 0; k < header.ns; ++k) {
@@ -167,7 +150,7 @@ std::vector<Channel> ChannelsOf(const BdfFile& file) {
             channel.type = ChannelType::Trig;
         } else {
             const std::size_t c = static_cast<std::size_t>(data++);
-            const int index = c < file.Channels().size() ? file.Channels()[c].channelIndex : 0;
+            const int index = c < recorded.size() ? recorded[c].channelIndex : 0;
             channel.type = TypeOf(index, transducer, label);
             if (channel.name.empty()) channel.name = BdfHeader::ElectrodePosition(index);
         }
@@ -199,24 +182,24 @@ const char* RecordingTypeName(BidsRecordingType type) {
     return "continuous";
 }
 
-std::string SidecarJson(const BdfFile& file, const BidsExportOptions& options,
+std::string SidecarJson(const ReviewFile& file, const BidsExportOptions& options,
                         const std::vector<Channel>& channels, BidsRecordingType type) {
     const auto count = [&](ChannelType t) {
         return std::to_string(std::count_if(channels.begin(), channels.end(),
                                             [t](const Channel& c) { return c.type == t; }));
     };
-    const bool decimated =
-        file.DataRate() < file.StatusRate() || file.DataRate() < kLowestAmplifierRate;
+    const int dataRate = file.Table().dataRate;
+    const bool decimated = dataRate < file.Table().statusRate || dataRate < kLowestAmplifierRate;
     const std::string filters =
         decimated ? "{\n    \"Decimation\": {\n"
                     "      \"FilterType\": \"linear-phase windowed-sinc FIR low-pass\",\n"
                     "      \"ResampledTo\": \"" +
-                        std::to_string(file.DataRate()) + " Hz\"\n    }\n  }"
+                        std::to_string(dataRate) + " Hz\"\n    }\n  }"
                   : "\"n/a\"";
-    const double duration = static_cast<double>(file.RecordCount()) * file.RecordSeconds();
+    const double duration = static_cast<double>(file.RecordsFound()) * file.RecordSeconds();
     std::string text = "{\n";
     text += "  \"TaskName\": " + JsonString(options.task) + ",\n";
-    text += "  \"SamplingFrequency\": " + std::to_string(file.DataRate()) + ",\n";
+    text += "  \"SamplingFrequency\": " + std::to_string(dataRate) + ",\n";
     text += "  \"EEGReference\": \"CMS/DRL (common mode sense with driven right leg)\",\n";
     text += "  \"PowerLineFrequency\": " + std::to_string(options.lineFrequency) + ",\n";
     text += "  \"SoftwareFilters\": " + filters + ",\n";
@@ -573,17 +556,14 @@ struct Source {
 
 // Opens, verifies and reads the whole recording.
 Source ReadSource(const std::string& path, const BidsExportOptions& options) {
-    ProgramSettings settings;
-    BdfFile file(settings);
-    CollectingPrompt prompt;
-    const BdfOpenResult opened = BdfReader::Open(file, path, prompt);
+    const BdfOpenResult opened = BdfReader::Open(path);
     if (!opened.Ok()) {
         throw Failure{
             path + ": " +
-            (prompt.message.empty() ? std::string("cannot be read as BDF") : prompt.message)};
+            (opened.message.empty() ? std::string("cannot be read as BDF") : opened.message)};
     }
+    const ReviewFile& file = *opened.file;
     const auto refuse = [&](const std::string& why) {
-        file.Close();
         return Failure{path + " does not verify: " + why + " (see ondrix-bdf verify)"};
     };
     if (opened.headerRecordCount != opened.recordsFound) {
@@ -591,13 +571,11 @@ Source ReadSource(const std::string& path, const BidsExportOptions& options) {
                      " records, " + std::to_string(opened.recordsFound) + " found");
     }
     if (opened.trailingBytes > 0) throw refuse("a cut-off record ends it");
-    if (file.RecordCount() < 1) throw refuse("it holds no record");
+    if (file.RecordsFound() < 1) throw refuse("it holds no record");
     if (!DecimalText::Read(Trimmed(file.MainHeader().Text(BdfMainField::Duration)))) {
         throw refuse("its record duration is not a number with a decimal point");
     }
-    if (file.Header() == nullptr || file.DataRate() <= 0) {
-        throw refuse("it has no data channel with a sampling rate");
-    }
+    if (file.Table().dataRate <= 0) throw refuse("it has no data channel with a sampling rate");
 
     const BidsEventList events = BidsEvents::Collect(file);
     if (!events.error.empty()) throw refuse(events.error);
@@ -607,12 +585,11 @@ Source ReadSource(const std::string& path, const BidsExportOptions& options) {
     source.channels = ChannelsTsv(channels);
     source.events = EventsTsv(events.events);
     source.eventCount = static_cast<int64_t>(events.events.size());
-    source.records = file.RecordCount();
+    source.records = file.RecordsFound();
     const BdfMainHeader& main = file.MainHeader();
     source.participant = BidsParticipant::FromHeader(main.Text(BdfMainField::Patient),
                                                      main.Text(BdfMainField::Recording),
                                                      main.Text(BdfMainField::StartDate));
-    file.Close();
     return source;
 }
 

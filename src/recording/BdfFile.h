@@ -190,6 +190,8 @@ class BdfFile : public RecordingHooks,
     int64_t FileSize() const { return review_ != nullptr ? review_->FileSize() : 0; }
     int64_t RecordsFound() const { return review_ != nullptr ? review_->RecordsFound() : 0; }
     RecordSlot& ReviewSlot() { return review_ != nullptr ? review_->Slot() : noReviewSlot_; }
+    // The file open for review; null unless Reading.
+    const ReviewFile* Review() const { return review_.get(); }
 
     static int SlotCountFor(int recordMs) { return RecordAssembler::SlotCountFor(recordMs); }
 

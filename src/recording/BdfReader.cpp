@@ -9,19 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
-#include "bdf/AnnotationText.h"
 #include "bdf/BdfNumber.h"
 #include "bdf/BdfSignalTable.h"
 #include "bdf/ReaderTexts.h"
-#include "bdf/ReviewFile.h"
 #include "platform/ErrorText.h"
 #include "platform/FileIo.h"
-#include "platform/UserPrompt.h"
-#include "recording/BdfFile.h"
 
 namespace ondrix {
 
@@ -51,43 +46,28 @@ std::string BdfReader::TitleOf(const std::string& path) {
     return name.substr(0, name.find('.'));
 }
 
-BdfOpenResult BdfReader::Open(BdfFile& file, const std::string& path, UserPrompt& prompt) {
-    BdfOpenResult result;
-    if (file.State() != BdfFileState::None) {
-        result.status = BdfOpenStatus::Busy;
-        return result;
-    }
+std::string BdfOpenResult::CountQuestion() const {
+    char text[200];
+    std::snprintf(text, sizeof text, ReaderTexts::kCountQuestion,
+                  static_cast<long long>(headerRecordCount), static_cast<long long>(recordsFound));
+    return text;
+}
+
+BdfOpenResult BdfReader::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        BdfOpenResult result;
         result.message = ReaderTexts::kOpenFailed;
-        prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
         return result;
     }
-    std::unique_ptr<ReviewFile> review = Read(fd, TitleOf(path), prompt, result);
-    if (review != nullptr) {
-        review->SetPath(path);
-        file.OpenForReview(std::move(review));
-    }
+    BdfOpenResult result = Open(fd, TitleOf(path));
+    if (result.file != nullptr) result.file->SetPath(path);
     return result;
 }
 
-BdfOpenResult BdfReader::OpenDescriptor(BdfFile& file, int fd, const std::string& title,
-                                        UserPrompt& prompt) {
-    BdfOpenResult result;
-    if (file.State() != BdfFileState::None) {
-        DescriptorGuard guard{fd};
-        result.status = BdfOpenStatus::Busy;
-        return result;
-    }
-    std::unique_ptr<ReviewFile> review = Read(fd, title, prompt, result);
-    if (review != nullptr) file.OpenForReview(std::move(review));
-    return result;
-}
-
-std::unique_ptr<ReviewFile> BdfReader::Read(int fd, const std::string& title, UserPrompt& prompt,
-                                            BdfOpenResult& result) {
+BdfOpenResult BdfReader::Open(int fd, const std::string& title) {
     DescriptorGuard guard{fd};
-    result = BdfOpenResult{};
+    BdfOpenResult result;
     try {
         struct stat info {};
         if (::fstat(fd, &info) != 0) throw ErrorText(ReaderTexts::kMainHeaderRead);
@@ -102,7 +82,7 @@ std::unique_ptr<ReviewFile> BdfReader::Read(int fd, const std::string& title, Us
             reinterpret_cast<const char*>(main) + kSignalCountOffset, kSignalCountWidth));
         if (!ns || *ns <= 0) {
             result.status = BdfOpenStatus::NoSignals;
-            return nullptr;
+            return result;
         }
         const bool plusInMain =
             MainField(main, BdfMainField::Reserved).find("BDF+") != std::string_view::npos;
@@ -135,40 +115,16 @@ std::unique_ptr<ReviewFile> BdfReader::Read(int fd, const std::string& title, Us
         result.trailingBytes = (fileSize - headerSize) % recordBytes;
         if (result.recordsFound < 1) throw ErrorText(ReaderTexts::kNoRecords);
 
-        if (result.recordsFound != result.headerRecordCount) {
-            char text[200];
-            std::snprintf(text, sizeof text, ReaderTexts::kCountQuestion,
-                          static_cast<long long>(result.headerRecordCount),
-                          static_cast<long long>(result.recordsFound));
-            if (prompt.Ask(text, ReaderTexts::kCountCaption, PromptButtons::YesNo,
-                           PromptIcon::None) != PromptAnswer::Yes) {
-                result.status = BdfOpenStatus::Declined;
-                return nullptr;
-            }
-        }
-
-        auto review = std::make_unique<ReviewFile>(fd, title, main, std::move(header), fileSize,
+        result.file = std::make_unique<ReviewFile>(fd, title, main, std::move(header), fileSize,
                                                    result.recordsFound, duration, std::move(table));
         guard.fd = -1;
         result.status = BdfOpenStatus::Opened;
-        return review;
+        return result;
     } catch (const ErrorText& error) {
         result.status = BdfOpenStatus::Failed;
         result.message = error.what();
-        prompt.Show(result.message, ReaderTexts::kErrorCaption, PromptIcon::Error);
-        return nullptr;
+        return result;
     }
-}
-
-bool BdfReader::DecodeRecord(BdfFile& file, int64_t k, AnnotationFields& fields) {
-    std::lock_guard lock(file.Lock());
-    RecordSlot& slot = file.ReviewSlot();
-    if (!file.BdfPlus() || slot.buffer == nullptr || k < 0 || k >= file.RecordCount()) {
-        return false;
-    }
-    if (!file.ReadRecord(k, slot)) return false;
-    fields = DecodeAnnotation(slot.buffer);
-    return true;
 }
 
 }  // namespace ondrix

@@ -4,54 +4,47 @@
 #include <memory>
 #include <string>
 
-#include "bdf/AnnotationDecoder.h"
+#include "bdf/ReviewFile.h"
 
 namespace ondrix {
-
-class BdfFile;
-class ReviewFile;
-class UserPrompt;
 
 enum class BdfOpenStatus {
     Opened,
     Busy,       // a file is already open; nothing happened
     NoSignals,  // the header names no signal; closed without a message
     Declined,   // the record-count question was answered No
-    Failed,     // an error message was shown
+    Failed,     // the file cannot be read; `message` says why
 };
 
+// What opening a file for review gives: the review file, or the reason it
+// cannot be read, in the words the operator is shown (caption
+// ReaderTexts::kErrorCaption).
 struct BdfOpenResult {
     BdfOpenStatus status = BdfOpenStatus::Failed;
-    std::string message;            // the error shown, for Failed
-    int64_t headerRecordCount = 0;  // as the header says (-1 for a file never closed)
-    int64_t recordsFound = 0;       // complete records after the header
-    int64_t trailingBytes = 0;      // bytes of a record cut off at the end
+    std::string message;               // why, for Failed
+    int64_t headerRecordCount = 0;     // as the header says (-1 for a file never closed)
+    int64_t recordsFound = 0;          // complete records after the header
+    int64_t trailingBytes = 0;         // bytes of a record cut off at the end
+    std::unique_ptr<ReviewFile> file;  // for Opened
 
     bool Ok() const { return status == BdfOpenStatus::Opened; }
+    // Opened, but the header counts other records than the file holds: a
+    // front end asks CountQuestion() (caption ReaderTexts::kCountCaption)
+    // before it uses the file, and declines it on No.
+    bool CountsDiffer() const { return Ok() && headerRecordCount != recordsFound; }
+    std::string CountQuestion() const;
 };
 
 // Opens BDF and BDF+ files for review: checks the header, rebuilds the
 // record layout and channel tables as a ReviewFile and counts the records.
-// Errors are shown through the prompt with the caption "ERROR".
+// It shows nothing and asks nothing; the front end tells what the result says.
 class BdfReader {
   public:
-    static BdfOpenResult Open(BdfFile& file, const std::string& path, UserPrompt& prompt);
+    static BdfOpenResult Open(const std::string& path);
 
-    // Same from a descriptor opened for reading, which the file then owns
+    // The file on `fd` (open for reading), which the review file then owns
     // (closed on failure). `title` is the name shown for the file.
-    static BdfOpenResult OpenDescriptor(BdfFile& file, int fd, const std::string& title,
-                                        UserPrompt& prompt);
-
-    // The file on `fd` (open for reading) as a review file, which owns the
-    // descriptor; null, with the descriptor closed, for anything but Opened
-    // in `result`.
-    static std::unique_ptr<ReviewFile> Read(int fd, const std::string& title, UserPrompt& prompt,
-                                            BdfOpenResult& result);
-
-    // Reads record k of a BDF+ file open for review into its review slot and
-    // decodes the annotation area. False, with `fields` untouched, for a
-    // plain file, a record outside the file or a failed read.
-    static bool DecodeRecord(BdfFile& file, int64_t k, AnnotationFields& fields);
+    static BdfOpenResult Open(int fd, const std::string& title);
 
     // The name up to its first '.', without the folder.
     static std::string TitleOf(const std::string& path);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bdf/ReviewFile.h"
 #include "platform/DecimalText.h"
-#include "recording/BdfFile.h"
 
 namespace ondrix {
 
@@ -23,20 +23,20 @@ std::string OneWordALine(std::string text) {
 
 }  // namespace
 
-std::string FileSummary::Text(const BdfFile& file) {
+std::string FileSummary::Text(const ReviewFile& file) {
     const BdfMainHeader& main = file.MainHeader();
-    const int signals = file.Header() ? file.Header()->ns : 0;
+    const BdfSignalTable& table = file.Table();
+    const int signals = file.Header().ns;
     const std::string duration = "of " + DecimalText::Fixed(file.RecordSeconds(), 3) + " s each\n";
 
     std::string text = "\n " + file.Title() + "\n\n";
     text += "Start Date and Time\n" + main.Text(BdfMainField::StartDate) + "  " +
             main.Text(BdfMainField::StartTime) + "\n\n";
     text += Format(" %lld recorded channels", signals) + "\n" +
-            Format(" (%lld unique analog)", static_cast<long long>(file.Channels().size())) +
-            "\n\n";
-    text += Format(" %lld records\n", file.RecordCount()) + duration + "\n\n";
-    text += Format("Sampling frq %lld Hz\n", file.DataRate()) + "\n" +
-            Format("Trigger frq %lld Hz\n", file.StatusRate());
+            Format(" (%lld unique analog)", static_cast<long long>(table.channels.size())) + "\n\n";
+    text += Format(" %lld records\n", file.RecordsFound()) + duration + "\n\n";
+    text += Format("Sampling frq %lld Hz\n", table.dataRate) + "\n" +
+            Format("Trigger frq %lld Hz\n", table.statusRate);
     text += "\nLocal Patient:\n" + OneWordALine(main.Text(BdfMainField::Patient));
     text += "\n\nLocal Recording:\n" + OneWordALine(main.Text(BdfMainField::Recording));
     return text;

@@ -7,14 +7,14 @@
 
 namespace ondrix {
 
-class BdfFile;
+class ReviewFile;
 
 // Texts of the file information panel and the record list.
 class FileSummary {
   public:
     // The summary of a file open for review: title, start, channels, records,
     // rates and the identification fields, one word a line.
-    static std::string Text(const BdfFile& file);
+    static std::string Text(const ReviewFile& file);
 
     // Columns of the record list for a BDF+ record: the kind, the first
     // onset and "%04X %04X %04X" of status word, set and clr.

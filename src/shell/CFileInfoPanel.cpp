@@ -38,11 +38,11 @@ CFileInfoPanel::CFileInfoPanel(QWidget* parent) : QWidget(parent) {
 CFileInfoPanel::~CFileInfoPanel() = default;
 
 void CFileInfoPanel::ShowFileInfo(const BdfFile* file) {
-    if (file == nullptr || file->State() != BdfFileState::Reading) {
+    if (file == nullptr || file->State() != BdfFileState::Reading || file->Review() == nullptr) {
         text_->setText(ShellTexts::kNoFile);
         return;
     }
-    text_->setText(QString::fromStdString(FileSummary::Text(*file)));
+    text_->setText(QString::fromStdString(FileSummary::Text(*file->Review())));
     fileGrid_->Load(*file);
 }
 

@@ -53,6 +53,7 @@
 #include "recording/FileSummary.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ChannelLabel.h"
 #include "settings/ElectrodeNames.h"
 #include "settings/LabelTable.h"
@@ -573,7 +574,7 @@ void CMainFrame::OnOpen() {
 bool CMainFrame::OpenFile(const std::string& path) {
     if (file_.State() != BdfFileState::None || engine_.State().running) return false;
     CloseAllViewsNow();
-    const BdfOpenResult opened = BdfReader::Open(file_, path, Prompt());
+    const BdfOpenResult opened = ReviewOpener::Open(file_, path, Prompt());
     if (!opened.Ok()) {
         UpdateCommandStates();
         return false;

@@ -11,6 +11,7 @@
 #include "recording/BdfFile.h"
 #include "recording/BdfReader.h"
 #include "recording/RecordingFileState.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -27,7 +28,7 @@ class BdfReaderTest : public ::testing::Test {
                             const std::string& name = "P001_240201_1020_.bdf") {
         path = dir / name;
         WriteBytes(path, bytes);
-        return BdfReader::Open(file, path, prompt);
+        return ReviewOpener::Open(file, path, prompt);
     }
 
     std::vector<int> Indices() const {
@@ -97,13 +98,13 @@ TEST_F(BdfReaderTest, OwnBdfPlusFileRebuildsTheRecordingTables) {
     EXPECT_EQ(Get24(slot.buffer + file.StatusOffset() * 3), StatusValue(2, 0));
 
     AnnotationFields fields;
-    ASSERT_TRUE(BdfReader::DecodeRecord(file, 0, fields));
+    ASSERT_TRUE(ReviewOpener::DecodeRecord(file, 0, fields));
     EXPECT_EQ(fields.kind, "NEW");
-    ASSERT_TRUE(BdfReader::DecodeRecord(file, 2, fields));
+    ASSERT_TRUE(ReviewOpener::DecodeRecord(file, 2, fields));
     EXPECT_EQ(fields.kind, "cnt");
     EXPECT_DOUBLE_EQ(fields.number, 2.0);
-    EXPECT_FALSE(BdfReader::DecodeRecord(file, 3, fields));
-    EXPECT_FALSE(BdfReader::DecodeRecord(file, -1, fields));
+    EXPECT_FALSE(ReviewOpener::DecodeRecord(file, 3, fields));
+    EXPECT_FALSE(ReviewOpener::DecodeRecord(file, -1, fields));
 
     file.Close();
     EXPECT_EQ(file.State(), BdfFileState::None);
@@ -116,7 +117,7 @@ TEST_F(BdfReaderTest, PlainFileRecordsDecodeNoAnnotation) {
     ASSERT_TRUE(OpenBytes(own.Bytes()).Ok());
     AnnotationFields fields;
     fields.kind = "untouched";
-    EXPECT_FALSE(BdfReader::DecodeRecord(file, 0, fields));
+    EXPECT_FALSE(ReviewOpener::DecodeRecord(file, 0, fields));
     EXPECT_EQ(fields.kind, "untouched");
 }
 
@@ -236,7 +237,7 @@ TEST_F(BdfReaderTest, ChannelIndicesFollowLabelsAndTransducers) {
         BdfFile fresh(settings);
         path = dir / "index.bdf";
         WriteBytes(path, foreign.Bytes());
-        ASSERT_TRUE(BdfReader::Open(fresh, path, prompt).Ok());
+        ASSERT_TRUE(ReviewOpener::Open(fresh, path, prompt).Ok());
         std::vector<int> indices;
         for (const RecordChannel& channel : fresh.Channels())
             indices.push_back(channel.channelIndex);
@@ -378,7 +379,7 @@ TEST_F(BdfReaderTest, FileNeverClosedAsksToCorrectTheCount) {
     file.Close();
 
     prompt.answers = {PromptAnswer::No};
-    const BdfOpenResult no = BdfReader::Open(file, path, prompt);
+    const BdfOpenResult no = ReviewOpener::Open(file, path, prompt);
     EXPECT_EQ(no.status, BdfOpenStatus::Declined);
     EXPECT_EQ(prompt.entries.size(), 2u);
     EXPECT_EQ(file.State(), BdfFileState::None);
@@ -388,7 +389,7 @@ TEST_F(BdfReaderTest, SecondOpenWhileAFileIsOpenDoesNothing) {
     OwnBdf own;
     own.layout = OwnLayout({{0, "A1"}}, 256, 1000, false);
     ASSERT_TRUE(OpenBytes(own.Bytes()).Ok());
-    EXPECT_EQ(BdfReader::Open(file, path, prompt).status, BdfOpenStatus::Busy);
+    EXPECT_EQ(ReviewOpener::Open(file, path, prompt).status, BdfOpenStatus::Busy);
     EXPECT_TRUE(prompt.entries.empty());
     EXPECT_EQ(file.RecordCount(), 3);
 }
@@ -543,12 +544,47 @@ TEST_F(BdfReaderTest, UnopenableAndUnreadablePathsFail) {
     };
     for (const auto& c : cases) {
         prompt.entries.clear();
-        EXPECT_FALSE(BdfReader::Open(file, c.path, prompt).Ok());
+        EXPECT_FALSE(ReviewOpener::Open(file, c.path, prompt).Ok());
         ASSERT_EQ(prompt.entries.size(), 1u);
         EXPECT_EQ(prompt.entries[0].text, c.message);
         EXPECT_EQ(prompt.entries[0].caption, "ERROR");
         EXPECT_EQ(file.State(), BdfFileState::None);
     }
+}
+
+// The reader alone tells nothing: it gives the review file, or the text the
+// front end shows, and leaves the record-count question to it.
+TEST(BdfReaderAloneTest, GivesTheReviewFileOrTheReason) {
+    TempFolder dir;
+    OwnBdf own;
+    own.layout = OwnLayout({{0, "Fp1"}, {1, "Fz"}}, 256, 1000, true);
+    own.closed = false;  // "-1" records in the header, 3 found
+    own.annotate = [](int64_t r, uint8_t* area) {
+        WriteCntAnnotation(area, static_cast<double>(r), 0.0, 0x0101);
+    };
+    const std::string path = dir / "P001_240201_1020_.bdf";
+    WriteBytes(path, own.Bytes());
+
+    BdfOpenResult opened = BdfReader::Open(path);
+    ASSERT_TRUE(opened.Ok()) << opened.message;
+    ASSERT_NE(opened.file, nullptr);
+    EXPECT_TRUE(opened.CountsDiffer());
+    EXPECT_EQ(opened.CountQuestion(),
+              "Nuber of records mismatch.\n(-1 records in header, 3 found)\nCorrect?");
+    ReviewFile& review = *opened.file;
+    EXPECT_EQ(review.Path(), path);
+    EXPECT_EQ(review.Title(), "P001_240201_1020_");
+    EXPECT_EQ(review.RecordsFound(), 3);
+    EXPECT_EQ(review.Table().channels.size(), 2u);
+    AnnotationFields fields;
+    ASSERT_TRUE(review.DecodeRecord(2, fields));
+    EXPECT_EQ(fields.kind, "cnt");
+    EXPECT_FALSE(review.DecodeRecord(3, fields));
+
+    const BdfOpenResult missing = BdfReader::Open(dir / "missing.bdf");
+    EXPECT_EQ(missing.status, BdfOpenStatus::Failed);
+    EXPECT_EQ(missing.message, "Error opening file");
+    EXPECT_EQ(missing.file, nullptr);
 }
 
 TEST(BdfReaderTitleTest, TitleStopsAtTheFirstDot) {

@@ -14,8 +14,8 @@
 #include "exports/MatFileReader.h"
 #include "exports/MatlabExport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
 #include "recording/RecordingTimeBase.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -41,7 +41,7 @@ class MatlabExportTest : public ::testing::Test {
     void OpenOwn(const OwnBdf& own) {
         bdfPath = dir / "P001_240201_1020_.bdf";
         WriteBytes(bdfPath, own.Bytes());
-        ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
+        ASSERT_TRUE(ReviewOpener::Open(file, bdfPath, prompt).Ok());
         prompt.entries.clear();
     }
 
@@ -206,7 +206,7 @@ TEST_F(MatlabExportTest, ValuesFollowEachChannelsDisplayScale) {
                        StatusSignal()};
     bdfPath = dir / "foreign.bdf";
     WriteBytes(bdfPath, foreign.Bytes());
-    ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
+    ASSERT_TRUE(ReviewOpener::Open(file, bdfPath, prompt).Ok());
     ASSERT_TRUE(Export().ok);
     auto variables = ReadMatFile(matPath);
     const MatVariable& rec = variables[7];
@@ -224,7 +224,7 @@ TEST_F(MatlabExportTest, ChannelNamesKeepAllEightCharacters) {
     foreign.signals = {{"Channel1"}, {"Channel2"}, StatusSignal()};
     bdfPath = dir / "foreign.bdf";
     WriteBytes(bdfPath, foreign.Bytes());
-    ASSERT_TRUE(BdfReader::Open(file, bdfPath, prompt).Ok());
+    ASSERT_TRUE(ReviewOpener::Open(file, bdfPath, prompt).Ok());
     ASSERT_TRUE(Export().ok);
     std::map<std::string, MatVariable> byName;
     for (const MatVariable& v : ReadMatFile(matPath)) byName[v.name] = v;

@@ -20,10 +20,8 @@ TEST(FileSummaryTest, SummaryOfAnOpenedFile) {
     own.recording = "Startdate 01-FEB-2024 VEP";
     const std::string path = dir / "P001_240201_1020_.bdf";
     WriteBytes(path, own.Bytes());
-    ProgramSettings settings;
-    BdfFile file{settings};
-    ScriptedPrompt prompt;
-    ASSERT_TRUE(BdfReader::Open(file, path, prompt).Ok());
+    const BdfOpenResult opened = BdfReader::Open(path);
+    ASSERT_TRUE(opened.Ok());
 
     // The identification fields are 80 wide: every padding blank becomes a line break.
     const std::string expected =
@@ -35,7 +33,7 @@ TEST(FileSummaryTest, SummaryOfAnOpenedFile) {
         "\nLocal Patient:\nP001\nM\n01-JAN-1980\nTest_Person" +
         std::string(80 - 30, '\n') + "\n\nLocal Recording:\nStartdate\n01-FEB-2024\nVEP" +
         std::string(80 - 25, '\n');
-    EXPECT_EQ(FileSummary::Text(file), expected);
+    EXPECT_EQ(FileSummary::Text(*opened.file), expected);
 }
 
 TEST(FileSummaryTest, RecordListTexts) {

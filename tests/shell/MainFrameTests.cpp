@@ -55,6 +55,7 @@
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingProgress.h"
+#include "recording/ReviewOpener.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
@@ -812,7 +813,7 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file(ProgramSettings::Instance());
-    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    const BdfOpenResult opened = ReviewOpener::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(file.MainHeader().Text(BdfMainField::Duration), "0.500   ");
     EXPECT_EQ(file.RecordMs(), 500);
@@ -865,7 +866,7 @@ void Frame::ExpectTheSimulatorsFile(int64_t written, int64_t records) {
         BdfFile& file;
         ~CloseAtEnd() { file.Close(); }
     } closeAtEnd{file};
-    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    const BdfOpenResult opened = ReviewOpener::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
     ASSERT_GE(opened.recordsFound, 4);
@@ -1384,7 +1385,7 @@ TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     EXPECT_EQ(frame->PanelTabs().currentWidget(), &frame->FileInfo());
     // The same summary as the file tool's.
     const std::string summary = frame->FileInfo().Text().toStdString();
-    EXPECT_EQ(summary, FileSummary::Text(frame->File()));
+    EXPECT_EQ(summary, FileSummary::Text(*frame->File().Review()));
     QProcess info;
     info.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"info", QString::fromStdString(path)});
     ASSERT_TRUE(info.waitForFinished(60000));
@@ -1436,7 +1437,7 @@ TEST_F(Review, FileInfoShowsMarkupInTheFileAsText) {
         OpenOwn(own, c.name);
         const auto* label = frame->FileInfo().findChild<QLabel*>("fileInfoText");
         ASSERT_NE(label, nullptr);
-        const QString summary = QString::fromStdString(FileSummary::Text(frame->File()));
+        const QString summary = QString::fromStdString(FileSummary::Text(*frame->File().Review()));
         EXPECT_EQ(label->text(), summary) << c.name;
         // Shown as markup, the line breaks go and the summary shrinks to one line.
         const int lines = static_cast<int>(summary.count(u'\n')) + 1;
@@ -1467,7 +1468,7 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
-        ASSERT_TRUE(BdfReader::DecodeRecord(frame->File(), r, fields));
+        ASSERT_TRUE(ReviewOpener::DecodeRecord(frame->File(), r, fields));
         const FileSummary::RecordRow row = FileSummary::RowOf(fields);
         EXPECT_EQ(Cell(r, 1), row.type);
         EXPECT_EQ(Cell(r, 2), row.time);
