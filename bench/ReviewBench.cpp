@@ -18,11 +18,11 @@
 
 #include "bdf/AnnotationText.h"
 #include "bdf/BdfHeaderBuilder.h"
+#include "bdf/FileSummary.h"
 #include "bdf/RecordSlot.h"
 #include "platform/FileIo.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/FileSummary.h"
 #include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 #include "views/SnapFileLayout.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "bdf/AnnotationDecoder.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
 #include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 

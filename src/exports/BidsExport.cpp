@@ -16,12 +16,12 @@
 #include <sstream>
 #include <vector>
 
+#include "bdf/BdfReader.h"
 #include "bdf/ReviewFile.h"
 #include "exports/BidsEvents.h"
 #include "exports/BidsParticipant.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
-#include "recording/BdfReader.h"
 #include "settings/FileReplacer.h"
 
 namespace ondrix {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bdf/AnnotationDecoder.h"
-#include "recording/BdfReader.h"
+#include "bdf/BdfReader.h"
 
 namespace ondrix {
 

@@ -4,8 +4,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "bdf/FileSummary.h"
 #include "recording/BdfFile.h"
-#include "recording/FileSummary.h"
 #include "shell/FileGrid.h"
 #include "shell/ShellTexts.h"
 #include "widgets/ChannelGrid.h"

@@ -35,6 +35,8 @@
 #include <thread>
 #include <variant>
 
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineTexts.h"
@@ -48,9 +50,7 @@
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
 #include "recording/FileLifecycle.h"
-#include "recording/FileSummary.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingProgress.h"
 #include "recording/ReviewOpener.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bdf/BdfReader.h"
 #include "bdf/DisplayScale.h"
 #include "bdf/ReaderTestSupport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
 #include "recording/RecordingFileState.h"
 #include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"

@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "bdf/BdfReader.h"
 #include "platform/ConsolePrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
 #include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 #include "support/FileText.h"

@@ -16,6 +16,8 @@
 
 #include "bdf/BdfMainHeader.h"
 #include "bdf/BdfNumber.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "bdf/ReaderTexts.h"
 #include "bdf/ReviewFile.h"
 #include "exports/BidsExport.h"
@@ -24,8 +26,6 @@
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
 #include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "bdf/ReaderTestSupport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {

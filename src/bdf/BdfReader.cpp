@@ -1,4 +1,4 @@
-#include "recording/BdfReader.h"
+#include "bdf/BdfReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

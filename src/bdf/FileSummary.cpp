@@ -1,4 +1,4 @@
-#include "recording/FileSummary.h"
+#include "bdf/FileSummary.h"
 
 #include <algorithm>
 #include <cstdio>
