@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ondrix::ReviewOpener::OpenDescriptor(file, fd, "fuzz", prompt);
     if (!result.Ok()) return 0;
     if (file.TotalSamples() <= 0 || file.RecordCount() < 1) __builtin_trap();
-    (void)ondrix::FileSummary::Text(file);
+    (void)ondrix::FileSummary::Text(*file.Review());
     for (int64_t k = 0; k < file.RecordCount() && k < 8; ++k) {
         ondrix::AnnotationFields fields;
         if (file.BdfPlus()) {
