@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/FileSummary.h"
+#include "bdf/RecordSlot.h"
 #include "platform/FileIo.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
-#include "recording/RecordSlot.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 #include "views/SnapFileLayout.h"
 #include "views/SnapRenderer.h"
@@ -108,7 +108,7 @@ void BM_OpenLongFile(benchmark::State& state) {
     ProgramSettings settings;
     for (auto _ : state) {
         BdfFile file(settings);
-        if (!BdfReader::Open(file, path, prompt).Ok()) state.SkipWithError("open failed");
+        if (!ReviewOpener::Open(file, path, prompt).Ok()) state.SkipWithError("open failed");
         file.Close();
     }
 }
@@ -120,7 +120,7 @@ void BM_RecordListRows(benchmark::State& state) {
     SilentPrompt prompt;
     ProgramSettings settings;
     BdfFile file(settings);
-    if (!BdfReader::Open(file, LongFile::Instance().Path(), prompt).Ok()) {
+    if (!ReviewOpener::Open(file, LongFile::Instance().Path(), prompt).Ok()) {
         state.SkipWithError("open failed");
         return;
     }
@@ -143,7 +143,7 @@ void BM_ShowRecord608(benchmark::State& state) {
     SilentPrompt prompt;
     ProgramSettings settings;
     BdfFile file(settings);
-    if (!BdfReader::Open(file, LongFile::Instance().Path(), prompt).Ok()) {
+    if (!ReviewOpener::Open(file, LongFile::Instance().Path(), prompt).Ok()) {
         state.SkipWithError("open failed");
         return;
     }

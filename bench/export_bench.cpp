@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "exports/MatlabExport.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfReader.h"
-#include "recording/MatlabExport.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -80,7 +80,7 @@ void ExportThroughput(benchmark::State& state, std::filesystem::path base) {
     SilentPrompt prompt;
     ProgramSettings settings;
     BdfFile file(settings);
-    if (!BdfReader::Open(file, bdf, prompt).Ok()) throw std::runtime_error("cannot open " + bdf);
+    if (!ReviewOpener::Open(file, bdf, prompt).Ok()) throw std::runtime_error("cannot open " + bdf);
     for (auto _ : state) {
         if (!MatlabExport::Export(file, mat, prompt).ok) state.SkipWithError("export failed");
         state.PauseTiming();

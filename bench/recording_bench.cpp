@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/ChannelList.h"
@@ -25,7 +26,6 @@
 #include "engine/RecordingMessage.h"
 #include "engine/StatusWord.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"

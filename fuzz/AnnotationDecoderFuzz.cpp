@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "recording/AnnotationDecoder.h"
-#include "recording/AnnotationText.h"
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/AnnotationText.h"
 
 // Any 192 bytes of a record may be handed to the decoder; shorter inputs are
 // padded with zeros.

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationDecoder.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace {
@@ -43,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ondrix::BdfFile file(settings);
     QuietPrompt prompt;
     const ondrix::BdfOpenResult result =
-        ondrix::BdfReader::OpenDescriptor(file, fd, "fuzz", prompt);
+        ondrix::ReviewOpener::OpenDescriptor(file, fd, "fuzz", prompt);
     if (!result.Ok()) return 0;
     if (file.TotalSamples() <= 0 || file.RecordCount() < 1) __builtin_trap();
-    (void)ondrix::FileSummary::Text(file);
+    (void)ondrix::FileSummary::Text(*file.Review());
     for (int64_t k = 0; k < file.RecordCount() && k < 8; ++k) {
         ondrix::AnnotationFields fields;
         if (file.BdfPlus()) {
-            ondrix::BdfReader::DecodeRecord(file, k, fields);
+            ondrix::ReviewOpener::DecodeRecord(file, k, fields);
         } else if (!file.ReadRecord(k, file.ReviewSlot())) {
             __builtin_trap();
         }

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <new>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/BdfLayout.h"
 #include "engine/ChannelList.h"
 #include "platform/FileTime.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfLayout.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingTexts.h"
 #include "recording/SystemRecordFileIo.h"

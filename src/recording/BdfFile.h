@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/BdfHeader.h"
+#include "bdf/BdfMainHeader.h"
+#include "bdf/RecordChannel.h"
+#include "bdf/RecordReader.h"
+#include "bdf/RecordSlot.h"
+#include "bdf/ReviewFile.h"
 #include "engine/RecordingHooks.h"
 #include "engine/RecordingMessage.h"
 #include "platform/CriticalSection.h"
 #include "platform/MessageThread.h"
-#include "recording/AnnotationDecoder.h"
-#include "recording/BdfHeader.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
 #include "recording/RecordAssembler.h"
-#include "recording/RecordChannel.h"
-#include "recording/RecordReader.h"
-#include "recording/RecordSlot.h"
 #include "recording/RecordWriteQueue.h"
-#include "recording/ReviewFile.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"
 
@@ -193,6 +193,8 @@ class BdfFile : public RecordingHooks,
     int64_t FileSize() const { return review_ != nullptr ? review_->FileSize() : 0; }
     int64_t RecordsFound() const { return review_ != nullptr ? review_->RecordsFound() : 0; }
     RecordSlot& ReviewSlot() { return review_ != nullptr ? review_->Slot() : noReviewSlot_; }
+    // The file open for review; null unless Reading.
+    const ReviewFile* Review() const { return review_.get(); }
 
     static int SlotCountFor(int recordMs) { return RecordAssembler::SlotCountFor(recordMs); }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <system_error>
 
+#include "bdf/BdfMainHeader.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingTexts.h"

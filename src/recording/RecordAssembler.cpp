@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
 #include "engine/ChannelList.h"
 #include "engine/StatusWord.h"
-#include "recording/AnnotationText.h"
-#include "recording/BdfHeaderBuilder.h"
 #include "settings/AcqAndTrigSettings.h"
 
 namespace ondrix {

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "bdf/BdfLayout.h"
+#include "bdf/BdfSignalTable.h"
+#include "bdf/RecordChannel.h"
+#include "bdf/RecordSlot.h"
 #include "engine/AcqChannel.h"
 #include "engine/StatusEvents.h"
-#include "recording/BdfLayout.h"
-#include "recording/BdfSignalTable.h"
 #include "recording/CompletedRecord.h"
-#include "recording/RecordChannel.h"
-#include "recording/RecordSlot.h"
 #include "recording/RecordingTimeBase.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "recording/BdfHeader.h"
-#include "recording/BdfMainHeader.h"
+#include "bdf/BdfHeader.h"
+#include "bdf/BdfMainHeader.h"
 #include "recording/CompletedRecord.h"
 
 namespace ondrix {

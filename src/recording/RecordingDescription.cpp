@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "recording/BdfMainHeader.h"
+#include "bdf/BdfMainHeader.h"
 
 namespace ondrix {
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "bdf/ReaderTexts.h"
+
 namespace ondrix {
 
 // Messages and questions of recording and of the file lifecycle, exactly as
 // the operator sees them.
 struct RecordingTexts {
-    static constexpr const char* kErrorCaption = "ERROR";
-    static constexpr const char* kErrorOpeningFile = "Error opening file";
-    static constexpr const char* kErrorWritingFile = "Error writing file";
+    static constexpr const char* kErrorCaption = ReaderTexts::kErrorCaption;
+    static constexpr const char* kErrorOpeningFile = ReaderTexts::kOpenFailed;
+    static constexpr const char* kErrorWritingFile = ReaderTexts::kExportWriteFailed;
     // The close could not make sure that the header and record count are on the disk.
     static constexpr const char* kErrorClosingFile =
         "Error closing file: its header and record count may not have reached the disk.";

@@ -9,7 +9,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
+#include "recording/ReviewOpener.h"
 #include "recording/FileLifecycle.h"
 #include "settings/ProgramSettings.h"
 
@@ -269,7 +269,7 @@ void AcquisitionSession::WaitUntilWritten(std::chrono::milliseconds period,
 
 bool AcquisitionSession::OpenForReview(const std::string& path, UserPrompt& prompt) {
     if (parts_->file.State() != BdfFileState::None || parts_->engine.StateSnapshot().running) return false;
-    return BdfReader::Open(parts_->file, path, prompt).Ok();
+    return ReviewOpener::Open(parts_->file, path, prompt).Ok();
 }
 
 bool AcquisitionSession::CloseFile() {

@@ -12,7 +12,7 @@
 #include "platform/FileTime.h"
 #include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
-#include "recording/MatlabExport.h"
+#include "exports/MatlabExport.h"
 #include "recording/RecordingProgress.h"
 #include "session/SessionState.h"
 #include "settings/ChannelStateMap.h"

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string>
 
-#include "recording/BidsExport.h"
+#include "exports/BidsExport.h"
 
 class QLabel;
 class QLineEdit;

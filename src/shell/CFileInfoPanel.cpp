@@ -4,8 +4,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "bdf/FileSummary.h"
 #include "recording/BdfFile.h"
-#include "recording/FileSummary.h"
 #include "shell/FileGrid.h"
 #include "shell/ShellTexts.h"
 #include "widgets/ChannelGrid.h"
@@ -38,11 +38,11 @@ CFileInfoPanel::CFileInfoPanel(QWidget* parent) : QWidget(parent) {
 CFileInfoPanel::~CFileInfoPanel() = default;
 
 void CFileInfoPanel::ShowFileInfo(const BdfFile* file) {
-    if (file == nullptr || file->State() != BdfFileState::Reading) {
+    if (file == nullptr || file->State() != BdfFileState::Reading || file->Review() == nullptr) {
         text_->setText(ShellTexts::kNoFile);
         return;
     }
-    text_->setText(QString::fromStdString(FileSummary::Text(*file)));
+    text_->setText(QString::fromStdString(FileSummary::Text(*file->Review())));
     fileGrid_->Load(*file);
 }
 

@@ -35,6 +35,9 @@
 #include <thread>
 #include <variant>
 
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
+#include "exports/MatlabExport.h"
 #include "platform/CollectingPrompt.h"
 #include "platform/FileTime.h"
 #include "platform/Overloaded.h"
@@ -42,9 +45,6 @@
 #include "platform/UserPrompt.h"
 #include "qt/DesktopScreenSaverGuard.h"
 #include "qt/QtUserPrompt.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
-#include "recording/MatlabExport.h"
 #include "recording/RecordingFileState.h"
 #include "session/Amplifier.h"
 #include "session/ViewRegistry.h"

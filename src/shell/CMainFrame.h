@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "exports/MatlabExport.h"
 #include "qt/QtMailbox.h"
 #include "recording/FrameMessage.h"
-#include "recording/MatlabExport.h"
 #include "session/AcquisitionSession.h"
 #include "settings/ProgramSettings.h"
 #include "settings/WindowPlacementHook.h"

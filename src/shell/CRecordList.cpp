@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 #include "recording/BdfFile.h"
 #include "shell/FileGrid.h"
 #include "shell/RecordListModel.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "recording/FileSummary.h"
+#include "bdf/FileSummary.h"
 
 namespace ondrix {
 

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <variant>
 
+#include "bdf/RecordSlot.h"
 #include "platform/Overloaded.h"
 #include "recording/BdfFile.h"
-#include "recording/RecordSlot.h"
 #include "views/LiveViewState.h"
 #include "views/SnapFileLayout.h"
 #include "views/TraceScreen.h"

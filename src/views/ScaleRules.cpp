@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "bdf/DecimalRounding.h"
 #include "platform/DecimalText.h"
-#include "recording/DecimalRounding.h"
 
 namespace ondrix {
 

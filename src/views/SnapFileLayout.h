@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "recording/RecordChannel.h"
+#include "bdf/RecordChannel.h"
 
 namespace ondrix {
 

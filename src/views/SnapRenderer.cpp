@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfSample.h"
 #include "platform/DecimalText.h"
-#include "recording/AnnotationDecoder.h"
-#include "recording/AnnotationText.h"
-#include "recording/BdfSample.h"
 #include "views/TriggerStrip.h"
 #include "views/ViewImage.h"
 

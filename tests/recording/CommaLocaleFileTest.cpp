@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/BdfMainHeader.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
+#include "bdf/ReaderTestSupport.h"
+#include "exports/MatFileReader.h"
+#include "exports/MatlabExport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfMainHeader.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
-#include "recording/MatFileReader.h"
-#include "recording/MatlabExport.h"
-#include "recording/ReaderTestSupport.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 #include "support/CommaLocale.h"
 
@@ -63,7 +64,7 @@ TEST_F(CommaLocaleFileTest, FileOfHalfSecondRecordsReadsBackWithItsTimes) {
     const std::string path = dir / "P001_240201_1020_.bdf";
     WriteBytes(path, own.Bytes());
 
-    const BdfOpenResult opened = BdfReader::Open(file, path, prompt);
+    const BdfOpenResult opened = ReviewOpener::Open(file, path, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(file.RecordMs(), 500);
     EXPECT_EQ(file.DataRate(), 256);
@@ -71,14 +72,15 @@ TEST_F(CommaLocaleFileTest, FileOfHalfSecondRecordsReadsBackWithItsTimes) {
     const char* onsets[] = {"+1.000", "+1.500", "+2.000"};
     for (int r = 0; r < 3; ++r) {
         AnnotationFields fields;
-        ASSERT_TRUE(BdfReader::DecodeRecord(file, r, fields));
+        ASSERT_TRUE(ReviewOpener::DecodeRecord(file, r, fields));
         EXPECT_EQ(fields.onset, onsets[r]);
         if (r > 0) {
             EXPECT_DOUBLE_EQ(fields.number, 0.5 * r);  // seconds since NEW
         }
     }
-    EXPECT_NE(FileSummary::Text(file).find(" 3 records\nof 0.500 s each\n"), std::string::npos)
-        << FileSummary::Text(file);
+    EXPECT_NE(FileSummary::Text(*file.Review()).find(" 3 records\nof 0.500 s each\n"),
+              std::string::npos)
+        << FileSummary::Text(*file.Review());
     EXPECT_EQ(FileSummary::PlainTimeText(3, file.RecordSeconds()), "1.500");
 
     const std::string matPath = dir / "out.mat";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "recording/BdfMainHeader.h"
+#include "bdf/BdfMainHeader.h"
 #include "recording/DescriptionTexts.h"
 #include "recording/RecordingDescription.h"
 #include "recording/SafePathComponent.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationDecoder.h"
 #include "engine/StatusWord.h"
 #include "platform/FileTime.h"
-#include "recording/AnnotationDecoder.h"
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 #include "recording/RecordingRig.h"
 #include "support/HeldReadIo.h"
 

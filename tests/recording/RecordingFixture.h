@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/RecordingTestSupport.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/EngineTestSupport.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/RecordingTestSupport.h"
 #include "settings/ProgramSettings.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
 #include "engine/EngineTestSupport.h"
-#include "recording/BdfMainHeader.h"
 #include "session/AcquisitionSession.h"
 #include "settings/ProgramSettings.h"
 #include "support/SessionInternals.h"

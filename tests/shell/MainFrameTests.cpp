@@ -5,8 +5,8 @@
 // clang-format off
 // Before Qt, whose "signals" it would otherwise meet as a keyword.
 #include "support/SessionInternals.h"
-#include "recording/MatFileReader.h"
-#include "recording/ReaderTestSupport.h"
+#include "exports/MatFileReader.h"
+#include "bdf/ReaderTestSupport.h"
 // clang-format on
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,19 +43,20 @@
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationText.h"
+#include "bdf/BdfHeaderBuilder.h"
+#include "bdf/BdfMainHeader.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AmplifierDriver.h"
 #include "platform/FreeSpaceSource.h"
 #include "platform/UserPrompt.h"
-#include "recording/AnnotationText.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfHeaderBuilder.h"
-#include "recording/BdfMainHeader.h"
-#include "recording/BdfReader.h"
-#include "recording/FileSummary.h"
 #include "recording/NewFileDialogs.h"
 #include "recording/RecordingDescription.h"
 #include "recording/RecordingProgress.h"
+#include "recording/ReviewOpener.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramSettings.h"
@@ -807,7 +808,7 @@ TEST_F(Frame, RecordsWithAPointInItsHeaderUnderACommaLocale) {
     ASSERT_FALSE(dialogs.chosen.empty());
 
     BdfFile file(ProgramSettings::Instance());
-    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    const BdfOpenResult opened = ReviewOpener::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(file.MainHeader().Text(BdfMainField::Duration), "0.500   ");
     EXPECT_EQ(file.RecordMs(), 500);
@@ -860,7 +861,7 @@ void Frame::ExpectTheSimulatorsFile(int64_t written, int64_t records) {
         BdfFile& file;
         ~CloseAtEnd() { file.Close(); }
     } closeAtEnd{file};
-    const BdfOpenResult opened = BdfReader::Open(file, dialogs.chosen, prompt);
+    const BdfOpenResult opened = ReviewOpener::Open(file, dialogs.chosen, prompt);
     ASSERT_TRUE(opened.Ok()) << opened.message;
     EXPECT_EQ(opened.headerRecordCount, opened.recordsFound);
     ASSERT_GE(opened.recordsFound, 4);
@@ -1381,7 +1382,7 @@ TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     EXPECT_EQ(frame->PanelTabs().currentWidget(), &frame->FileInfo());
     // The same summary as the file tool's.
     const std::string summary = frame->FileInfo().Text().toStdString();
-    EXPECT_EQ(summary, FileSummary::Text(SessionInternals::File(frame->Session())));
+    EXPECT_EQ(summary, FileSummary::Text(*SessionInternals::File(frame->Session()).Review()));
     QProcess info;
     info.start(ONDRIX_BIN_DIR "/ondrix-bdf", {"info", QString::fromStdString(path)});
     ASSERT_TRUE(info.waitForFinished(60000));
@@ -1433,8 +1434,8 @@ TEST_F(Review, FileInfoShowsMarkupInTheFileAsText) {
         OpenOwn(own, c.name);
         const auto* label = frame->FileInfo().findChild<QLabel*>("fileInfoText");
         ASSERT_NE(label, nullptr);
-        const QString summary =
-            QString::fromStdString(FileSummary::Text(SessionInternals::File(frame->Session())));
+        const QString summary = QString::fromStdString(
+            FileSummary::Text(*SessionInternals::File(frame->Session()).Review()));
         EXPECT_EQ(label->text(), summary) << c.name;
         // Shown as markup, the line breaks go and the summary shrinks to one line.
         const int lines = static_cast<int>(summary.count(u'\n')) + 1;
@@ -1465,7 +1466,7 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
-        ASSERT_TRUE(BdfReader::DecodeRecord(SessionInternals::File(frame->Session()), r, fields));
+        ASSERT_TRUE(ReviewOpener::DecodeRecord(SessionInternals::File(frame->Session()), r, fields));
         const FileSummary::RecordRow row = FileSummary::RowOf(fields);
         EXPECT_EQ(Cell(r, 1), row.type);
         EXPECT_EQ(Cell(r, 2), row.time);

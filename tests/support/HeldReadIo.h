@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "recording/RecordReadIo.h"
+#include "bdf/RecordReadIo.h"
 #include "support/HoldLatch.h"
 
 namespace ondrix::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "recording/MatFileReader.h"
-#include "recording/ReaderTestSupport.h"
+#include "bdf/ReaderTestSupport.h"
+#include "exports/MatFileReader.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
 

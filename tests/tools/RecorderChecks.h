@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RecorderRig.h"
-#include "recording/AnnotationDecoder.h"
+#include "bdf/AnnotationDecoder.h"
 
 namespace ondrix::test {
 
@@ -77,7 +77,7 @@ inline void ExpectContinuous(RecordedFile& rec, const ExpectedStream& expected) 
         }
         if (file.BdfPlus()) {
             AnnotationFields fields;
-            ASSERT_TRUE(BdfReader::DecodeRecord(file, r, fields));
+            ASSERT_TRUE(ReviewOpener::DecodeRecord(file, r, fields));
             EXPECT_EQ(fields.kind, r == 0 ? "NEW" : "cnt") << "record " << r;
         }
     }

@@ -117,7 +117,7 @@ TEST_F(RecorderLongTest, TriggeredRecordsOfMode4WithPreTriggerForAMinute) {
             }
         }
         AnnotationFields fields;
-        ASSERT_TRUE(BdfReader::DecodeRecord(file, r, fields));
+        ASSERT_TRUE(ReviewOpener::DecodeRecord(file, r, fields));
         EXPECT_EQ(fields.kind, "Trg") << "record " << r;
         EXPECT_EQ(fields.set & 1u, 1u) << "record " << r;
     }

@@ -26,9 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "bdf/BdfReader.h"
 #include "platform/ConsolePrompt.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfReader.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 #include "support/FileText.h"
 #include "support/SimLibrary.h"
@@ -171,7 +172,7 @@ inline std::string SimSettings(const TempFolder& home,
 class RecordedFile {
   public:
     explicit RecordedFile(const std::string& path) : prompt_(ConsolePrompt::Policy::Accept) {
-        opened_ = BdfReader::Open(file_, path, prompt_);
+        opened_ = ReviewOpener::Open(file_, path, prompt_);
         if (opened_.Ok()) {
             buffer_.resize(static_cast<size_t>(file_.TotalSamples()) * 3);
             slot_.buffer = buffer_.data();

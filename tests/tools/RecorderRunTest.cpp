@@ -14,8 +14,8 @@
 
 #include "RecorderChecks.h"
 #include "RecorderRig.h"
+#include "bdf/BdfMainHeader.h"
 #include "platform/InstanceLock.h"
-#include "recording/BdfMainHeader.h"
 #include "settings/ProfileFile.h"
 #include "support/CommaLocale.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/AnnotationText.h"
+#include "bdf/AnnotationText.h"
 #include "recording/RecordingRig.h"
 #include "support/TempFolder.h"
 #include "views/CSnapView.h"

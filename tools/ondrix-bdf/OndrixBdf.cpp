@@ -11,19 +11,22 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bdf/BdfMainHeader.h"
+#include "bdf/BdfNumber.h"
+#include "bdf/BdfReader.h"
+#include "bdf/FileSummary.h"
+#include "bdf/ReaderTexts.h"
+#include "bdf/ReviewFile.h"
+#include "exports/BidsExport.h"
+#include "exports/MatlabExport.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
 #include "recording/BdfFile.h"
-#include "recording/BdfMainHeader.h"
-#include "recording/BdfNumber.h"
-#include "recording/BdfReader.h"
-#include "recording/BidsExport.h"
-#include "recording/FileSummary.h"
-#include "recording/MatlabExport.h"
-#include "recording/ReaderTexts.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -38,13 +41,14 @@ constexpr const char* kUsage =
     "       ondrix-bdf bids FILE --root DIR --subject LABEL --task LABEL [--session LABEL]\n"
     "                  [--run N] [--line-freq 50|60] [--keep-identity] [--force]\n";
 
-// Opens for review; the record-count question is answered Yes. Messages of
-// the reader have gone to stderr already when this fails.
-bool OpenFile(BdfFile& file, const std::string& path, UserPrompt& prompt, BdfOpenResult& result) {
-    result = BdfReader::Open(file, path, prompt);
+// Opens for review; the reader's error goes to stderr through the prompt,
+// which also answers the record-count question.
+bool OpenFile(const std::string& path, UserPrompt& prompt, BdfOpenResult& result) {
+    result = BdfReader::Open(path);
     if (result.status == BdfOpenStatus::NoSignals) {
         std::fprintf(stderr, "%s: the header names no signals\n", path.c_str());
     }
+    ReviewOpener::Tell(result, prompt);
     return result.Ok();
 }
 
@@ -108,7 +112,7 @@ struct RepairPlan {
     bool Empty() const { return changes.empty() && cutTo < 0; }
 };
 
-RepairPlan PlanRepair(const BdfFile& file, const BdfOpenResult& opened) {
+RepairPlan PlanRepair(const ReviewFile& file, const BdfOpenResult& opened) {
     RepairPlan plan;
     const BdfMainHeader& main = file.MainHeader();
     const std::string duration = PointedDuration(main.Text(BdfMainField::Duration));
@@ -127,7 +131,8 @@ RepairPlan PlanRepair(const BdfFile& file, const BdfOpenResult& opened) {
             {BdfMainField::RecordCount, "record count", repaired.Text(BdfMainField::RecordCount)});
     }
     if (opened.trailingBytes > 0) {
-        plan.cutTo = file.DataStart() + opened.recordsFound * file.TotalSamples() * int64_t{3};
+        plan.cutTo =
+            file.DataStart() + opened.recordsFound * file.Table().totalSamples * int64_t{3};
         plan.cutBytes = opened.trailingBytes;
     }
     return plan;
@@ -149,21 +154,20 @@ void PrintPlan(const RepairPlan& plan, const BdfMainHeader& main, const char* ch
 
 int Info(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    ProgramSettings settings;
-    BdfFile file(settings);
     BdfOpenResult opened;
-    if (!OpenFile(file, path, prompt, opened)) return 1;
+    if (!OpenFile(path, prompt, opened)) return 1;
+    ReviewFile& file = *opened.file;
 
     std::printf("%s\n\n", FileSummary::Text(file).c_str());
-    for (int64_t k = 0; k < file.RecordCount(); ++k) {
+    for (int64_t k = 0; k < file.RecordsFound(); ++k) {
         const std::string number = FileSummary::NumberText(k);
-        if (!file.BdfPlus()) {
+        if (!file.Table().bdfPlus) {
             std::printf("%s  %s\n", number.c_str(),
                         FileSummary::PlainTimeText(k, file.RecordSeconds()).c_str());
             continue;
         }
         AnnotationFields fields;
-        if (!BdfReader::DecodeRecord(file, k, fields)) {
+        if (!file.DecodeRecord(k, fields)) {
             std::fprintf(stderr, "%s\n", RecordReadError(k).c_str());
             return 1;
         }
@@ -171,19 +175,18 @@ int Info(const std::string& path) {
         std::printf("%s  %s  %s  %s\n", number.c_str(), row.type.c_str(), row.time.c_str(),
                     row.trigger.c_str());
     }
-    file.Close();
     return 0;
 }
 
 int Verify(const std::string& path) {
     QuietCountPrompt prompt;
-    ProgramSettings settings;
-    BdfFile file(settings);
     BdfOpenResult opened;
-    if (!OpenFile(file, path, prompt, opened)) return 1;
+    if (!OpenFile(path, prompt, opened)) return 1;
+    ReviewFile& file = *opened.file;
+    const BdfSignalTable& table = file.Table();
     std::vector<std::string> problems;
 
-    const BdfHeader& header = *file.Header();
+    const BdfHeader& header = file.Header();
     const std::string sizeField = file.MainHeader().Text(BdfMainField::HeaderSize);
     std::printf("header: %d signals, %d bytes (header size field \"%s\")\n", header.ns, header.size,
                 sizeField.c_str());
@@ -199,12 +202,11 @@ int Verify(const std::string& path) {
                            "\" is not a number with a decimal point");
     }
     std::printf("layout: %s, record of %s s (%d ms), %d samples, %d bytes\n",
-                file.BdfPlus() ? "BDF+" : "BDF",
-                DecimalText::Fixed(file.RecordSeconds(), 3).c_str(), file.RecordMs(),
-                file.TotalSamples(), file.TotalSamples() * 3);
+                table.bdfPlus ? "BDF+" : "BDF", DecimalText::Fixed(file.RecordSeconds(), 3).c_str(),
+                file.RecordMs(), table.totalSamples, table.totalSamples * 3);
     std::printf("channels: %zu data channels at %d Hz (%d samples a record), status at %d Hz\n",
-                file.Channels().size(), file.DataRate(), file.DataSamplesPerRecord(),
-                file.StatusRate());
+                table.channels.size(), table.dataRate, table.dataSamplesPerRecord,
+                table.statusRate);
     std::printf("records: %lld in header, %lld found",
                 static_cast<long long>(opened.headerRecordCount),
                 static_cast<long long>(opened.recordsFound));
@@ -229,28 +231,26 @@ int Verify(const std::string& path) {
     const BdfMainHeader main = file.MainHeader();
 
     std::map<std::string, int64_t> kinds;
-    std::vector<uint8_t> buffer(static_cast<size_t>(file.TotalSamples()) * 3);
+    std::vector<uint8_t> buffer(static_cast<size_t>(table.totalSamples) * 3);
     RecordSlot slot;
     slot.buffer = buffer.data();
-    for (int64_t k = 0; k < file.RecordCount(); ++k) {
+    for (int64_t k = 0; k < file.RecordsFound(); ++k) {
         AnnotationFields fields;
-        const bool read =
-            file.BdfPlus() ? BdfReader::DecodeRecord(file, k, fields) : file.ReadRecord(k, slot);
+        const bool read = table.bdfPlus ? file.DecodeRecord(k, fields) : file.ReadRecord(k, slot);
         if (!read) {
             problems.push_back(RecordReadError(k));
             break;
         }
-        if (file.BdfPlus()) ++kinds[fields.kind.empty() ? "(empty)" : fields.kind];
+        if (table.bdfPlus) ++kinds[fields.kind.empty() ? "(empty)" : fields.kind];
     }
-    std::printf("records read: %lld\n", static_cast<long long>(file.RecordCount()));
-    if (file.BdfPlus()) {
+    std::printf("records read: %lld\n", static_cast<long long>(file.RecordsFound()));
+    if (table.bdfPlus) {
         std::printf("annotations:");
         for (const auto& [kind, count] : kinds) {
             std::printf(" %s %lld", kind.c_str(), static_cast<long long>(count));
         }
         std::printf("\n");
     }
-    file.Close();
 
     for (const std::string& problem : problems) std::printf("problem: %s\n", problem.c_str());
     if (!plan.refusal.empty()) {
@@ -264,10 +264,11 @@ int Verify(const std::string& path) {
 
 int ExportMat(const std::string& path, const std::string& out) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
+    BdfOpenResult opened;
+    if (!OpenFile(path, prompt, opened)) return 1;
     ProgramSettings settings;
     BdfFile file(settings);
-    BdfOpenResult opened;
-    if (!OpenFile(file, path, prompt, opened)) return 1;
+    file.OpenForReview(std::move(opened.file));
     const MatlabExportResult result = MatlabExport::Export(file, out, prompt);
     file.Close();
     if (!result.ok) return 1;
@@ -278,13 +279,11 @@ int ExportMat(const std::string& path, const std::string& out) {
 
 int Repair(const std::string& path) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
-    ProgramSettings settings;
-    BdfFile file(settings);
     BdfOpenResult opened;
-    if (!OpenFile(file, path, prompt, opened)) return 1;
-    const BdfMainHeader main = file.MainHeader();
-    const RepairPlan plan = PlanRepair(file, opened);
-    file.Close();
+    if (!OpenFile(path, prompt, opened)) return 1;
+    const BdfMainHeader main = opened.file->MainHeader();
+    const RepairPlan plan = PlanRepair(*opened.file, opened);
+    opened.file.reset();
 
     if (!plan.refusal.empty()) {
         std::fprintf(stderr, "%s\n", plan.refusal.c_str());

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bdf/BdfMainHeader.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileTime.h"
@@ -21,7 +22,6 @@
 #include "rec/RecorderHost.h"
 #include "rec/RecorderOptions.h"
 #include "rec/RecorderSetup.h"
-#include "recording/BdfMainHeader.h"
 #include "recording/FileIdentity.h"
 #include "recording/LowSpaceWarning.h"
 #include "recording/PatientDetails.h"
