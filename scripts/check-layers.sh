@@ -11,10 +11,6 @@ cd "$(dirname "$0")/.."
 declaring=$(grep -rlE '^\s*class\s+(AcquisitionEngine|BdfFile|AcquisitionControl)\b[^;]*$' \
     --include='*.h' src | sed 's|^src/||' | sort -u)
 
-# File panels that still read the file opened for review themselves; they go
-# through the session once the reader's rework lands.
-allowed_review='src/shell/CFileInfoPanel.cpp src/shell/CRecordList.cpp src/shell/FileGrid.cpp'
-
 status=0
 while IFS= read -r line; do
     file=${line%%:*}
@@ -25,9 +21,6 @@ while IFS= read -r line; do
         recording/BdfFile.h | recording/RecordWriteQueue.h) bad=1 ;;
     esac
     grep -qxF "$header" <<<"$declaring" && bad=1
-    if [[ -n $bad && $header == recording/BdfFile.h && " $allowed_review " == *" $file "* ]]; then
-        bad=
-    fi
     if [[ -n $bad ]]; then
         echo "layers: $file includes $header; the window goes through src/session/"
         status=1

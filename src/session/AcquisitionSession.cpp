@@ -3,14 +3,15 @@
 #include <atomic>
 #include <mutex>
 
+#include "bdf/FileSummary.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
 #include "recording/BdfFile.h"
-#include "recording/ReviewOpener.h"
 #include "recording/FileLifecycle.h"
+#include "recording/ReviewOpener.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -268,7 +269,8 @@ void AcquisitionSession::WaitUntilWritten(std::chrono::milliseconds period,
 }
 
 bool AcquisitionSession::OpenForReview(const std::string& path, UserPrompt& prompt) {
-    if (parts_->file.State() != BdfFileState::None || parts_->engine.StateSnapshot().running) return false;
+    if (parts_->file.State() != BdfFileState::None || parts_->engine.StateSnapshot().running)
+        return false;
     return ReviewOpener::Open(parts_->file, path, prompt).Ok();
 }
 
@@ -334,6 +336,10 @@ FileSnapshot AcquisitionSession::File() const {
         s.title = file.Title();
         s.records = file.RecordCount();
         s.recordsFound = file.RecordsFound();
+        if (s.open) {
+            s.bdfPlus = file.BdfPlus();
+            s.recordSeconds = file.RecordSeconds();
+        }
     }
     s.queued = file.QueuedRecords();
     s.stateBits = settings_.RecordingFileState;
@@ -342,6 +348,16 @@ FileSnapshot AcquisitionSession::File() const {
 
 RecordingProgress AcquisitionSession::Progress(const FreeSpaceSource* freeSpace) {
     return RecordingProgress::Of(parts_->file, parts_->control, freeSpace);
+}
+
+std::string AcquisitionSession::ReviewSummary() const {
+    const BdfFile& file = parts_->file;
+    if (file.State() != BdfFileState::Reading || file.Review() == nullptr) return {};
+    return FileSummary::Text(*file.Review());
+}
+
+bool AcquisitionSession::ReadAnnotation(int64_t record, AnnotationFields& fields) {
+    return parts_->file.ReadAnnotation(record, fields);
 }
 
 AcquisitionSession::FileChannelSet AcquisitionSession::FileChannels() const {

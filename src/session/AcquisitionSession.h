@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/RecordingMessage.h"
+#include "exports/MatlabExport.h"
 #include "platform/FileTime.h"
 #include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
-#include "exports/MatlabExport.h"
 #include "recording/RecordingProgress.h"
 #include "session/SessionState.h"
 #include "settings/ChannelStateMap.h"
@@ -20,6 +20,7 @@
 namespace ondrix {
 
 class AmplifierDriver;
+struct AnnotationFields;
 class BdfFile;
 class BdfMainHeader;
 class CriticalSection;
@@ -183,6 +184,11 @@ class AcquisitionSession {
     // The recording pane's figures; `freeSpace` may be null.
     RecordingProgress Progress(const FreeSpaceSource* freeSpace);
     FileChannelSet FileChannels() const;
+    // The summary of a file opened for review; empty for any other state.
+    std::string ReviewSummary() const;
+    // The annotation of record `record` (0-based) of the open file; false
+    // when it has none or it cannot be read.
+    bool ReadAnnotation(int64_t record, AnnotationFields& fields);
 
     // Frames the cycles have taken from the ring; takes the cycle lock.
     int64_t Frames();

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "bdf/FileSummary.h"
-#include "recording/BdfFile.h"
 #include "shell/FileGrid.h"
 #include "shell/ShellTexts.h"
 #include "widgets/ChannelGrid.h"
@@ -37,13 +36,14 @@ CFileInfoPanel::CFileInfoPanel(QWidget* parent) : QWidget(parent) {
 
 CFileInfoPanel::~CFileInfoPanel() = default;
 
-void CFileInfoPanel::ShowFileInfo(const BdfFile* file) {
-    if (file == nullptr || file->State() != BdfFileState::Reading || file->Review() == nullptr) {
+void CFileInfoPanel::ShowFileInfo(const AcquisitionSession* session) {
+    const std::string summary = session != nullptr ? session->ReviewSummary() : std::string();
+    if (summary.empty()) {
         text_->setText(ShellTexts::kNoFile);
         return;
     }
-    text_->setText(QString::fromStdString(FileSummary::Text(*file->Review())));
-    fileGrid_->Load(*file);
+    text_->setText(QString::fromStdString(summary));
+    fileGrid_->Load(session->FileChannels());
 }
 
 QString CFileInfoPanel::Text() const {

@@ -7,7 +7,7 @@ class QLabel;
 
 namespace ondrix {
 
-class BdfFile;
+class AcquisitionSession;
 class ChannelGrid;
 class FileGrid;
 
@@ -22,7 +22,7 @@ class CFileInfoPanel : public QWidget {
 
     // "No File" without a file or for one not open for review (the grid then
     // keeps what it showed); else the summary, and the grid from the file.
-    void ShowFileInfo(const BdfFile* file);
+    void ShowFileInfo(const AcquisitionSession* session);
     QString Text() const;
     ChannelGrid& Grid() const { return *grid_; }
 

@@ -537,7 +537,7 @@ void CMainFrame::OnNew() {
     views_.commonRecord = 0;
     if (hardwarePanel_ != nullptr) hardwarePanel_->SetMode(hardwarePanel_->Model().ModeNumber());
     UpdateTitle();
-    recordList_->FillFromFile(session_.ViewedFile());
+    recordList_->FillFromFile(&session_);
     ShowFileTabs(false, true);
     const std::vector<CSnapBar*> panels = SnapshotPanels();
     const AcquisitionSession::FileChannelSet set = session_.FileChannels();
@@ -567,8 +567,8 @@ bool CMainFrame::OpenFile(const std::string& path) {
         return false;
     }
     views_.commonRecord = 0;
-    fileInfo_->ShowFileInfo(session_.ViewedFile());
-    recordList_->FillFromFile(session_.ViewedFile());
+    fileInfo_->ShowFileInfo(&session_);
+    recordList_->FillFromFile(&session_);
     ShowFileTabs(true, true);
     panelTabs_->setCurrentWidget(fileInfo_);
     UpdateTitle();

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "bdf/AnnotationDecoder.h"
-#include "recording/BdfFile.h"
 #include "shell/FileGrid.h"
 #include "shell/RecordListModel.h"
 #include "widgets/ChannelGrid.h"
@@ -52,17 +51,18 @@ void CRecordList::SetColumnWidths() {
     }
 }
 
-void CRecordList::FillFromFile(BdfFile* file) {
-    if (file == nullptr) {
+void CRecordList::FillFromFile(AcquisitionSession* session) {
+    if (session == nullptr || !session->File().open) {
         model_->Clear();
         SetColumnWidths();
         return;
     }
-    fileGrid_->Load(*file);
-    model_->ShowFile(file->BdfPlus(), file->RecordCount(), file->RecordSeconds(),
-                     [file](int64_t k) -> std::optional<FileSummary::RecordRow> {
+    fileGrid_->Load(session->FileChannels());
+    const FileSnapshot file = session->File();
+    model_->ShowFile(file.bdfPlus, file.records, file.recordSeconds,
+                     [session](int64_t k) -> std::optional<FileSummary::RecordRow> {
                          AnnotationFields fields;
-                         if (!file->ReadAnnotation(k, fields)) return std::nullopt;
+                         if (!session->ReadAnnotation(k, fields)) return std::nullopt;
                          return FileSummary::RowOf(fields);
                      });
     SetColumnWidths();

@@ -10,7 +10,7 @@ class QTableView;
 
 namespace ondrix {
 
-class BdfFile;
+class AcquisitionSession;
 class ChannelGrid;
 class FileGrid;
 class RecordListModel;
@@ -28,7 +28,7 @@ class CRecordList : public QWidget {
 
     // The file's records (rows are read as they are shown), or, without a
     // file, no rows and only the column "Nr".
-    void FillFromFile(BdfFile* file);
+    void FillFromFile(AcquisitionSession* session);
     void AddRecordRow(int64_t b, std::optional<std::string> type, std::optional<std::string> time,
                       std::optional<std::string> trigger);
     // Selects, focuses and shows row `index`; no RecordClicked.

@@ -1,6 +1,7 @@
 #include "shell/FileGrid.h"
 
-#include "recording/BdfFile.h"
+#include <algorithm>
+
 #include "widgets/ChannelGrid.h"
 
 namespace ondrix {
@@ -15,11 +16,11 @@ FileGrid::FileGrid(ChannelGrid& grid) : grid_(grid) {
     grid_.SetLabels(&labels_);
 }
 
-void FileGrid::Load(const BdfFile& file) {
-    labels_ = file.Labels();
-    map_ = file.ChannelMap();
+void FileGrid::Load(const AcquisitionSession::FileChannelSet& file) {
+    labels_ = *file.labels;
+    std::copy_n(file.states, map_.size(), map_.begin());
     selection_ = map_;
-    grid_.SetLayout(-1, file.ElectrodePositions(), file.ExgFlag() != 0 ? 1 : 0);
+    grid_.SetLayout(-1, file.positions, file.exg);
     grid_.update();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "session/AcquisitionSession.h"
 #include "settings/ChannelStateMap.h"
 #include "settings/LabelTable.h"
 
 namespace ondrix {
 
-class BdfFile;
 class ChannelGrid;
 
 // The channels a file holds, as the panels beside the views show them: a
@@ -14,7 +14,7 @@ class ChannelGrid;
 class FileGrid {
   public:
     explicit FileGrid(ChannelGrid& grid);
-    void Load(const BdfFile& file);
+    void Load(const AcquisitionSession::FileChannelSet& file);
 
   private:
     ChannelGrid& grid_;
