@@ -50,6 +50,13 @@ class MessageThread : public Mailbox<M> {
         if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
     }
 
+    // Waits until every message posted before has been handled (the quit
+    // request is the last one taken). Any thread but the loop's own.
+    void WaitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !handling_ && queue_.empty(); });
+    }
+
     bool Running() const {
         std::lock_guard lock(mutex_);
         return running_;
@@ -77,15 +84,27 @@ class MessageThread : public Mailbox<M> {
                 wake_.wait(lock, [this] { return !queue_.empty(); });
                 entry = std::move(queue_.front());
                 queue_.pop_front();
+                handling_ = entry.has_value();
             }
-            if (!entry) return;
+            if (!entry) {
+                idle_.notify_all();
+                return;
+            }
             handler_(*entry);
+            {
+                std::lock_guard lock(mutex_);
+                handling_ = false;
+            }
+            idle_.notify_all();
         }
     }
 
     Handler handler_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
+    // The loop is in the handler.
+    bool handling_ = false;
     std::deque<std::optional<M>> queue_;
     std::thread thread_;
     bool running_ = false;

@@ -88,6 +88,9 @@ class BdfFile : public RecordingHooks,
     RecordingMailbox& ThreadMailbox() { return *this; }
     bool Post(msg::NewBatch batch) override;
     void EndThread();
+    // Waits until the recording thread has handled every batch posted
+    // before. Any other thread, holding neither the data lock nor this lock.
+    void WaitForBatches() { thread_.WaitUntilIdle(); }
 
     // Set-up for the channel list and settings; rebuilds the header and, with
     // a file open for writing, writes it at offset 0. Returns the channel map.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageThread.h"
@@ -26,6 +29,26 @@ TEST(MessageThreadTest, HandlesMessagesInOrderOnItsOwnThread) {
     for (const auto& id : threads) EXPECT_EQ(id, loopThread);
     EXPECT_NE(loopThread, std::this_thread::get_id());
     EXPECT_FALSE(loop.Running());
+}
+
+// A caller that must see every posted message handled (the frame after Stop
+// reads what the recording thread made of the last batches) waits for it
+// while the loop goes on.
+TEST(MessageThreadTest, WaitUntilIdleReturnsOnceEveryPostedMessageIsHandled) {
+    MessageThread<int> loop;
+    std::atomic<int> handled{0};
+    loop.Start([&](int&) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        handled.fetch_add(1);
+    });
+    for (int round = 1; round <= 3; ++round) {
+        for (int i = 0; i < 50; ++i) loop.Post(i);
+        loop.WaitUntilIdle();
+        EXPECT_EQ(handled.load(), 50 * round);
+        EXPECT_TRUE(loop.Running());
+    }
+    loop.Quit();
+    loop.WaitUntilIdle();  // an ended loop is idle
 }
 
 TEST(MessageThreadTest, NothingPostedAfterAQuitIsHandled) {

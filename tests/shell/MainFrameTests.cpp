@@ -1146,6 +1146,13 @@ class FrameWithSlowDisk : public Frame {
 
     QString Message() { return frame->StatusPanes().MessagePane().text(); }
 
+    // Records waiting for the disk once the recording thread has taken every
+    // batch the cycles posted: with the disk held, a count that stays put.
+    int64_t Queued() {
+        SessionInternals::File(frame->Session()).WaitForBatches();
+        return frame->Session().QueuedRecords();
+    }
+
     // Serves the window's events until `done`; false if it never is.
     template <class Done>
     static bool Serve(Done done) {
@@ -1197,7 +1204,7 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
         return bar->Screen()->renderer.Pos();
     };
     const int64_t before = pos();
-    const int64_t queuedBefore = frame->Session().QueuedRecords();
+    const int64_t queuedBefore = Queued();
     // Ten seconds of signal, then the view's clock until it has shown more.
     for (int i = 0; i < 10 * 2048 / kFramesPerCycle; ++i) {
         Tick();
@@ -1209,7 +1216,7 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
     }
     EXPECT_GT(pos(), before) << "the view stood still";
     EXPECT_TRUE(io.Held());
-    EXPECT_GE(frame->Session().QueuedRecords(), queuedBefore + 9);
+    EXPECT_GE(Queued(), queuedBefore + 9);
     EXPECT_EQ(frame->Session().File().records, 0);
     EXPECT_EQ(SessionInternals::Engine(frame->Session()).FailedCycles(), failedBefore)
         << SessionInternals::Engine(frame->Session()).LastError();
@@ -1225,7 +1232,7 @@ TEST_F(FrameWithSlowDisk, TheStatusBarTellsTheRecordsWaitingForTheDisk) {
     ASSERT_EQ(Message().toStdString(), "Ready");
     RecordWhileHeld(5);
     Stop();
-    const int64_t queued = frame->Session().QueuedRecords();
+    const int64_t queued = Queued();
     ASSERT_GE(queued, 5);
     const std::string waiting = "Writing " + std::to_string(queued) + " records to the disk\u2026";
     EXPECT_TRUE(Serve([&] { return Message().toStdString() == waiting; }))
@@ -1242,7 +1249,7 @@ TEST_F(FrameWithSlowDisk, TheStatusBarTellsTheRecordsWaitingForTheDisk) {
 TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
     const int64_t written = RecordWhileHeld(6);
     Stop();
-    const int64_t queued = frame->Session().QueuedRecords();
+    const int64_t queued = Queued();
     ASSERT_GE(queued, 6);
     EXPECT_EQ(frame->Session().File().records, 0);
 
@@ -1265,7 +1272,7 @@ TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
 TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     const int64_t written = RecordWhileHeld(6);
     Stop();
-    const int64_t queued = frame->Session().QueuedRecords();
+    const int64_t queued = Queued();
     ASSERT_GE(queued, 6);
     const std::string question = std::to_string(queued) +
                                  " records are still being written to the disk.\n"
@@ -1305,7 +1312,7 @@ TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
     io.WaitHeld();
     for (int i = 0; i < 6 * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
-    const int64_t queued = frame->Session().QueuedRecords();
+    const int64_t queued = Queued();
     ASSERT_GE(queued, 6);
     ASSERT_EQ(frame->Session().File().records, 1);
     const std::string mat = (home.path() + "/data/all.mat").toStdString();
@@ -1466,7 +1473,8 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
-        ASSERT_TRUE(ReviewOpener::DecodeRecord(SessionInternals::File(frame->Session()), r, fields));
+        ASSERT_TRUE(
+            ReviewOpener::DecodeRecord(SessionInternals::File(frame->Session()), r, fields));
         const FileSummary::RecordRow row = FileSummary::RowOf(fields);
         EXPECT_EQ(Cell(r, 1), row.type);
         EXPECT_EQ(Cell(r, 2), row.time);
