@@ -17,6 +17,7 @@
 #include "bdf/ReaderTexts.h"
 #include "platform/ErrorText.h"
 #include "platform/FileIo.h"
+#include "platform/UniqueFd.h"
 
 namespace ondrix {
 
@@ -29,14 +30,6 @@ std::string_view MainField(const uint8_t* main, BdfMainField field) {
     return std::string_view(reinterpret_cast<const char*>(main) + BdfMainHeader::Offset(field),
                             static_cast<size_t>(BdfMainHeader::Width(field)));
 }
-
-// Closes the descriptor unless it was handed over to the file.
-struct DescriptorGuard {
-    int fd;
-    ~DescriptorGuard() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 }  // namespace
 
@@ -66,7 +59,8 @@ BdfOpenResult BdfReader::Open(const std::string& path) {
 }
 
 BdfOpenResult BdfReader::Open(int fd, const std::string& title) {
-    DescriptorGuard guard{fd};
+    // Closed here unless the review file took it.
+    UniqueFd guard(fd);
     BdfOpenResult result;
     try {
         struct stat info {};
@@ -117,7 +111,7 @@ BdfOpenResult BdfReader::Open(int fd, const std::string& title) {
 
         result.file = std::make_unique<ReviewFile>(fd, title, main, std::move(header), fileSize,
                                                    result.recordsFound, duration, std::move(table));
-        guard.fd = -1;
+        guard.Release();
         result.status = BdfOpenStatus::Opened;
         return result;
     } catch (const ErrorText& error) {

@@ -4,12 +4,8 @@
 
 namespace ondrix {
 
-RecordReader::Descriptor::~Descriptor() {
-    if (fd >= 0) ::close(fd);
-}
-
 void RecordReader::Reset(int fd) {
-    descriptor_ = fd >= 0 ? std::make_shared<const Descriptor>(fd) : nullptr;
+    descriptor_ = fd >= 0 ? std::make_shared<const UniqueFd>(fd) : nullptr;
 }
 
 bool RecordReader::Read(int64_t k, int64_t records, int64_t dataStart, int totalSamples,

@@ -6,6 +6,7 @@
 
 #include "bdf/RecordReadIo.h"
 #include "bdf/RecordSlot.h"
+#include "platform/UniqueFd.h"
 
 namespace ondrix {
 
@@ -35,16 +36,10 @@ class RecordReader {
                   size_t count) const;
 
   private:
-    struct Descriptor {
-        explicit Descriptor(int held) : fd(held) {}
-        ~Descriptor();
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        const int fd;
-    };
-    int Fd() const { return descriptor_ != nullptr ? descriptor_->fd : -1; }
+    int Fd() const { return descriptor_ != nullptr ? descriptor_->Get() : -1; }
 
-    std::shared_ptr<const Descriptor> descriptor_;
+    // Shared by the copies: the last one closes it.
+    std::shared_ptr<const UniqueFd> descriptor_;
     RecordReadIo* io_ = &RecordReadIo::System();
 };
 

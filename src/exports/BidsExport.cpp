@@ -22,6 +22,7 @@
 #include "exports/BidsParticipant.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
+#include "platform/UniqueFd.h"
 #include "settings/FileReplacer.h"
 
 namespace ondrix {
@@ -296,25 +297,20 @@ constexpr const char* kReadme =
 // other failure refuses the export: a table written back from what could be
 // read would lose the rows that could not.
 std::optional<std::string> ReadDatasetFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
         if (errno == ENOENT) return std::nullopt;
         throw Failure{SystemError("cannot read " + path.string(), errno)};
     }
     std::string text;
     std::vector<char> buffer(1 << 16);
     for (int64_t offset = 0;;) {
-        const int64_t got = FileIo::ReadFullyAt(fd, buffer.data(), buffer.size(), offset);
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw Failure{SystemError("cannot read " + path.string(), error)};
-        }
+        const int64_t got = FileIo::ReadFullyAt(fd.Get(), buffer.data(), buffer.size(), offset);
+        if (got < 0) throw Failure{SystemError("cannot read " + path.string(), errno)};
         if (got == 0) break;
         text.append(buffer.data(), static_cast<std::size_t>(got));
         offset += got;
     }
-    ::close(fd);
     return text;
 }
 
@@ -380,45 +376,36 @@ void WriteAll(int fd, const void* data, std::size_t size, int64_t offset, const 
 }
 
 // Writes the text to `fd` (closed here) and onto the disk; `target` names it.
-void WriteText(int fd, const fs::path& target, const std::string& text) {
-    bool ok = FileIo::WriteFullyAt(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
+void WriteText(UniqueFd fd, const fs::path& target, const std::string& text) {
+    bool ok = FileIo::WriteFullyAt(fd.Get(), text.data(), text.size(), 0) && ::fsync(fd.Get()) == 0;
     const int error = errno;
-    ok = ::close(fd) == 0 && ok;
+    ok = fd.Close() && ok;
     if (!ok) throw Failure{SystemError("cannot write " + target.string(), error)};
 }
 
 // Copies the source byte for byte to `out` (closed here), then puts
 // `patient` (80 bytes) over its patient field unless it is empty.
-void CopyRecording(const std::string& source, int out, const fs::path& target,
+void CopyRecording(const std::string& source, UniqueFd out, const fs::path& target,
                    const std::string& patient) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        const int error = errno;
-        ::close(out);
-        throw Failure{SystemError("cannot open " + source, error)};
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.Valid()) throw Failure{SystemError("cannot open " + source, errno)};
+    std::vector<char> buffer(1 << 20);
+    int64_t offset = 0;
+    while (true) {
+        const int64_t got = FileIo::ReadFullyAt(in.Get(), buffer.data(), buffer.size(), offset);
+        if (got < 0) throw Failure{SystemError("cannot read " + source, errno)};
+        if (got == 0) break;
+        WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got), offset, target);
+        offset += got;
     }
-    try {
-        std::vector<char> buffer(1 << 20);
-        int64_t offset = 0;
-        while (true) {
-            const int64_t got = FileIo::ReadFullyAt(in, buffer.data(), buffer.size(), offset);
-            if (got < 0) throw Failure{SystemError("cannot read " + source, errno)};
-            if (got == 0) break;
-            WriteAll(out, buffer.data(), static_cast<std::size_t>(got), offset, target);
-            offset += got;
-        }
-        if (!patient.empty()) {
-            WriteAll(out, patient.data(), patient.size(),
-                     BdfMainHeader::Offset(BdfMainField::Patient), target);
-        }
-        if (::fsync(out) != 0) throw Failure{SystemError("cannot write " + target.string(), errno)};
-    } catch (...) {
-        ::close(in);
-        ::close(out);
-        throw;
+    if (!patient.empty()) {
+        WriteAll(out.Get(), patient.data(), patient.size(),
+                 BdfMainHeader::Offset(BdfMainField::Patient), target);
     }
-    ::close(in);
-    if (::close(out) != 0) throw Failure{SystemError("cannot write " + target.string(), errno)};
+    if (::fsync(out.Get()) != 0) {
+        throw Failure{SystemError("cannot write " + target.string(), errno)};
+    }
+    if (!out.Close()) throw Failure{SystemError("cannot write " + target.string(), errno)};
 }
 
 // Makes each missing folder from the root down, remembering it.
@@ -456,43 +443,39 @@ class DatasetLock {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             MakeFolders(root, {}, made);
             made_ = false;
-            int fd =
-                ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
+            UniqueFd fd(
+                ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (fd.Valid()) {
                 made_ = true;
             } else if (errno == EEXIST) {
-                fd = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+                fd.Reset(::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
                 // A colleague's lock file in a shared dataset: reading is enough to lock.
-                if (fd < 0 && errno == EACCES) {
-                    fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                if (!fd.Valid() && errno == EACCES) {
+                    fd.Reset(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
                 }
             }
-            if (fd < 0 && errno == ENOENT) continue;
-            if (fd < 0) {
+            if (!fd.Valid() && errno == ENOENT) continue;
+            if (!fd.Valid()) {
                 throw Failure{SystemError("cannot lock the dataset with " + path_.string(), errno)};
             }
             int locked = 0;
-            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            while ((locked = ::flock(fd.Get(), LOCK_EX)) != 0 && errno == EINTR) {
             }
             if (locked != 0) {
-                const int error = errno;
-                ::close(fd);
-                throw Failure{SystemError("cannot lock the dataset with " + path_.string(), error)};
+                throw Failure{SystemError("cannot lock the dataset with " + path_.string(), errno)};
             }
             // A failed export that made the lock file removes it again, and
             // perhaps the root with it, before it lets go.
             struct stat held {};
             struct stat named {};
-            if (::fstat(fd, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+            if (::fstat(fd.Get(), &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                fd_ = fd;
+                fd_ = std::move(fd);
                 return;
             }
-            ::close(fd);
         }
         throw Failure{"cannot lock the dataset with " + path_.string() + ": it keeps changing"};
     }
-    ~DatasetLock() { ::close(fd_); }
     DatasetLock(const DatasetLock&) = delete;
     DatasetLock& operator=(const DatasetLock&) = delete;
 
@@ -503,7 +486,7 @@ class DatasetLock {
 
   private:
     fs::path path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool made_ = false;
 };
 
@@ -528,9 +511,7 @@ Aside KeepAside(const fs::path& target) {
         error = errno;
     }
     std::string reserved;
-    const int fd = FileReplacer::CreateTemporary(target.string(), reserved, true);
-    if (fd >= 0) {
-        ::close(fd);
+    if (UniqueFd(FileReplacer::CreateTemporary(target.string(), reserved, true)).Valid()) {
         if (::rename(target.c_str(), reserved.c_str()) == 0) return {reserved, true};
         error = errno;
         ::unlink(reserved.c_str());
@@ -678,8 +659,8 @@ BidsExportResult BidsExport::Export(const std::string& sourcePath,
         MakeFolders(root, RunFolder(options), madeFolders);
         const auto create = [&](const fs::path& target, bool replace) {
             std::string temp;
-            const int fd = FileReplacer::CreateTemporary(target.string(), temp, true);
-            if (fd < 0) throw Failure{SystemError("cannot create " + target.string(), errno)};
+            UniqueFd fd(FileReplacer::CreateTemporary(target.string(), temp, true));
+            if (!fd.Valid()) throw Failure{SystemError("cannot create " + target.string(), errno)};
             pending.push_back({temp, target, replace});
             return fd;
         };

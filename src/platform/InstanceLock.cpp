@@ -46,20 +46,14 @@ InstanceLock::InstanceLock(std::string name, std::string folder) {
     path_ = folder + "/" + SafeFileName(name) + ".lock";
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) close(fd_);
-}
+InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::Acquire() {
-    if (fd_ >= 0) return true;
+    if (fd_.Valid()) return true;
     if (!privateFolder_.empty() && !PrivateFolder(privateFolder_)) return false;
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
-    }
-    fd_ = fd;
+    UniqueFd fd(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+    fd_ = std::move(fd);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 namespace ondrix {
 
 // A system-wide "first instance" lock: an advisory flock on a file named
@@ -20,13 +22,13 @@ class InstanceLock {
 
     // True when this process holds the lock (it is the first instance).
     bool Acquire();
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.Valid(); }
     const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
     std::string privateFolder_;  // made by us under /tmp when there is no runtime folder
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 }  // namespace ondrix
