@@ -32,6 +32,7 @@
 #include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
+#include "support/WaitUntil.h"
 #include "views/COscBar.h"
 #include "views/CTraceWnd.h"
 
@@ -132,11 +133,15 @@ class FirstStart : public testing::Test {
     }
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        for (int i = 0; i < 1000 && frame->Session().Engine().running; ++i) {
-            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
-            QTest::qWait(10);
-        }
-        ASSERT_FALSE(frame->Session().Engine().running);
+        // A record half written holds the stop: cycles finish it.
+        ASSERT_TRUE(
+            test::WaitUntil([this] { return !frame->Session().Engine().running; },
+                            [this] {
+                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
+                                    Tick();
+                                }
+                            },
+                            1000));
     }
 
     test::ScopedHome home;

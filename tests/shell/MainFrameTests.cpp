@@ -78,6 +78,7 @@
 #include "support/ScopedHome.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
+#include "support/WaitUntil.h"
 #include "views/COscBar.h"
 #include "views/CSnapBar.h"
 #include "views/CTraceWnd.h"
@@ -309,11 +310,15 @@ class Frame : public ::testing::Test {
     // retried by the frame's timer. Cycles go on only while it is not.
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        for (int i = 0; i < 1000 && Running(); ++i) {
-            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
-            QTest::qWait(10);
-        }
-        ASSERT_FALSE(Running());
+        // A record half written holds the stop: cycles finish it.
+        ASSERT_TRUE(
+            test::WaitUntil([this] { return !Running(); },
+                            [this] {
+                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
+                                    Tick();
+                                }
+                            },
+                            1000));
     }
 
     // Asks the frame to close; true when it let go.
@@ -673,20 +678,23 @@ TEST_F(Frame, TracesMoveAfterGo) {
     emit bar->DisplayGrid()->Notify(0);
     // A bound for a hung view, far beyond what the screen needs.
     constexpr int kPolls = 2000;
+    const auto tick = [this] { Tick(); };
     QImage first;
-    for (int i = 0; i < kPolls && (first.isNull() || Blank(first)); ++i) {
-        Tick();
-        QTest::qWait(20);
-        first = TracePixels(*bar);
-    }
-    ASSERT_FALSE(first.isNull() || Blank(first)) << "no trace reached the screen";
-    QImage later = first;
-    for (int i = 0; i < kPolls && later == first; ++i) {
-        Tick();
-        QTest::qWait(20);
-        later = TracePixels(*bar);
-    }
-    EXPECT_NE(later, first) << "the traces stand still";
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            first = TracePixels(*bar);
+            return !first.isNull() && !Blank(first);
+        },
+        tick, kPolls, 20))
+        << "no trace reached the screen";
+    QImage later;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            later = TracePixels(*bar);
+            return later != first;
+        },
+        tick, kPolls, 20))
+        << "the traces stand still";
     EXPECT_FALSE(Blank(later));
     Stop();
 }
@@ -728,13 +736,9 @@ TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
     COscBar* bar = Oscilloscope(0);
     ASSERT_NE(bar, nullptr);
     constexpr int kPolls = 2000;  // a bound for a hung view only
-    bool before = false;
-    for (int i = 0; i < kPolls && !before; ++i) {
-        Tick();
-        QTest::qWait(20);
-        before = StripShows(*bar, 1, 0x00FF8000);
-    }
-    ASSERT_TRUE(before) << "no trigger strip reached the screen";
+    const auto tick = [this] { Tick(); };
+    ASSERT_TRUE(test::WaitUntil([&] { return StripShows(*bar, 1, 0x00FF8000); }, tick, kPolls, 20))
+        << "no trigger strip reached the screen";
     EXPECT_FALSE(StripShows(*bar, 3, 0x000080FF));
 
     // Through the frame's own settings sheet, as the operator changes them.
@@ -750,13 +754,10 @@ TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
     page->LevelButton(3).click();
     sheet->accept();
     ASSERT_FALSE(sheet->isVisible());
-    bool after = false;
-    for (int i = 0; i < kPolls && !after; ++i) {
-        Tick();
-        QTest::qWait(20);
-        after = StripShows(*bar, 1, 0x00123456) && StripShows(*bar, 3, 0x000080FF);
-    }
-    EXPECT_TRUE(after) << "the strip kept the old trigger settings";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return StripShows(*bar, 1, 0x00123456) && StripShows(*bar, 3, 0x000080FF); }, tick,
+        kPolls, 20))
+        << "the strip kept the old trigger settings";
     Stop();
 }
 
@@ -1014,7 +1015,7 @@ TEST_F(Frame, TheRecordingPaneTellsWhatBecomesOfTheSignal) {
         // Write disable outlives the file; the next run starts without it.
         if (frame->Session().Engine().writeDisabled) frame->Session().ToggleWriteDisabled();
         // Go opened a view; Close lets it go a little later.
-        for (int i = 0; i < 1000 && !frame->Views().Empty(); ++i) QTest::qWait(10);
+        test::WaitUntil([this] { return frame->Views().Empty(); }, 1000);
         EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front();
     }
 }
@@ -1041,7 +1042,7 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     auto room = [&](int seconds) { return std::llround(bytesPerSecond * (seconds + 0.5)); };
 
     // With the disk's writer idle, what the pane counts is what the file holds.
-    for (int i = 0; i < 2000 && file.QueuedRecords() > 0; ++i) QTest::qWait(10);
+    test::WaitUntil([&] { return file.QueuedRecords() == 0; });
     freeSpace.bytes = room(2 * 3600 + 5 * 60 + 30);
     frame->ShowRecording();
     const int64_t records = file.RecordCount();
@@ -1156,8 +1157,7 @@ class FrameWithSlowDisk : public Frame {
     // Serves the window's events until `done`; false if it never is.
     template <class Done>
     static bool Serve(Done done) {
-        for (int i = 0; i < 2000 && !done(); ++i) QTest::qWait(10);
-        return done();
+        return test::WaitUntil(done);
     }
 
     // Once the waiting box is up: notes what it shows, tries Escape on it,
@@ -1210,10 +1210,7 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
         Tick();
         QTest::qWait(5);
     }
-    for (int i = 0; i < 2000 && pos() <= before; ++i) {
-        Tick();
-        QTest::qWait(20);
-    }
+    test::WaitUntil([&] { return pos() > before; }, [this] { Tick(); }, 2000, 20);
     EXPECT_GT(pos(), before) << "the view stood still";
     EXPECT_TRUE(io.Held());
     EXPECT_GE(Queued(), queuedBefore + 9);
@@ -1361,7 +1358,7 @@ class Review : public Frame {
     // Events are handled until `done` holds (the views draw in their threads).
     template <class Done>
     bool WaitFor(Done done) {
-        return QTest::qWaitFor([&] { return done(); }, 20000);
+        return test::WaitUntil(done);
     }
     CSnapBar* Snap(size_t k) { return frame->SnapshotPanels().at(k); }
     std::string HeaderOf(CSnapBar* bar) {

@@ -36,6 +36,7 @@
 #include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
+#include "support/WaitUntil.h"
 #include "widgets/KeyCaptureEdit.h"
 
 namespace ondrix {
@@ -95,11 +96,15 @@ class Sheet : public testing::Test {
     bool Running() { return frame->Session().Engine().running; }
     void Stop() {
         ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        for (int i = 0; i < 1000 && Running(); ++i) {
-            if (SessionInternals::File(frame->Session()).RecordInProgress()) Tick();
-            QTest::qWait(10);
-        }
-        ASSERT_FALSE(Running());
+        // A record half written holds the stop: cycles finish it.
+        ASSERT_TRUE(
+            test::WaitUntil([this] { return !Running(); },
+                            [this] {
+                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
+                                    Tick();
+                                }
+                            },
+                            1000));
     }
     std::string ConfigPath() const {
         return (home.path() + "/documents/Ondx/Ondrix.cfg").toStdString();
