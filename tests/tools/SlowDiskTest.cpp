@@ -131,8 +131,11 @@ TEST_F(SlowDisk, WriteHeldForTenSecondsLosesNoSampleAndNeverHoldsTheCycle) {
     // The held writer holds none of the locks of the cycle and the views.
     for (CriticalSection* lock : {&rig_->e.engine.DataLock(), &rig_->e.engine.ViewListLock(),
                                   &rig_->e.engine.CycleLock(), &rig_->file.Lock()}) {
-        EXPECT_TRUE(lock->TryLock());
-        lock->Unlock();
+        if (lock->TryLock()) {
+            lock->Unlock();
+        } else {
+            ADD_FAILURE() << "a lock of the cycle or the views is held";
+        }
     }
 
     io_.Release();
