@@ -48,7 +48,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE 'long|views|shell')
 
-# The core, session and view tests again under ThreadSanitizer: only their
+# The core, session and view tests again under ThreadSanitizer (line tables
+# only, for a shorter build): only their
 # programs are built, lightly optimised, without benchmarks, fuzzers or the
 # shell's tests. Qt is not instrumented: the accesses Qt and GLib make in
 # their own calls are left unchecked (their locking is invisible to TSan);
@@ -63,7 +64,7 @@ tsan_targets=$(for folder in platform dsp settings engine bdf recording exports 
     [[ $name == *LongTest || $name == RecordingOutOfMemoryTest ]] || echo "$name"
   done
 done)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g1 -O1' \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DONDRIX_SANITIZE=thread -DONDRIX_WERROR=ON \
   -DONDRIX_GUI=ON -DONDRIX_BENCH=OFF -DONDRIX_FUZZ=OFF >/dev/null
