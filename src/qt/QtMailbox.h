@@ -8,7 +8,37 @@
 
 #include "platform/Mailbox.h"
 
+// ThreadSanitizer does not see Qt's own queue hand a queued call over to the
+// receiver's thread (Qt is not instrumented): each copy of what a call
+// carries is told to it as a release, the delivery as an acquire.
+#if defined(__SANITIZE_THREAD__)
+#define ONDRIX_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ONDRIX_TSAN 1
+#endif
+#endif
+#ifdef ONDRIX_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace ondrix {
+
+namespace mailbox_detail {
+// The one address the hand-overs are told on.
+inline char handover = 0;
+inline void Posted() {
+#ifdef ONDRIX_TSAN
+    __tsan_release(&handover);
+#endif
+}
+inline void Delivered() {
+#ifdef ONDRIX_TSAN
+    __tsan_acquire(&handover);
+#endif
+}
+}  // namespace mailbox_detail
 
 // Delivers messages to a QObject's thread: each post queues a call of the
 // handler there (QMetaObject::invokeMethod), so messages arrive in the order
@@ -27,7 +57,11 @@ class QtMailbox : public Mailbox<M> {
         std::lock_guard lock(mutex_);
         if (receiver_ == nullptr) return false;
         return QMetaObject::invokeMethod(
-            receiver_, [handler = handler_, message = std::move(message)] { handler(message); },
+            receiver_,
+            [call = Call{handler_, std::move(message)}] {
+                mailbox_detail::Delivered();
+                call.handler(call.message);
+            },
             Qt::QueuedConnection);
     }
 
@@ -37,6 +71,26 @@ class QtMailbox : public Mailbox<M> {
     }
 
   private:
+    // What a queued call carries. Qt moves it into the call it queues; each
+    // move ends with the hand-over told, so the copy the receiver reads is
+    // written before it.
+    struct Call {
+        Handler handler;
+        M message;
+        Call(Handler h, M m) : handler(std::move(h)), message(std::move(m)) {
+            mailbox_detail::Posted();
+        }
+        Call(Call&& other) noexcept
+            : handler(std::move(other.handler)), message(std::move(other.message)) {
+            mailbox_detail::Posted();
+        }
+        Call(const Call& other) : handler(other.handler), message(other.message) {
+            mailbox_detail::Posted();
+        }
+        Call& operator=(const Call&) = delete;
+        Call& operator=(Call&&) = delete;
+    };
+
     std::mutex mutex_;
     QObject* receiver_;
     const Handler handler_;
