@@ -7,17 +7,11 @@
 #include <utility>
 
 #include "platform/Mailbox.h"
+#include "platform/Sanitizers.h"
 
 // ThreadSanitizer does not see Qt's own queue hand a queued call over to the
 // receiver's thread (Qt is not instrumented): each copy of what a call
 // carries is told to it as a release, the delivery as an acquire.
-#if defined(__SANITIZE_THREAD__)
-#define ONDRIX_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ONDRIX_TSAN 1
-#endif
-#endif
 #ifdef ONDRIX_TSAN
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);

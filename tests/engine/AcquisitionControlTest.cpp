@@ -15,19 +15,13 @@
 #include "EngineTestSupport.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AcquisitionEngine.h"
+#include "platform/Sanitizers.h"
 #include "platform/ScreenSaverGuard.h"
 #include "settings/ProgramSettings.h"
 #include "support/FakeView.h"
 
 // ThreadSanitizer's runtime defines operator new itself, so under it no
 // allocation can be made to fail and the cases that need one are skipped.
-#if defined(__SANITIZE_THREAD__)
-#define ONDRIX_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ONDRIX_TSAN 1
-#endif
-#endif
 #ifdef ONDRIX_TSAN
 constexpr bool kAllocationsCanFail = false;
 #else
