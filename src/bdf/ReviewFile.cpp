@@ -27,6 +27,10 @@ ReviewFile::ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
     slot_.annotated = table_.bdfPlus ? 1 : 0;
 }
 
+std::optional<RecordLayout> ReviewFile::Layout() const {
+    return RecordLayout{table_, RecordMs(), path_, title_, mainHeader_};
+}
+
 bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
     return reader_.Read(k, recordsFound_, DataStart(), table_.totalSamples, table_.bdfPlus, slot);
 }

@@ -10,13 +10,18 @@
 #include "bdf/BdfSignalTable.h"
 #include "bdf/RecordReader.h"
 #include "bdf/RecordSlot.h"
+#include "bdf/RecordSource.h"
 
 namespace ondrix {
 
 // A BDF file opened for review, as the reader found it: its header, record
 // layout and channel tables, the records it holds, and its own descriptor,
 // from which records are read back. Nothing here is written.
-class ReviewFile {
+//
+// As a RecordSource its state is Reading and its tables never change; the
+// reads share one descriptor through positioned reads, so any thread reads
+// with no lock. The rest is for the thread that owns the object.
+class ReviewFile : public RecordSource {
   public:
     // Takes `fd` (open for reading); closed with this object.
     ReviewFile(int fd, std::string title, const uint8_t* mainBytes,
@@ -25,9 +30,11 @@ class ReviewFile {
     ReviewFile(const ReviewFile&) = delete;
     ReviewFile& operator=(const ReviewFile&) = delete;
 
-    // Reads record k into `slot` (whose buffer holds TotalSamples() * 3
-    // bytes). False for a record outside the file or a failed read.
-    bool ReadRecord(int64_t k, RecordSlot& slot) const;
+    // RecordSource.
+    BdfFileState State() const override { return BdfFileState::Reading; }
+    int64_t RecordCount() const override { return recordsFound_; }
+    std::optional<RecordLayout> Layout() const override;
+    bool ReadRecord(int64_t k, RecordSlot& slot) const override;
     // Reads record k of a BDF+ file into Slot() and decodes its annotation
     // area. False, with `fields` untouched, for a plain file, a record
     // outside the file or a failed read.

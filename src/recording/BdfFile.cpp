@@ -248,7 +248,7 @@ void BdfFile::OpenForReview(std::unique_ptr<ReviewFile> review) {
     SetFileState(BdfFileState::Reading, kFileStateReading);
 }
 
-BdfFile::ReadPlan BdfFile::PlanRead() {
+BdfFile::ReadPlan BdfFile::PlanRead() const {
     ScopedLock lock(lock_);
     ReadPlan plan;
     if (review_ != nullptr) {
@@ -282,9 +282,15 @@ bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields) {
     return true;
 }
 
-bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) {
+bool BdfFile::ReadRecord(int64_t k, RecordSlot& slot) const {
     const ReadPlan plan = PlanRead();
     return plan.reader.Read(k, plan.records, plan.dataStart, plan.totalSamples, plan.bdfPlus, slot);
+}
+
+std::optional<RecordLayout> BdfFile::Layout() const {
+    ScopedLock lock(lock_);
+    if (state_ == BdfFileState::None && !IsSetUp()) return std::nullopt;
+    return RecordLayout{Table(), RecordMs(), path_, title_, mainHeader_};
 }
 
 // A queue full of records the disk has not taken yet ends the file, which

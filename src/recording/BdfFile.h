@@ -16,6 +16,7 @@
 #include "bdf/RecordChannel.h"
 #include "bdf/RecordReader.h"
 #include "bdf/RecordSlot.h"
+#include "bdf/RecordSource.h"
 #include "bdf/ReviewFile.h"
 #include "engine/RecordingHooks.h"
 #include "engine/RecordingMessage.h"
@@ -36,8 +37,6 @@ class RecordFileIo;
 class UserPrompt;
 struct AcqAndTrigSettings;
 
-enum class BdfFileState { None, Writing, Reading };
-
 // What CreateFile does with a file already at its path: refuse it, or
 // replace it (after the operator was asked).
 enum class ExistingFile { Refuse, Replace };
@@ -54,7 +53,10 @@ enum class ExistingFile { Refuse, Replace };
 // keeps a batch waiting.
 // Completed records go to the write queue, whose thread writes them with
 // none of these locks held and takes this lock only to count them.
-class BdfFile : public RecordingHooks,
+// As a RecordSource it keeps that contract: Layout() and ReadRecord() take
+// this lock briefly and never the data lock.
+class BdfFile : public RecordSource,
+                public RecordingHooks,
                 public RecordingMailbox,
                 private RecordAssembler::Output,
                 private RecordWriteQueue::Listener {
@@ -105,7 +107,10 @@ class BdfFile : public RecordingHooks,
 
     // Reads record k of the open file into `slot` (whose buffer holds
     // TotalSamples() * 3 bytes). Any thread; holds no lock while it reads.
-    bool ReadRecord(int64_t k, RecordSlot& slot);
+    bool ReadRecord(int64_t k, RecordSlot& slot) const override;
+    // The open file's layout, or with no file the records Go laid out.
+    // Any thread, without this lock: takes it to copy.
+    std::optional<RecordLayout> Layout() const override;
     // Reads and decodes the annotation area of record k of a BDF+ file,
     // without reading the rest of the record; false for a plain file, a
     // record outside the file or a failed read.
@@ -158,7 +163,7 @@ class BdfFile : public RecordingHooks,
     CriticalSection& Lock() RETURN_CAPABILITY(lock_) { return lock_; }
     // Any thread, no lock: the writer thread drops a file that failed and
     // counts records as they reach the disk, so each is a value of one moment.
-    BdfFileState State() const { return state_; }
+    BdfFileState State() const override { return state_; }
     const std::string& Path() const { return path_; }
     const std::string& Title() const { return title_; }
     const BdfHeader* Header() const {
@@ -184,7 +189,7 @@ class BdfFile : public RecordingHooks,
     int ElectrodePositions() const { return Table().electrodePositions; }
     int ExgFlag() const { return Table().exgFlag; }
     // Any thread, no lock (see State()).
-    int64_t RecordCount() const { return recordCount_; }
+    int64_t RecordCount() const override { return recordCount_; }
     int64_t RecordsStarted() const { return assembler_.RecordsStarted(); }
     // A record is being filled now (a batch waiting to be handled aside).
     bool FillingRecord() const { return assembler_.Recording(); }
@@ -216,7 +221,7 @@ class BdfFile : public RecordingHooks,
         int annotationCount = 0;
         bool bdfPlus = false;
     };
-    ReadPlan PlanRead();
+    ReadPlan PlanRead() const;
     void SetFileState(BdfFileState state, uint32_t recordingFileState);
     void DropFile() REQUIRES(lock_);
     int64_t WriteQueueBytes() const;
@@ -240,7 +245,8 @@ class BdfFile : public RecordingHooks,
     // Thread, lock and collaborators.
     MessageThread<msg::NewBatch> thread_;
     std::atomic<int> pendingBatches_{0};
-    CriticalSection lock_;
+    // Mutable: the reads of a const file copy under it.
+    mutable CriticalSection lock_;
     CriticalSection* dataLock_ = nullptr;
     ProgramSettings& settings_;
     UserPrompt* prompt_ = nullptr;

@@ -421,7 +421,7 @@ CriticalSection& AcquisitionSession::DataLock() {
     return parts_->engine.DataLock();
 }
 
-BdfFile* AcquisitionSession::ViewedFile() {
+const RecordSource* AcquisitionSession::ViewedFile() const {
     return &parts_->file;
 }
 

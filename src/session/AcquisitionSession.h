@@ -21,7 +21,6 @@ namespace ondrix {
 
 class AmplifierDriver;
 struct AnnotationFields;
-class BdfFile;
 class BdfMainHeader;
 class CriticalSection;
 class EngineHost;
@@ -29,6 +28,7 @@ class FreeSpaceSource;
 class LabelTable;
 class NewFileDialogs;
 class ProgramSettings;
+class RecordSource;
 class ScreenSaverGuard;
 class UserPrompt;
 class ViewSubscriber;
@@ -223,9 +223,10 @@ class AcquisitionSession {
     std::vector<ViewSubscriber*>& Views();
     CriticalSection& ViewListLock();
     CriticalSection& DataLock();
-    // The file the snapshot views and the file panels read; the front end
-    // hands it on and never uses it itself.
-    BdfFile* ViewedFile();
+    // The records the snapshot views read: the file being written or the one
+    // open for review. The front end hands it on and never uses it itself;
+    // it lives as long as this session.
+    const RecordSource* ViewedFile() const;
 
   private:
     struct Parts;

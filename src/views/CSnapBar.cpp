@@ -18,7 +18,7 @@
 
 namespace ondrix {
 
-CSnapBar::CSnapBar(ViewContext context, BdfFile* file, int number, QWidget* parent)
+CSnapBar::CSnapBar(ViewContext context, const RecordSource* file, int number, QWidget* parent)
     : CViewBar(std::move(context), ViewSettingsStore::Kind::Snapshot, parent),
       file_(file),
       number_(number),

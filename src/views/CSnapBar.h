@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace ondrix {
 
-class BdfFile;
+class RecordSource;
 class CSnapView;
 class CTraceWnd;
 class ViewThread;
@@ -40,7 +40,7 @@ class CSnapBar : public CViewBar {
 
     // `file` lives as long as the main window. The first snapshot view
     // (number 1) is always linked.
-    CSnapBar(ViewContext context, BdfFile* file, int number, QWidget* parent = nullptr);
+    CSnapBar(ViewContext context, const RecordSource* file, int number, QWidget* parent = nullptr);
     ~CSnapBar() override;
 
     bool ApplyEdit(int controlId, const QString& text) override;
@@ -76,7 +76,7 @@ class CSnapBar : public CViewBar {
     void AskFor(int64_t n);
     void ShowNumber();
 
-    BdfFile* file_;
+    const RecordSource* file_;
     int number_;
     std::shared_ptr<TraceScreen> screen_;
     std::unique_ptr<ViewThread> thread_;

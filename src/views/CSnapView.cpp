@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "bdf/RecordSlot.h"
+#include "bdf/RecordSource.h"
 #include "platform/Overloaded.h"
-#include "recording/BdfFile.h"
 #include "views/LiveViewState.h"
 #include "views/SnapFileLayout.h"
 #include "views/TraceScreen.h"
@@ -13,7 +13,7 @@
 namespace ondrix {
 
 CSnapView::CSnapView(std::shared_ptr<TraceScreen> screen, std::shared_ptr<LiveViewState> state,
-                     BdfFile* file, std::array<int, 4> offsetLimits)
+                     const RecordSource* file, std::array<int, 4> offsetLimits)
     : screen_(std::move(screen)),
       state_(std::move(state)),
       file_(file),

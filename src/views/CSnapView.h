@@ -15,12 +15,12 @@
 
 namespace ondrix {
 
-class BdfFile;
+class RecordSource;
 class LiveViewState;
 struct TraceScreen;
 
 // The snapshot trace window's message handling, in its view thread: set-up
-// from the recording-file object, one record at a time (read from the file
+// from the record source, one record at a time (read from the file
 // or handed over as the recording thread completed it), layout, filters and
 // size. It draws through the snapshot renderer under the view lock; the
 // visible window only copies the result.
@@ -28,9 +28,10 @@ class CSnapView : public QObject {
     Q_OBJECT
 
   public:
-    // `file` lives as long as the main window; its records are read under its lock.
+    // `file` lives as long as the main window; this view thread reads it
+    // holding no lock (see RecordSource).
     CSnapView(std::shared_ptr<TraceScreen> screen, std::shared_ptr<LiveViewState> state,
-              BdfFile* file, std::array<int, 4> offsetLimits);
+              const RecordSource* file, std::array<int, 4> offsetLimits);
     ~CSnapView() override;
 
     TraceMailbox& Inbox() { return inbox_; }
@@ -61,7 +62,7 @@ class CSnapView : public QObject {
 
     std::shared_ptr<TraceScreen> screen_;
     std::shared_ptr<LiveViewState> state_;
-    BdfFile* file_;
+    const RecordSource* file_;
     std::array<int, 4> offsetLimits_;
     QtMailbox<TraceMessage> inbox_{this, [this](const TraceMessage& m) { Handle(m); }};
     std::vector<uint8_t> buffer_;

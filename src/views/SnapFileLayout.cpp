@@ -1,23 +1,24 @@
 #include "views/SnapFileLayout.h"
 
-#include <mutex>
+#include <optional>
 
-#include "recording/BdfFile.h"
+#include "bdf/RecordSource.h"
 
 namespace ondrix {
 
-SnapFileLayout SnapFileLayout::From(BdfFile& file) {
-    std::lock_guard lock(file.Lock());
+SnapFileLayout SnapFileLayout::From(const RecordSource& file) {
     SnapFileLayout layout;
     // Without a file the records Go laid out are shown all the same.
-    if (file.State() == BdfFileState::None && !file.IsSetUp()) return layout;
-    layout.channels = file.Channels();
-    layout.samplesPerRecord = file.DataSamplesPerRecord();
-    layout.statusSamplesPerRecord = file.StatusSamplesPerRecord();
-    layout.statusOffset = file.StatusOffset();
-    layout.totalSamples = file.TotalSamples();
-    layout.recordMs = file.RecordMs();
-    layout.rate = file.DataRate();
+    const std::optional<RecordLayout> source = file.Layout();
+    if (!source) return layout;
+    const BdfSignalTable& table = source->table;
+    layout.channels = table.channels;
+    layout.samplesPerRecord = table.dataSamplesPerRecord;
+    layout.statusSamplesPerRecord = table.statusSamplesPerRecord;
+    layout.statusOffset = table.statusOffset;
+    layout.totalSamples = table.totalSamples;
+    layout.recordMs = source->recordMs;
+    layout.rate = table.dataRate;
     return layout;
 }
 

@@ -6,12 +6,12 @@
 
 namespace ondrix {
 
-class BdfFile;
+class RecordSource;
 
 // The record layout of the file a snapshot view shows (or, with no file,
-// of the records acquisition completes), copied from the recording-file
-// object under its lock, so that drawing never reads the file's tables
-// while a set-up changes them.
+// of the records acquisition completes), copied from the record source
+// under its lock, so that drawing never reads the file's tables while a
+// set-up changes them.
 struct SnapFileLayout {
     std::vector<RecordChannel> channels;  // data channels, in the file's order
     int samplesPerRecord = 0;
@@ -21,8 +21,8 @@ struct SnapFileLayout {
     int recordMs = 0;
     int rate = 0;
 
-    // Takes the file's lock.
-    static SnapFileLayout From(BdfFile& file);
+    // Takes the source's lock.
+    static SnapFileLayout From(const RecordSource& file);
 };
 
 }  // namespace ondrix
