@@ -82,7 +82,7 @@ void ExportThroughput(benchmark::State& state, std::filesystem::path base) {
     BdfFile file(settings);
     if (!ReviewOpener::Open(file, bdf, prompt).Ok()) throw std::runtime_error("cannot open " + bdf);
     for (auto _ : state) {
-        if (!MatlabExport::Export(file, mat, prompt).ok) state.SkipWithError("export failed");
+        if (!MatlabExport::Export(file, mat).ok) state.SkipWithError("export failed");
         state.PauseTiming();
         std::filesystem::remove(mat);
         state.ResumeTiming();

@@ -3,6 +3,9 @@
 # no file in src/shell/ includes an engine header, the recording file or
 # its writer queue, nor any header that declares the engine, the control or
 # the file; and the session's public headers keep those three out too.
+# The snapshot views and the exports read records through bdf/RecordSource.h:
+# no file in src/views/ includes the recording file, and the exports include
+# nothing of acquisition, recording or the session (they link bdf alone).
 # Run from the tree's root; exits 1 and names each offending include.
 set -u
 cd "$(dirname "$0")/.."
@@ -26,6 +29,20 @@ while IFS= read -r line; do
         status=1
     fi
 done < <(grep -HE '^\s*#\s*include\s+"' src/shell/*.cpp src/shell/*.h)
+
+while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#include\s+"([^"]+)".*/\1/' <<<"${line#*:}")
+    bad=
+    case "$file:$header" in
+        src/exports/*:engine/* | src/exports/*:recording/* | src/exports/*:session/*) bad=1 ;;
+        src/views/*:recording/BdfFile.h | src/views/*:recording/RecordWriteQueue.h) bad=1 ;;
+    esac
+    if [[ -n $bad ]]; then
+        echo "layers: $file includes $header; records are read through bdf/RecordSource.h"
+        status=1
+    fi
+done < <(grep -HE '^\s*#\s*include\s+"' src/exports/*.cpp src/exports/*.h src/views/*.cpp src/views/*.h)
 
 for header in src/session/*.h; do
     while IFS= read -r line; do

@@ -17,10 +17,9 @@
 #include "bdf/BdfNumber.h"
 #include "bdf/BdfSample.h"
 #include "bdf/ReaderTexts.h"
+#include "bdf/RecordSource.h"
 #include "exports/MatWriter.h"
 #include "platform/ErrorText.h"
-#include "platform/UserPrompt.h"
-#include "recording/BdfFile.h"
 #include "settings/FileReplacer.h"
 
 namespace ondrix {
@@ -60,19 +59,22 @@ struct Cancelled {};
 
 class Exporter {
   public:
-    Exporter(BdfFile& source, int fd, const MatlabExport::Progress& onProgress)
+    Exporter(const RecordSource& from, const RecordLayout& layout, int64_t records, int fd,
+             const MatlabExport::Progress& onProgress)
         : progress(onProgress),
-          file(source),
+          source(from),
+          file(layout),
+          table(layout.table),
           writer(fd),
-          nchan(static_cast<int>(file.Channels().size())),
-          spr(file.DataSamplesPerRecord()),
-          sspr(file.StatusSamplesPerRecord()),
-          nrec(file.RecordCount()),
-          plus(file.BdfPlus()),
-          recordBytes(static_cast<std::size_t>(file.TotalSamples()) * 3),
+          nchan(static_cast<int>(table.channels.size())),
+          spr(table.dataSamplesPerRecord),
+          sspr(table.statusSamplesPerRecord),
+          nrec(records),
+          plus(table.bdfPlus),
+          recordBytes(static_cast<std::size_t>(table.totalSamples) * 3),
           annotationBytes(std::min<std::size_t>(
-              static_cast<std::size_t>(std::max(file.AnnotationCount(), 0)) * 3, recordBytes)),
-          srate(file.DataRate()) {}
+              static_cast<std::size_t>(std::max(table.annotationCount, 0)) * 3, recordBytes)),
+          srate(table.dataRate) {}
 
     int64_t Records() const { return nrec; }
 
@@ -86,7 +88,7 @@ class Exporter {
         slot.buffer = buffer.data();
         std::vector<double> values(static_cast<std::size_t>(nchan) * spr);
         for (int64_t r = 0; r < nrec; ++r) {
-            if (!file.ReadRecord(r, slot)) {
+            if (!source.ReadRecord(r, slot)) {
                 char text[80];
                 std::snprintf(text, sizeof text, ReaderTexts::kRecordReadFailed,
                               static_cast<int>(r + 1));
@@ -103,21 +105,21 @@ class Exporter {
 
   private:
     void WriteHead() {
-        writer.Text("FileTitle", file.Title());
-        writer.Text("LocalPatient", file.MainHeader().Text(BdfMainField::Patient));
-        writer.Text("LocalRecording", file.MainHeader().Text(BdfMainField::Recording));
+        writer.Text("FileTitle", file.title);
+        writer.Text("LocalPatient", file.mainHeader.Text(BdfMainField::Patient));
+        writer.Text("LocalRecording", file.mainHeader.Text(BdfMainField::Recording));
         writer.Numeric("NumberOfChannels", nchan);
         writer.Numeric("NumberOfRecords", static_cast<double>(nrec));
         std::vector<std::string> names;
-        for (const RecordChannel& channel : file.Channels()) {
-            names.push_back(Padded(file.Labels().Label(channel.channelIndex), kLabelWidth));
+        for (const RecordChannel& channel : table.channels) {
+            names.push_back(Padded(table.labels.Label(channel.channelIndex), kLabelWidth));
         }
         WriteTextRows("ChanNames", names, kLabelWidth);
     }
 
     void WriteRecord(int64_t r, const uint8_t* record, std::vector<double>& values) {
         for (int k = 0; k < nchan; ++k) {
-            const RecordChannel& channel = file.Channels()[static_cast<std::size_t>(k)];
+            const RecordChannel& channel = table.channels[static_cast<std::size_t>(k)];
             const uint8_t* p = record + static_cast<std::size_t>(channel.offset) * 3;
             const double gain = channel.displayGain;
             const double offset = channel.displayOffset;
@@ -131,7 +133,7 @@ class Exporter {
     }
 
     void Collect(const uint8_t* record) {
-        const uint8_t* status = record + static_cast<std::size_t>(file.StatusOffset()) * 3;
+        const uint8_t* status = record + static_cast<std::size_t>(table.statusOffset) * 3;
         for (int i = 0; i < sspr; ++i) {
             collected.trigger.push_back(static_cast<uint16_t>(BdfSample(status + 3 * i)));
         }
@@ -194,8 +196,8 @@ class Exporter {
             for (int l = 0; l < spr; ++l) writer.Put(SampleTime(l) + shift);
         }
         writer.Numeric("srate", srate);
-        if (file.StatusRate() != 0 && file.StatusRate() != srate) {
-            writer.Numeric("TRIGsrate", file.StatusRate());
+        if (table.statusRate != 0 && table.statusRate != srate) {
+            writer.Numeric("TRIGsrate", table.statusRate);
         }
         writer.Text("CommandString", MatlabExport::CommandString(nchan, spr, nrec));
     }
@@ -221,7 +223,9 @@ class Exporter {
     }
 
     const MatlabExport::Progress& progress;
-    BdfFile& file;
+    const RecordSource& source;
+    const RecordLayout& file;
+    const BdfSignalTable& table;
     MatWriter writer;
     const int nchan;
     const int spr;
@@ -235,17 +239,25 @@ class Exporter {
 };
 
 // Exporting onto the open recording would truncate it.
-bool IsSameFile(const std::string& path, const BdfFile& file) {
+bool IsSameFile(const std::string& path, const RecordLayout& file) {
     struct stat target {};
     struct stat source {};
     if (::stat(path.c_str(), &target) != 0) return false;
-    if (!file.Path().empty() && ::stat(file.Path().c_str(), &source) == 0) {
+    if (!file.path.empty() && ::stat(file.path.c_str(), &source) == 0) {
         return target.st_dev == source.st_dev && target.st_ino == source.st_ino;
     }
     return false;
 }
 
 }  // namespace
+
+const char* MatlabExportResult::Caption() const {
+    return ok ? ReaderTexts::kExportDoneCaption : ReaderTexts::kErrorCaption;
+}
+
+void MatlabExportResult::Tell(UserPrompt& prompt) const {
+    if (!message.empty()) prompt.Show(message, Caption(), Icon());
+}
 
 std::string MatlabExport::CommandString(int nchan, int spr, int64_t nrec) {
     char head[96];
@@ -256,22 +268,21 @@ std::string MatlabExport::CommandString(int nchan, int spr, int64_t nrec) {
            "clear(RecNames(k,:)); end; clear RecNames;";
 }
 
-MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPath,
-                                        UserPrompt& prompt, const Progress& progress) {
+MatlabExportResult MatlabExport::Export(const RecordSource& source, const std::string& outPath,
+                                        const Progress& progress) {
     MatlabExportResult result;
-    // Records completed before the export count in it: a file still being
-    // written gets them on disk first.
-    file.WaitUntilWritten();
-    if (file.State() == BdfFileState::None || file.RecordCount() < 1 || file.TotalSamples() <= 0) {
+    const int64_t count = source.RecordCount();
+    const std::optional<RecordLayout> layout = source.Layout();
+    if (source.State() == BdfFileState::None || !layout || count < 1 ||
+        layout->table.totalSamples <= 0) {
         return result;
     }
     const auto fail = [&](const std::string& text) {
         result.message = text;
-        prompt.Show(text, ReaderTexts::kErrorCaption, PromptIcon::Error);
         return result;
     };
 
-    if (IsSameFile(outPath, file)) return fail(ReaderTexts::kOpenFailed);
+    if (IsSameFile(outPath, *layout)) return fail(ReaderTexts::kOpenFailed);
     // Written beside the chosen name and renamed over it at the end: a
     // failed, cancelled or killed export never leaves half a file there,
     // nor removes the one it was to replace.
@@ -280,7 +291,7 @@ MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPat
 
     int64_t records = 0;
     try {
-        Exporter exporter(file, output.Descriptor(), progress);
+        Exporter exporter(source, *layout, count, output.Descriptor(), progress);
         records = exporter.Records();
         exporter.Run();
         if (!output.Commit()) return fail(ReaderTexts::kExportWriteFailed);
@@ -294,7 +305,7 @@ MatlabExportResult MatlabExport::Export(BdfFile& file, const std::string& outPat
     }
     result.ok = true;
     result.records = records;
-    prompt.Show(ReaderTexts::kExportDone, ReaderTexts::kExportDoneCaption, PromptIcon::Information);
+    result.message = ReaderTexts::kExportDone;
     return result;
 }
 

@@ -286,9 +286,11 @@ bool AcquisitionSession::ConfirmCloseAtExit(UserPrompt& prompt) {
 }
 
 MatlabExportResult AcquisitionSession::ExportToMatlab(
-    const std::string& path, UserPrompt& prompt,
-    const std::function<bool(int64_t, int64_t)>& progress) {
-    return MatlabExport::Export(parts_->file, path, prompt, progress);
+    const std::string& path, const std::function<bool(int64_t, int64_t)>& progress) {
+    // Records completed before the export count in it: a file still being
+    // written gets them on disk first.
+    parts_->file.WaitUntilWritten();
+    return MatlabExport::Export(parts_->file, path, progress);
 }
 
 // ---- what it looks like -----------------------------------------------------

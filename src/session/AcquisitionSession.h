@@ -172,9 +172,10 @@ class AcquisitionSession {
     bool CloseFile();
     // The question at exit about a file still open; true: go on closing.
     bool ConfirmCloseAtExit(UserPrompt& prompt);
-    // Writes the open file to a Matlab file; any thread, while no command
-    // changes the file.
-    MatlabExportResult ExportToMatlab(const std::string& path, UserPrompt& prompt,
+    // Writes the open file to a Matlab file, the records completed so far
+    // first put on disk; any thread, while no command changes the file. The
+    // result holds what the operator is told; the caller shows it.
+    MatlabExportResult ExportToMatlab(const std::string& path,
                                       const std::function<bool(int64_t, int64_t)>& progress);
 
     // ---- what it looks like ------------------------------------------------

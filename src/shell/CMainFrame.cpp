@@ -629,16 +629,18 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     std::atomic<bool> finished{false};
     CollectingPrompt messages;
     MatlabExportResult result;
+    bool workerFailed = false;  // written by the worker, read after the join
     std::thread worker([&] {
         // Whatever stops the export, the window and a file still open for
         // writing outlive it.
         try {
-            result = session_.ExportToMatlab(path, messages, [&](int64_t written, int64_t) {
+            result = session_.ExportToMatlab(path, [&](int64_t written, int64_t) {
                 done = written;
                 return !cancel.load();
             });
         } catch (...) {
             result = MatlabExportResult{};
+            workerFailed = true;
             result.message = WorkerFailureText(std::current_exception());
             messages.Show(result.message, ShellTexts::kExportTitle, PromptIcon::Error);
         }
@@ -661,6 +663,7 @@ MatlabExportResult CMainFrame::ExportToMatlab(const std::string& path) {
     progress.hide();
     exporting_ = false;
     messages.Replay(Prompt());
+    if (!workerFailed) result.Tell(Prompt());
     UpdateCommandStates();
     return result;
 }

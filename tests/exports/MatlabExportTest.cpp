@@ -45,7 +45,13 @@ class MatlabExportTest : public ::testing::Test {
         prompt.entries.clear();
     }
 
-    MatlabExportResult Export() { return MatlabExport::Export(file, matPath, prompt); }
+    // Exported, and told as a front end tells it.
+    MatlabExportResult Export(const std::string& out, const MatlabExport::Progress& progress = {}) {
+        const MatlabExportResult result = MatlabExport::Export(file, out, progress);
+        result.Tell(prompt);
+        return result;
+    }
+    MatlabExportResult Export() { return Export(matPath); }
 
     // The variables in file order, checked against the expected shapes.
     std::map<std::string, MatVariable> ReadChecked(const std::vector<Shape>& shapes) {
@@ -290,11 +296,10 @@ TEST_F(MatlabExportTest, CancelStopsAfterTheRecordWrittenAndRemovesTheOutput) {
     own.records = 5;
     OpenOwn(own);
     std::vector<std::pair<int64_t, int64_t>> told;
-    const MatlabExportResult result =
-        MatlabExport::Export(file, matPath, prompt, [&](int64_t done, int64_t total) {
-            told.emplace_back(done, total);
-            return done < 2;
-        });
+    const MatlabExportResult result = Export(matPath, [&](int64_t done, int64_t total) {
+        told.emplace_back(done, total);
+        return done < 2;
+    });
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{1, 5}, {2, 5}}));
@@ -330,11 +335,10 @@ TEST_F(MatlabExportTest, AnUnfinishedExportKeepsTheFileItWasToReplace) {
         const std::vector<uint8_t> old = {'o', 'l', 'd'};
         WriteBytes(matPath, old);
 
-        const MatlabExportResult result =
-            MatlabExport::Export(file, matPath, prompt, [&](int64_t done, int64_t) {
-                if (c.stop == Stop::OutOfMemory) throw std::bad_alloc();
-                return c.stop != Stop::Cancel || done < 2;
-            });
+        const MatlabExportResult result = Export(matPath, [&](int64_t done, int64_t) {
+            if (c.stop == Stop::OutOfMemory) throw std::bad_alloc();
+            return c.stop != Stop::Cancel || done < 2;
+        });
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.cancelled, c.stop == Stop::Cancel);
         std::vector<std::string> shown;
@@ -359,7 +363,7 @@ TEST_F(MatlabExportTest, OutputThatCannotBeCreatedOrIsTheRecordingFails) {
     for (const std::string& out : {dir / "missing/out.mat", bdfPath}) {
         SCOPED_TRACE(out);
         prompt.entries.clear();
-        EXPECT_FALSE(MatlabExport::Export(file, out, prompt).ok);
+        EXPECT_FALSE(Export(out).ok);
         ASSERT_EQ(prompt.entries.size(), 1u);
         EXPECT_EQ(prompt.entries[0].text, "Error opening file");
         EXPECT_EQ(prompt.entries[0].caption, "ERROR");

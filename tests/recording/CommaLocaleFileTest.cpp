@@ -84,7 +84,7 @@ TEST_F(CommaLocaleFileTest, FileOfHalfSecondRecordsReadsBackWithItsTimes) {
     EXPECT_EQ(FileSummary::PlainTimeText(3, file.RecordSeconds()), "1.500");
 
     const std::string matPath = dir / "out.mat";
-    ASSERT_TRUE(MatlabExport::Export(file, matPath, prompt).ok);
+    ASSERT_TRUE(MatlabExport::Export(file, matPath).ok);
     bool latencyFound = false;
     for (const MatVariable& v : ReadMatFile(matPath)) {
         if (v.name != "Latency") continue;

@@ -25,9 +25,7 @@
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileIo.h"
-#include "recording/BdfFile.h"
 #include "recording/ReviewOpener.h"
-#include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
@@ -266,11 +264,8 @@ int ExportMat(const std::string& path, const std::string& out) {
     ConsolePrompt prompt(ConsolePrompt::Policy::Accept);
     BdfOpenResult opened;
     if (!OpenFile(path, prompt, opened)) return 1;
-    ProgramSettings settings;
-    BdfFile file(settings);
-    file.OpenForReview(std::move(opened.file));
-    const MatlabExportResult result = MatlabExport::Export(file, out, prompt);
-    file.Close();
+    const MatlabExportResult result = MatlabExport::Export(*opened.file, out);
+    result.Tell(prompt);
     if (!result.ok) return 1;
     std::printf("%lld records written to %s\n", static_cast<long long>(result.records),
                 out.c_str());
