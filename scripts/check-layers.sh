@@ -3,6 +3,9 @@
 # no file in src/shell/ includes an engine header, the recording file or
 # its writer queue, nor any header that declares the engine, the control or
 # the file; and the session's public headers keep those three out too.
+# The network streams (src/lsl/) stand beside acquisition on the platform
+# alone: they include only their own headers, the platform's and system ones
+# (never the engine, the session or Qt).
 # Run from the tree's root; exits 1 and names each offending include.
 set -u
 cd "$(dirname "$0")/.."
@@ -38,4 +41,21 @@ for header in src/session/*.h; do
         esac
     done < <(grep -E '^\s*#\s*include\s+"' "$header")
 done
+while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#include\s+["<]([^">]+)[">].*/\1/' <<<"${line#*:}")
+    case "$header" in
+        lsl/* | platform/*) ;;
+        Q* | q*/*)
+            echo "layers: $file includes $header; the network streams have no Qt"
+            status=1
+            ;;
+        *)
+            if grep -qE '#\s*include\s+"' <<<"${line#*:}"; then
+                echo "layers: $file includes $header; src/lsl/ sees only lsl/ and platform/"
+                status=1
+            fi
+            ;;
+    esac
+done < <(grep -HE '^\s*#\s*include\s+["<]' src/lsl/*.cpp src/lsl/*.h)
 exit $status
