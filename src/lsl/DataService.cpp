@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <asio/post.hpp>
+#include <chrono>
 
 namespace ondrix::lsl {
 
 DataService::DataService(asio::io_context& io, asio::ip::tcp::acceptor acceptor,
                          std::shared_ptr<const FeedContent> content)
-    : io_(io), acceptor_(std::move(acceptor)), content_(std::move(content)) {}
+    : io_(io), acceptor_(std::move(acceptor)), retry_(io), content_(std::move(content)) {}
 
 DataService::~DataService() {
     ScopedLock lock(lock_);
@@ -23,8 +24,13 @@ void DataService::Accept() {
         if (error == asio::error::operation_aborted) return;
         if (!error) {
             std::make_shared<FeedConnection>(std::move(socket), content_, *this)->Start();
+            return Accept();
         }
-        Accept();
+        // Out of descriptors, say: try again a little later rather than spin.
+        retry_.expires_after(std::chrono::milliseconds(100));
+        retry_.async_wait([this](const asio::error_code& e) {
+            if (!e) Accept();
+        });
     });
 }
 

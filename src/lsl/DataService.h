@@ -2,6 +2,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ class DataService {
 
     asio::io_context& io_;
     asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer retry_;
     const std::shared_ptr<const FeedContent> content_;
 
     mutable CriticalSection lock_;
