@@ -67,7 +67,7 @@ void DiscoveryResponder::Receive() {
 
 void DiscoveryResponder::Handle(std::size_t size, double received) {
     const asio::ip::address from = sender_.address();
-    if (!from.is_v4() || !from.is_loopback()) return;
+    if (from != asio::ip::address(asio::ip::address_v4::loopback())) return;
     const std::string_view request(buffer_.data(), size);
     asio::error_code ignored;
     if (service_) {

@@ -15,9 +15,8 @@ namespace ondrix::lsl {
 // Answers discovery queries ("LSL:shortinfo\r\n<query>\r\n<port> <id>\r\n")
 // that match the stream with "<id>\r\n<shortinfo>", sent to the asker's
 // address at its return port; the service socket also answers clock probes,
-// to the probe's own address and port. Only datagrams from the loopback
-// (127.0.0.0/8) are answered: the machine scope, so nothing is ever sent off
-// this host.
+// to the probe's own address and port. Only datagrams from 127.0.0.1 are
+// answered: the machine scope, so nothing is ever sent off this host.
 // Threads: constructed and destroyed by the outlet while its io thread is not
 // running; everything else runs on the io thread.
 class DiscoveryResponder {

@@ -1,5 +1,6 @@
 #include "lsl/FeedConnection.h"
 
+#include <algorithm>
 #include <asio/read_until.hpp>
 #include <asio/write.hpp>
 #include <chrono>
@@ -157,17 +158,21 @@ bool FeedConnection::Enqueue(const std::vector<std::string>& samples) {
 
 void FeedConnection::Flush() {
     if (writeBusy_ || closed_) return;
-    writing_.clear();
+    // Samples are moved out under the lock and joined outside it, so a
+    // subscriber catching up never holds the producer for long.
+    std::size_t limit = kMaxSamplesPerWrite;
+    if (maxChunk_ > 0) limit = std::min(limit, static_cast<std::size_t>(maxChunk_));
+    taken_.clear();
     {
         ScopedLock lock(queueLock_);
         wakePending_ = false;
-        std::size_t taken = 0;
-        while (!queue_.empty() && (maxChunk_ <= 0 || taken < static_cast<std::size_t>(maxChunk_))) {
-            writing_ += queue_.front();
+        while (!queue_.empty() && taken_.size() < limit) {
+            taken_.push_back(std::move(queue_.front()));
             queue_.pop_front();
-            ++taken;
         }
     }
+    writing_.clear();
+    for (const std::string& sample : taken_) writing_ += sample;
     if (writing_.empty()) return;
     writeBusy_ = true;
     asio::async_write(socket_, asio::buffer(writing_),

@@ -38,6 +38,7 @@ struct FeedContent {
 class FeedConnection : public std::enable_shared_from_this<FeedConnection> {
   public:
     static constexpr int kRequestSeconds = 10;
+    static constexpr std::size_t kMaxSamplesPerWrite = 1024;
 
     FeedConnection(asio::ip::tcp::socket socket, std::shared_ptr<const FeedContent> content,
                    DataService& service);
@@ -71,6 +72,7 @@ class FeedConnection : public std::enable_shared_from_this<FeedConnection> {
     // io thread only.
     std::string request_;
     std::string writing_;  // the bytes of the write under way
+    std::vector<std::string> taken_;
     bool writeBusy_ = false;
     bool subscribed_ = false;
     bool closed_ = false;

@@ -17,8 +17,8 @@ class DiscoveryResponder;
 
 struct OutletOptions {
     // The most samples a subscriber's queue holds, whatever the peer asks
-    // for; beyond it the oldest are dropped.
-    int64_t maxBufferedSamples = 1 << 20;
+    // for (a recorder asks for 360 s); beyond it the oldest are dropped.
+    int64_t maxBufferedSamples = 1 << 16;
     // Discovery listens here (shared with other outlets); the data and
     // service ports are the first free ones of [basePort, basePort + portCount).
     uint16_t discoveryPort = 16571;
@@ -29,7 +29,8 @@ struct OutletOptions {
 // A stream that LSL peers on this machine can find, subscribe to and
 // time-synchronise with. Everything listens on the loopback (machine scope):
 // the data service and the service socket bind 127.0.0.1, and the shared
-// discovery port answers loopback senders only.
+// discovery port answers queries from 127.0.0.1 only. The wider scopes
+// (link, site: multicast groups) are not built.
 //
 // Threads: the outlet runs its own io thread for all network I/O. Push* never
 // blocks on the network and does no I/O: it encodes the samples, appends them
