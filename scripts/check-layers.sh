@@ -6,6 +6,9 @@
 # The snapshot views and the exports read records through bdf/RecordSource.h:
 # no file in src/views/ includes the recording file, and the exports include
 # nothing of acquisition, recording or the session (they link bdf alone).
+# The network streams (src/lsl/) stand beside acquisition on the platform
+# alone: they include only their own headers, the platform's and system ones
+# (never the engine, the session or Qt).
 # Run from the tree's root; exits 1 and names each offending include.
 set -u
 cd "$(dirname "$0")/.."
@@ -55,4 +58,21 @@ for header in src/session/*.h; do
         esac
     done < <(grep -E '^\s*#\s*include\s+"' "$header")
 done
+while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#include\s+["<]([^">]+)[">].*/\1/' <<<"${line#*:}")
+    case "$header" in
+        lsl/* | platform/*) ;;
+        Q* | q*/*)
+            echo "layers: $file includes $header; the network streams have no Qt"
+            status=1
+            ;;
+        *)
+            if grep -qE '#\s*include\s+"' <<<"${line#*:}"; then
+                echo "layers: $file includes $header; src/lsl/ sees only lsl/ and platform/"
+                status=1
+            fi
+            ;;
+    esac
+done < <(grep -HE '^\s*#\s*include\s+["<]' src/lsl/*.cpp src/lsl/*.h)
 exit $status

@@ -1,0 +1,13 @@
+#include "lsl/LslClock.h"
+
+#include <time.h>
+
+namespace ondrix::lsl {
+
+double LslClock() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace ondrix::lsl
