@@ -5,8 +5,8 @@
 namespace ondrix {
 
 // What the engine tells the window that holds it (the hardware panel, the
-// status bar and the frame's command states). The rates and labels it builds
-// its channel list with come from an OutputLayout instead. The cycle calls these on
+// status bar and the frame's command states); the rates and labels of its
+// channel list come from an OutputLayout instead. The cycle calls these on
 // the timer thread: implementations post to their windows and never wait.
 class EngineHost {
   public:
