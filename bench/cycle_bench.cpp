@@ -10,6 +10,7 @@
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/HeadlessEngineHost.h"
+#include "session/HardwarePanelModel.h"
 #include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"
 
@@ -32,6 +33,11 @@ void CycleCost(benchmark::State& state, int mode, int pins, int extras) {
     engine.SetHost(&host);
     engine.EnableManualTicks();
     for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
+    // Undecimated rates and position names, as with an empty hardware panel.
+    HardwarePanelModel layout;
+    layout.SetMode(engine.StateSnapshot().speedMode.mode);
+    layout.PublishRates();
+    engine.SetOutputLayout(&layout);
 
     for (int i = 0; i < pins; ++i) engine.ChannelStateMap()[i] = 255;
     for (int k = 0; k < extras; ++k) engine.ChannelStateMap()[256 + k] = 255;

@@ -26,6 +26,7 @@
 #include "engine/RecordingMessage.h"
 #include "engine/StatusWord.h"
 #include "recording/BdfFile.h"
+#include "session/HardwarePanelModel.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/ProgramSettings.h"
 #include "support/SimLibrary.h"
@@ -79,6 +80,11 @@ void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
     engine.SetMarkingStep(&marking);
     engine.EnableManualTicks();
     for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
+    // Undecimated rates and position names, as with an empty hardware panel.
+    HardwarePanelModel layout;
+    layout.SetMode(engine.StateSnapshot().speedMode.mode);
+    layout.PublishRates();
+    engine.SetOutputLayout(&layout);
     for (int i = 0; i < 608; ++i) engine.ChannelStateMap()[i] = 255;
     engine.SetChannelCounts(608, 0);
 

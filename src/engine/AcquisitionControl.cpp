@@ -178,8 +178,9 @@ AcquisitionControl::GoResult AcquisitionControl::Start(int mainTimer, std::strin
     }
 
     const int modeRate = state.speedMode.rate;
-    const int dataRate = host_ != nullptr ? host_->DataOutputRate() : modeRate;
-    const int statusRate = host_ != nullptr ? host_->StatusOutputRate() : modeRate;
+    const OutputLayout* layout = engine_.Layout();
+    const int dataRate = layout != nullptr ? layout->DataOutputRate() : modeRate;
+    const int statusRate = layout != nullptr ? layout->StatusOutputRate() : modeRate;
     {
         // The factors follow from the rates the channel list was built with,
         // so the buffers' rates and what the filter yields cannot disagree.

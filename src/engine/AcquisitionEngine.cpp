@@ -235,7 +235,7 @@ bool AcquisitionEngine::ChannelPass(uint32_t start, int32_t frameWords, int32_t 
             decimation_ != nullptr && decimation_->BeginChannel(listIndex, isStatus);
 
         if (deliver && state_.firstSampleTime == 0) {
-            const int rate = host_ != nullptr ? host_->DataOutputRate() : 0;
+            const int rate = layout_ != nullptr ? layout_->DataOutputRate() : 0;
             int64_t first = fileTimeNow_();
             if (rate > 0) first -= static_cast<int64_t>(frames) * kFileTimeTicksPerSecond / rate;
             state_.firstSampleTime = first;
@@ -435,13 +435,11 @@ void AcquisitionEngine::SetChannelCounts(int pins, int extras) {
         state_.frameWords = state_.speedMode.frameWords;
         state_.pinChannels = state_.speedMode.pinChannels;
     }
-    RebuildList(nullptr);
+    RebuildList(ListChange::Layout);
 }
 
-void AcquisitionEngine::RebuildList(const void* notifier) {
-    const bool rebuild =
-        notifier == nullptr || (host_ != nullptr && host_->IsHardwareGrid(notifier));
-    if (rebuild) {
+void AcquisitionEngine::RebuildList(ListChange change) {
+    if (change != ListChange::OtherGrid) {
         // The mode as the cycle last set it: this thread does not hold the cycle lock.
         const int mode = StateSnapshot().speedMode.mode;
         ScopedLock lock(dataLock_);
@@ -455,8 +453,8 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
         int32_t activeChannels = 0;
         channels_.Clear();
 
-        const int statusRate = host_ != nullptr ? host_->StatusOutputRate() : 0;
-        const int dataRate = host_ != nullptr ? host_->DataOutputRate() : 0;
+        const int statusRate = layout_ != nullptr ? layout_->StatusOutputRate() : 0;
+        const int dataRate = layout_ != nullptr ? layout_->DataOutputRate() : 0;
         const int ratio = statusRate != 0 && dataRate != 0 ? statusRate / dataRate : 0;
 
         AcqChannel channel;
@@ -466,7 +464,7 @@ void AcquisitionEngine::RebuildList(const void* notifier) {
 
         auto addData = [&](int slot, int position) {
             ++activeChannels;
-            const std::string label = host_ != nullptr ? host_->ChannelLabel(position) : "";
+            const std::string label = layout_ != nullptr ? layout_->ChannelLabel(position) : "";
             channel.Construct(slot, position, offset, dataRate * 60, dataRate, label.c_str(), 1);
             channels_.Append(channel);  // left out when the list cannot grow; its region stays
             offset += dataRate * 60 + 1;

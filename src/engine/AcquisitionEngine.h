@@ -11,6 +11,7 @@
 
 #include "engine/AcquisitionState.h"
 #include "engine/ChannelList.h"
+#include "engine/OutputLayout.h"
 #include "engine/RecordingMessage.h"
 #include "engine/SampleRing.h"
 #include "engine/ViewSubscriber.h"
@@ -59,6 +60,9 @@ class AcquisitionEngine {
     // Collaborators; any may be null. Set them before the timer starts.
     void SetDriver(AmplifierDriver* driver) { driver_ = driver; }
     void SetHost(EngineHost* host) { host_ = host; }
+    // Rates and labels of the channel list; null: rate 0 and empty labels.
+    void SetOutputLayout(const OutputLayout* layout) { layout_ = layout; }
+    const OutputLayout* Layout() const { return layout_; }
     void SetPrompt(UserPrompt* prompt) { prompt_ = prompt; }
     void SetRecordingMailbox(RecordingMailbox* mailbox) { recordingMailbox_ = mailbox; }
     void SetRecordingHooks(RecordingHooks* hooks) { recording_ = hooks; }
@@ -81,9 +85,9 @@ class AcquisitionEngine {
 
     // The hardware panel's used pin and extra channel counts.
     void SetChannelCounts(int pins, int extras);
-    // A channel selection changed: rebuilds the list when the notifier is null
-    // (the layout itself changed) or the hardware panel's grid.
-    void RebuildList(const void* notifier);
+    // The layout or a channel selection changed: rebuilds the list unless
+    // the selection changed in a grid other than the hardware panel's.
+    void RebuildList(ListChange change);
     // Go's buffer step: a fresh zeroed sample block, every channel attached.
     // False when memory ran out; the list is then empty. The caller tells the
     // operator once it holds none of the engine's locks.
@@ -183,6 +187,7 @@ class AcquisitionEngine {
 
     AmplifierDriver* driver_ = nullptr;
     EngineHost* host_ = nullptr;
+    const OutputLayout* layout_ = nullptr;
     UserPrompt* prompt_ = nullptr;
     RecordingMailbox* recordingMailbox_ = nullptr;
     RecordingHooks* recording_ = nullptr;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <string>
 
 namespace ondrix {
 
-// What the engine needs from the window that holds it (the hardware panel,
-// the status bar and the frame's command states). The cycle calls these on
+// What the engine tells the window that holds it (the hardware panel, the
+// status bar and the frame's command states); the rates and labels of its
+// channel list come from an OutputLayout instead. The cycle calls these on
 // the timer thread: implementations post to their windows and never wait.
 class EngineHost {
   public:
@@ -23,16 +22,6 @@ class EngineHost {
     virtual void RefreshCommandStates() = 0;
     // Enable or disable the hardware panel while acquisition runs.
     virtual void SetHardwarePanelEnabled(bool enabled) = 0;
-
-    // Rates after decimation, in Hz.
-    virtual int DataOutputRate() const = 0;
-    virtual int StatusOutputRate() const = 0;
-
-    // Display label of a channel position 0 ... 639.
-    virtual std::string ChannelLabel(int position) const = 0;
-    // Whether a selection notification came from the hardware panel's grid;
-    // the notifier only identifies the grid.
-    virtual bool IsHardwareGrid(const void* notifier) const = 0;
 
     // What Go asks of the window around it. Hosts without views or a message
     // loop keep the defaults.

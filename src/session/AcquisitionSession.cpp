@@ -12,6 +12,7 @@
 #include "recording/BdfFile.h"
 #include "recording/FileLifecycle.h"
 #include "recording/ReviewOpener.h"
+#include "session/HardwarePanelModel.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
@@ -57,16 +58,6 @@ class ShownState : public EngineHost {
     void SetHardwarePanelEnabled(bool enabled) override {
         if (host_ != nullptr) host_->SetHardwarePanelEnabled(enabled);
     }
-    int DataOutputRate() const override { return host_ != nullptr ? host_->DataOutputRate() : 0; }
-    int StatusOutputRate() const override {
-        return host_ != nullptr ? host_->StatusOutputRate() : 0;
-    }
-    std::string ChannelLabel(int position) const override {
-        return host_ != nullptr ? host_->ChannelLabel(position) : std::string();
-    }
-    bool IsHardwareGrid(const void* notifier) const override {
-        return host_ != nullptr && host_->IsHardwareGrid(notifier);
-    }
     void OpenSnapshotView() override {
         if (host_ != nullptr) host_->OpenSnapshotView();
     }
@@ -94,7 +85,8 @@ AcquisitionSession::GoResult ToSession(AcquisitionControl::GoResult result) {
 }  // namespace
 
 // Members go in a safe order: the control first, then the file and its
-// thread (a batch takes the engine's data lock), the engine last. The driver
+// thread (a batch takes the engine's data lock), the engine last, the model
+// it asks for rates and labels after it. The driver
 // belongs to the caller and outlives the session, which closes it before the
 // engine's ring, where it writes, goes away.
 struct AcquisitionSession::Parts {
@@ -104,6 +96,7 @@ struct AcquisitionSession::Parts {
           file(settings),
           control(engine, settings) {}
 
+    HardwarePanelModel hardware;
     AcquisitionEngine engine;
     ShownState shown;
     BdfFile file;
@@ -122,6 +115,7 @@ AcquisitionSession::AcquisitionSession(ProgramSettings& settings, AmplifierDrive
     BdfFile& file = parts_->file;
     engine.SetDriver(&driver_);
     control.SetHost(ports.host != nullptr ? &parts_->shown : nullptr);
+    engine.SetOutputLayout(ports.host != nullptr ? &parts_->hardware : nullptr);
     control.SetPrompt(ports.enginePrompt);
     control.SetRecordingHooks(&file);
     control.SetScreenSaverGuard(ports.screenSaver);
@@ -230,8 +224,17 @@ void AcquisitionSession::SetChannelCounts(int pins, int extras) {
     parts_->engine.SetChannelCounts(pins, extras);
 }
 
-void AcquisitionSession::RebuildChannelList(const void* notifier) {
-    parts_->engine.RebuildList(notifier);
+void AcquisitionSession::RebuildChannelList(ListChange change) {
+    parts_->engine.RebuildList(change);
+}
+
+HardwarePanelModel& AcquisitionSession::Hardware() {
+    return parts_->hardware;
+}
+
+void AcquisitionSession::AdoptEngineMode() {
+    parts_->hardware.SetMode(Engine().speedMode.mode);
+    parts_->hardware.PublishRates();
 }
 
 AcquisitionSession::NewFileResult AcquisitionSession::NewFile(NewFileDialogs& dialogs,
@@ -310,8 +313,9 @@ EngineSnapshot AcquisitionSession::Engine() const {
     s.pinCount = state.pinCount;
     s.extraCount = state.extraCount;
     s.activeChannels = state.activeChannels;
-    s.dataRate = parts_->shown.DataOutputRate();
-    s.statusRate = parts_->shown.StatusOutputRate();
+    const OutputLayout* layout = parts_->engine.Layout();
+    s.dataRate = layout != nullptr ? layout->DataOutputRate() : 0;
+    s.statusRate = layout != nullptr ? layout->StatusOutputRate() : 0;
     s.writeDisabled = control.WriteDisabled();
     s.triggeredMode = control.Settings().AcqMode == 1;
     const GateState& gate = control.Gate();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/OutputLayout.h"
 #include "engine/RecordingMessage.h"
 #include "exports/MatlabExport.h"
 #include "platform/FileTime.h"
@@ -25,6 +26,7 @@ class BdfMainHeader;
 class CriticalSection;
 class EngineHost;
 class FreeSpaceSource;
+class HardwarePanelModel;
 class LabelTable;
 class NewFileDialogs;
 class ProgramSettings;
@@ -44,6 +46,8 @@ class AcquisitionSession {
   public:
     // What lies outside the session; any may be null or empty.
     struct Ports {
+        // With a host, the engine's channel list takes its rates and labels
+        // from Hardware(); without one, the rates are 0 (Go: the mode's).
         EngineHost* host = nullptr;
         // Messages and questions of the engine and of Go.
         UserPrompt* enginePrompt = nullptr;
@@ -146,9 +150,17 @@ class AcquisitionSession {
 
     // The channel counts of the hardware layout.
     void SetChannelCounts(int pins, int extras);
-    // Rebuilds the channel list after a selection change; `notifier`
-    // identifies the grid that changed (null: none in particular).
-    void RebuildChannelList(const void* notifier);
+    // Rebuilds the channel list after a change of the layout or of the
+    // hardware panel's selection; a change in another grid leaves it.
+    void RebuildChannelList(ListChange change);
+
+    // The hardware layout the operator chose, the mode it shows and the label
+    // table: the rates and labels of the channel list, as last published.
+    // The thread that owns the session; the hardware panel works on it.
+    HardwarePanelModel& Hardware();
+    // For programs without a hardware panel: the model takes the mode the
+    // engine shows and publishes its rates (after Settle, before Go).
+    void AdoptEngineMode();
 
     // File New: the description and the path through `dialogs`, then the file
     // is created and set up for the current channels. Without the memory for

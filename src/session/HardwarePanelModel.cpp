@@ -5,6 +5,7 @@
 
 #include "dsp/DecimationRates.h"
 #include "session/ModeTexts.h"
+#include "settings/ChannelLabel.h"
 
 namespace ondrix {
 
@@ -64,6 +65,15 @@ int HardwarePanelModel::DataRate() const {
 
 int HardwarePanelModel::StatusRate() const {
     return DecimationRates::StatusRate(mode_.rate, TargetRate(), settings_.trigDec != 0);
+}
+
+void HardwarePanelModel::PublishRates() {
+    publishedDataRate_ = DataRate();
+    publishedStatusRate_ = StatusRate();
+}
+
+std::string HardwarePanelModel::ChannelLabel(int position) const {
+    return ChannelLabelOfSlot(position, labels_.load());
 }
 
 }  // namespace ondrix

@@ -1,17 +1,31 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
+#include "engine/OutputLayout.h"
 #include "engine/SpeedMode.h"
 #include "settings/HardwarePanelSettings.h"
 
 namespace ondrix {
 
+class LabelTable;
+
 // What the hardware panel works out from the installed modules, touchproofs,
 // the "Decimate to" choice and the amplifier's speed mode: the channel counts
-// the engine uses, the decimation factors and rates, and the mode text.
-class HardwarePanelModel {
+// the engine uses, the decimation factors and rates, and the mode text; with
+// the label table, the rates and names the engine's channel list is built
+// with, as last published.
+//
+// Threads: the inputs, SetMode and the figures are for the thread that owns
+// the model (the window's user-interface thread). The OutputLayout answers
+// are for any thread: they read what PublishRates() and SetLabels() left.
+class HardwarePanelModel : public OutputLayout {
   public:
+    HardwarePanelModel() = default;
+    HardwarePanelModel(const HardwarePanelModel&) = delete;
+    HardwarePanelModel& operator=(const HardwarePanelModel&) = delete;
+
     static constexpr int kMaxModules = HardwarePanelSettings::kMaxModules;
     static constexpr int kChannelsPerModule = HardwarePanelSettings::kChannelsPerModule;
     static constexpr int kExtraInputs = HardwarePanelSettings::kExtraInputs;
@@ -54,10 +68,24 @@ class HardwarePanelModel {
 
     static std::string ModeText(const SpeedMode& mode);
 
+    // Hands DataRate() and StatusRate() on to the engine's threads.
+    void PublishRates();
+    // The table the channels are named from; null: by their position names.
+    // The table stays good until replaced here.
+    void SetLabels(const LabelTable* labels) { labels_ = labels; }
+
+    // OutputLayout: the rates last published, the labels last set.
+    int DataOutputRate() const override { return publishedDataRate_; }
+    int StatusOutputRate() const override { return publishedStatusRate_; }
+    std::string ChannelLabel(int position) const override;
+
   private:
     HardwarePanelSettings settings_;
     SpeedMode mode_;
     Shown shown_;
+    std::atomic<int> publishedDataRate_{0};
+    std::atomic<int> publishedStatusRate_{0};
+    std::atomic<const LabelTable*> labels_{nullptr};
 };
 
 }  // namespace ondrix

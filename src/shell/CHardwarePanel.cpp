@@ -14,7 +14,8 @@
 
 namespace ondrix {
 
-CHardwarePanel::CHardwarePanel(QWidget* parent) : QWidget(parent) {
+CHardwarePanel::CHardwarePanel(HardwarePanelModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName("HardwarePanel");
     auto* layout = new QGridLayout(this);
 
@@ -148,8 +149,12 @@ void CHardwarePanel::OnTrigDec(bool on) {
 }
 
 void CHardwarePanel::PublishRates() {
-    dataRate_ = model_.DataRate();
-    statusRate_ = model_.StatusRate();
+    model_.PublishRates();
+}
+
+void CHardwarePanel::SetLabels(const LabelTable* labels) {
+    model_.SetLabels(labels);
+    grid_->SetLabels(labels);
 }
 
 bool CHardwarePanel::eventFilter(QObject* watched, QEvent* event) {

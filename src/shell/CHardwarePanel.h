@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 
 #include "session/HardwarePanelModel.h"
 
@@ -13,14 +12,17 @@ class QSpinBox;
 namespace ondrix {
 
 class ChannelGrid;
+class LabelTable;
 
 // The "Hardware" tab: installed modules and touchproofs, "Decimate to", the
 // amplifier's mode and flags, and the grid that switches channels on and off.
+// It works on a model it does not own (the session's), which tells the engine
+// the rates and labels.
 class CHardwarePanel : public QWidget {
     Q_OBJECT
 
   public:
-    explicit CHardwarePanel(QWidget* parent = nullptr);
+    explicit CHardwarePanel(HardwarePanelModel& model, QWidget* parent = nullptr);
 
     HardwarePanelModel& Model() { return model_; }
     const HardwarePanelModel& Model() const { return model_; }
@@ -31,10 +33,13 @@ class CHardwarePanel : public QWidget {
 
     void SetMode(int modeNumber);
     void ShowFlags(int flags);
+    // The label table for the grid and the engine's channel list; null: the
+    // channels go by their position names.
+    void SetLabels(const LabelTable* labels);
 
-    // Read on the timer thread.
-    int DataRate() const { return dataRate_; }
-    int StatusRate() const { return statusRate_; }
+    // The rates last published; any thread.
+    int DataRate() const { return model_.DataOutputRate(); }
+    int StatusRate() const { return model_.StatusOutputRate(); }
 
     QString ModeText() const;
     QString PinLimitText() const;
@@ -61,7 +66,7 @@ class CHardwarePanel : public QWidget {
     void PaintFlags();
     void PublishRates();
 
-    HardwarePanelModel model_;
+    HardwarePanelModel& model_;
     QSpinBox* modules_ = nullptr;
     QLabel* pinLimit_ = nullptr;
     QCheckBox* touch_ = nullptr;
@@ -73,8 +78,6 @@ class CHardwarePanel : public QWidget {
     ChannelGrid* grid_ = nullptr;
     int flags_ = 0;
     bool applying_ = false;
-    std::atomic<int> dataRate_{0};
-    std::atomic<int> statusRate_{0};
 };
 
 }  // namespace ondrix

@@ -48,7 +48,6 @@
 #include "recording/RecordingFileState.h"
 #include "session/Amplifier.h"
 #include "session/ViewRegistry.h"
-#include "settings/ChannelLabel.h"
 #include "settings/ElectrodeNames.h"
 #include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
@@ -200,7 +199,7 @@ void CMainFrame::Create() {
     settings_.LoadProgramState(session_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
     session_.UpdateShownStates();
-    if (hardwarePanel_ != nullptr) hardwarePanel_->Grid().SetLabels(labels_.get());
+    if (hardwarePanel_ != nullptr) hardwarePanel_->SetLabels(labels_.get());
     helpPath_ = HelpPages::IndexPath(QCoreApplication::applicationDirPath());
 
     session_.StartRecordingThread();
@@ -268,7 +267,7 @@ void CMainFrame::BuildPanels() {
     panelTabs_ = new QTabWidget(mainSplitter_);
     panelTabs_->setObjectName("panelTabs");
     if (driver_.CanOpen()) {
-        hardwarePanel_ = new CHardwarePanel(panelTabs_);
+        hardwarePanel_ = new CHardwarePanel(session_.Hardware(), panelTabs_);
         HardwarePanelSettings loaded = hardwarePanel_->Model().Settings();
         settings_.LoadHardwarePanel(loaded);
         hardwarePanel_->ApplySettings(loaded);
@@ -281,13 +280,14 @@ void CMainFrame::BuildPanels() {
             Qt::QueuedConnection);
         connect(
             hardwarePanel_, &CHardwarePanel::LayoutChanged, this,
-            [this] { session_.RebuildChannelList(nullptr); }, Qt::QueuedConnection);
+            [this] { session_.RebuildChannelList(ListChange::Layout); }, Qt::QueuedConnection);
         ChannelGrid* grid = &hardwarePanel_->Grid();
         grid->SetNamesLoader(namesLoader_.get());
         // The grid shows the selection it just changed when it paints next.
         connect(grid, &ChannelGrid::Notify, this, [this] { session_.UpdateShownStates(); });
         connect(
-            grid, &ChannelGrid::Notify, this, [this, grid] { session_.RebuildChannelList(grid); },
+            grid, &ChannelGrid::Notify, this,
+            [this] { session_.RebuildChannelList(ListChange::HardwareGrid); },
             Qt::QueuedConnection);
         hardwarePanel_->SetMode(-1);
     } else {
@@ -771,7 +771,7 @@ void CMainFrame::ReinitHardwarePanel() {
     HardwarePanelSettings loaded = hardwarePanel_->Model().Settings();
     settings_.LoadHardwarePanel(loaded);
     hardwarePanel_->ApplySettings(loaded);
-    hardwarePanel_->Grid().SetLabels(labels_.get());
+    hardwarePanel_->SetLabels(labels_.get());
     hardwarePanel_->SetMode(session_.Engine().speedMode.mode);
     RefreshChannelGrids();
 }
@@ -782,7 +782,7 @@ void CMainFrame::OnLoadElectrodeNames() {
 
 void CMainFrame::ShowNewLabels() {
     if (hardwarePanel_ != nullptr) {
-        hardwarePanel_->Grid().SetLabels(labels_.get());
+        hardwarePanel_->SetLabels(labels_.get());
         hardwarePanel_->Grid().update();
     }
     const EngineSnapshot engine = session_.Engine();
@@ -797,7 +797,7 @@ void CMainFrame::ShowNewLabels() {
     }
     // A rebuilt list starts its channels' rings afresh: not in the middle of a
     // run. The list takes the labels at its next rebuild then.
-    if (!running) session_.RebuildChannelList(nullptr);
+    if (!running) session_.RebuildChannelList(ListChange::Layout);
 }
 
 void CMainFrame::OnSaveConfigurationAs() {
@@ -1171,18 +1171,6 @@ void CMainFrame::SetHardwarePanelEnabled(bool enabled) {
 
 int CMainFrame::DataOutputRate() const {
     return hardwarePanel_ != nullptr ? hardwarePanel_->DataRate() : 0;
-}
-
-int CMainFrame::StatusOutputRate() const {
-    return hardwarePanel_ != nullptr ? hardwarePanel_->StatusRate() : 0;
-}
-
-std::string CMainFrame::ChannelLabelOf(int position) const {
-    return ChannelLabelOfSlot(position, labels_.get());
-}
-
-bool CMainFrame::IsHardwareGrid(const void* notifier) const {
-    return hardwarePanel_ != nullptr && notifier == &hardwarePanel_->Grid();
 }
 
 // ---- messages and closing --------------------------------------------------

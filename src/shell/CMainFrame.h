@@ -106,9 +106,6 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     void ColorSettingsChanged();
     void SetHardwarePanelEnabled(bool enabled);
     int DataOutputRate() const;
-    int StatusOutputRate() const;
-    std::string ChannelLabelOf(int position) const;
-    bool IsHardwareGrid(const void* notifier) const;
     void OpenView(ViewKind kind);
     void RetryStop();
     // The recording pane from the file, the run and the disk's free space;

@@ -33,21 +33,6 @@ void FrameEngineHost::SetHardwarePanelEnabled(bool enabled) {
         Qt::QueuedConnection);
 }
 
-int FrameEngineHost::DataOutputRate() const {
-    return frame_.DataOutputRate();
-}
-int FrameEngineHost::StatusOutputRate() const {
-    return frame_.StatusOutputRate();
-}
-
-std::string FrameEngineHost::ChannelLabel(int position) const {
-    return frame_.ChannelLabelOf(position);
-}
-
-bool FrameEngineHost::IsHardwareGrid(const void* notifier) const {
-    return frame_.IsHardwareGrid(notifier);
-}
-
 // The view windows are not built yet; Go runs every other step.
 void FrameEngineHost::OpenSnapshotView() {
     frame_.OpenView(ViewKind::Snapshot);

@@ -18,10 +18,6 @@ class FrameEngineHost : public EngineHost {
     void RefreshChannelGrids() override;
     void RefreshCommandStates() override;
     void SetHardwarePanelEnabled(bool enabled) override;
-    int DataOutputRate() const override;
-    int StatusOutputRate() const override;
-    std::string ChannelLabel(int position) const override;
-    bool IsHardwareGrid(const void* notifier) const override;
     void OpenSnapshotView() override;
     void OpenOscilloscopeView() override;
     bool ScheduleStopRetry(std::chrono::milliseconds delay) override;

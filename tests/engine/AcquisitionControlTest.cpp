@@ -100,6 +100,7 @@ class Control : public ::testing::Test {
         host.mode = 0;
         control = std::make_unique<AcquisitionControl>(engine, settings);
         control->SetHost(&host);
+        engine.SetOutputLayout(&host);
         control->SetPrompt(&prompt);
         control->SetRecordingHooks(&file);
         control->SetScreenSaverGuard(&guard);

@@ -16,7 +16,10 @@ using test::FakeRecording;
 
 class ChannelLayout : public ::testing::Test {
   protected:
-    void SetUp() override { engine.SetHost(&host); }
+    void SetUp() override {
+        engine.SetHost(&host);
+        engine.SetOutputLayout(&host);
+    }
 
     void SwitchOn(std::initializer_list<int> positions) {
         for (int p : positions) engine.ChannelStateMap()[p] = 255;
@@ -111,7 +114,7 @@ TEST_F(ChannelLayout, ListGrowsByDoubling) {
     }
 }
 
-TEST_F(ChannelLayout, OnlyTheHardwareGridOrNoNotifierRebuilds) {
+TEST_F(ChannelLayout, OnlyTheHardwareGridOrALayoutChangeRebuilds) {
     host.statusRate = host.dataRate = 2048;
     test::FakeView view;
     test::CollectingMailbox<PanelMessage>& panel = view.panel;
@@ -121,10 +124,9 @@ TEST_F(ChannelLayout, OnlyTheHardwareGridOrNoNotifierRebuilds) {
     panel.Take();
 
     SwitchOn({2});
-    const int otherGrid = 0;
-    engine.RebuildList(&otherGrid);
+    engine.RebuildList(ListChange::OtherGrid);
     EXPECT_EQ(engine.Channels().Count(), 1);
-    engine.RebuildList(&FakeHost::kGrid);
+    engine.RebuildList(ListChange::HardwareGrid);
     EXPECT_EQ(engine.Channels().Count(), 2);
 
     const auto posted = panel.Take();
@@ -169,7 +171,7 @@ TEST_F(ChannelLayout, SnapshotPanelsShowTheOpenFilesCounts) {
     engine.SetRecordingHooks(&recording);
     test::FakeView snap(test::FakeView::Shows::File);
     engine.Views().push_back(&snap);
-    engine.RebuildList(nullptr);
+    engine.RebuildList(ListChange::Layout);
     EXPECT_EQ(snap.Counts(), (std::vector<std::pair<int, int>>{{32, 8}}));
     EXPECT_EQ(snap.Redraws(), 1);
 }

@@ -19,6 +19,7 @@
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/EngineHost.h"
+#include "engine/OutputLayout.h"
 #include "engine/RecordingHooks.h"
 #include "engine/SpeedMode.h"
 #include "settings/ProgramSettings.h"
@@ -27,7 +28,9 @@
 
 namespace ondrix::test {
 
-class FakeHost : public EngineHost {
+// The window and the hardware panel's model in one: the mode shown sets the
+// rates unless a test chooses them.
+class FakeHost : public EngineHost, public OutputLayout {
   public:
     void ShowMode(int modeNumber) override {
         std::lock_guard lock(mutex);
@@ -48,10 +51,7 @@ class FakeHost : public EngineHost {
         return statusRate != 0 ? statusRate : ModeFromNumber(mode).rate;
     }
     std::string ChannelLabel(int position) const override { return "L" + std::to_string(position); }
-    bool IsHardwareGrid(const void* notifier) const override { return notifier == &kGrid; }
 
-    // Stands for the hardware panel's grid: only its address counts.
-    static constexpr int kGrid = 0;
     std::mutex mutex;
     std::vector<int> shownModes;
     std::vector<int> shownFlags;
@@ -155,6 +155,7 @@ class SimEngine {
         driver.SetPollWait([this] { sim.step(framesPerPollWait); });
         engine.SetDriver(&driver);
         engine.SetHost(&host);
+        engine.SetOutputLayout(&host);
         engine.SetPrompt(&prompt);
         engine.SetRecordingMailbox(&recording);
         engine.SetClocks([this] { return now; }, [this] { return fileTime; });

@@ -26,7 +26,7 @@ inline bool CreateDescribed(RecordingRig& rig, const std::string& path) {
     image.SetPatientText("P001 F 02-MAY-1951 Anna_Berg");
     image.SetRecordingText("Startdate 05-JAN-2024 VEP X AMP2");
     image.SetStartDate("05.01.24");
-    return rig.file.CreateFile(path, image);
+    return rig.session.CreateFile(path, image);
 }
 
 constexpr int kBidsMode = 4;  // 2048 Hz, 232 pin and 8 extra channels
@@ -39,17 +39,17 @@ inline SimRecording RecordContinuous(const std::string& path, bool bdfPlus) {
     acq.FrameLen = 1000;
     acq.AcqMode = 0;
     RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
-    rig.e.sim.Set("TriggerPeriodMs", 500);
-    rig.e.sim.Set("TriggerBits", 0x0101);
+    rig.sim.Set("TriggerPeriodMs", 500);
+    rig.sim.Set("TriggerBits", 0x0101);
     rig.settings.BdfPLUS = bdfPlus ? 1 : 0;
     SimRecording made{path};
     EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());
     rig.Cycle(512);
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     made.firstFrame = rig.Cycle(512);
     for (int j = 1; j < 16; ++j) rig.Cycle(512);
-    rig.control->Pause();
+    rig.session.Pause();
     rig.Cycle(512);
     rig.Stop(512);
     EXPECT_EQ(rig.file.RecordCount(), 5);
@@ -67,11 +67,11 @@ inline SimRecording RecordGated(const std::string& path) {
     EXPECT_TRUE(CreateDescribed(rig, path));
     EXPECT_TRUE(rig.Go());
     rig.Cycle(512);
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     SimRecording made{path};
     for (int j = 0; j < 28; ++j) {
-        if (j == 10 || j == 18) rig.control->ToggleWriteDisabled();
-        if (j == 22) rig.control->Pause();
+        if (j == 10 || j == 18) rig.session.ToggleWriteDisabled();
+        if (j == 22) rig.session.Pause();
         const int64_t first = rig.Cycle(512);
         if (j == 0) made.firstFrame = first;
     }

@@ -87,11 +87,11 @@ TEST(RecordingEndToEnd, GatedRecordingByManualWrite) {
     rig.Cycle(kCycle);
     rig.Cycle(kCycle);
 
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     int64_t stretch = -1;  // frame of the resume marker
     for (int j = 0; j < 28; ++j) {
-        if (j == 10 || j == 18) rig.control->ToggleWriteDisabled();
-        if (j == 22) rig.control->Pause();
+        if (j == 10 || j == 18) rig.session.ToggleWriteDisabled();
+        if (j == 22) rig.session.Pause();
         const int64_t first = rig.Cycle(kCycle);
         if (j == 0) stretch = first;
     }
@@ -252,16 +252,16 @@ TEST(RecordingEndToEnd, TriggerDuringFreeGateStretchTakesTheUnfinishedNumber) {
     int64_t before = 0;  // triggered records made before
     for (;;) {
         rig.Cycle(256);
-        const int64_t next = rig.e.NextFrame();
+        const int64_t next = rig.NextFrame();
         const int64_t last = nextTrigger(next - 2048);
         if (last < next && next - last > 410 && nextTrigger(next) - next > 614 + 204) break;
         ASSERT_LT(next - rig.firstFrame, 6 * 2048) << "no gap between triggers found";
     }
     before = static_cast<int64_t>(rig.frame.Take().size());
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     const int64_t open = rig.Cycle(256);
     const int64_t trigger = nextTrigger(open + 1);
-    while (rig.e.NextFrame() < trigger + 410 + 256) rig.Cycle(256);
+    while (rig.NextFrame() < trigger + 410 + 256) rig.Cycle(256);
 
     const int64_t whole = (trigger - open) / 614;  // stretch records completed before it
     ASSERT_GE(whole, 1);
@@ -301,7 +301,7 @@ TEST(RecordingEndToEnd, AReadHeldByTheDiskKeepsNoBatchWaiting) {
     rig.file.SetReadIo(io);
     ASSERT_TRUE(rig.CreateFile(folder / "held.bdf"));
     ASSERT_TRUE(rig.Go());
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     const int64_t stretch = rig.Cycle(kCycle);
     while (rig.file.RecordCount() < 1) rig.Cycle(kCycle);
 
@@ -317,17 +317,17 @@ TEST(RecordingEndToEnd, AReadHeldByTheDiskKeepsNoBatchWaiting) {
     io.WaitHeld();
     rig.direct.neverWait = true;
     const int64_t before = rig.file.RecordCount();
-    const uint64_t failedBefore = rig.e.engine.FailedCycles();
+    const uint64_t failedBefore = rig.engine.FailedCycles();
     for (int j = 0; j < 4 * kRate / kCycle; ++j) rig.Cycle(kCycle);
     EXPECT_TRUE(io.Held());
     EXPECT_EQ(rig.direct.waited, 0) << "batches waited for the file";
     EXPECT_EQ(rig.file.RecordCount(), before + 4);
-    EXPECT_EQ(rig.e.engine.FailedCycles(), failedBefore) << rig.e.engine.LastError();
+    EXPECT_EQ(rig.engine.FailedCycles(), failedBefore) << rig.engine.LastError();
     io.Release();
     view.join();
     EXPECT_TRUE(read);
 
-    rig.control->Pause();
+    rig.session.Pause();
     rig.Stop(kCycle);
     EXPECT_TRUE(rig.prompt.Shown().empty());
     const auto frame = [&](int64_t k, int i) { return stretch + k * kRate + i; };

@@ -74,18 +74,18 @@ TEST(RecordingLongTest, ThirtyMinutesAtMode16WithEveryChannel) {
     const std::string path = folder / "long.bdf";
     ASSERT_TRUE(rig.CreateFile(path));
     ASSERT_TRUE(rig.Go());
-    ASSERT_EQ(rig.e.engine.Channels().Count(), kChannels + 1);
+    ASSERT_EQ(rig.engine.Channels().Count(), kChannels + 1);
 
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     const int64_t start = rig.Cycle(512);
     // Batches of varying size; the last record completes at the sample after it.
-    for (int i = 0; rig.e.NextFrame() <= start + kRecords * kRate; ++i) {
+    for (int i = 0; rig.NextFrame() <= start + kRecords * kRate; ++i) {
         rig.Cycle(300 + (i * 131) % 400);
     }
-    rig.control->Pause();
+    rig.session.Pause();
     rig.Stop(512);
     ASSERT_TRUE(rig.prompt.Shown().empty()) << rig.prompt.Shown()[0].text;
-    ASSERT_TRUE(rig.e.prompt.Shown().empty()) << rig.e.prompt.Shown()[0].text;
+    ASSERT_TRUE(rig.enginePrompt.Shown().empty()) << rig.enginePrompt.Shown()[0].text;
     const int64_t written = rig.file.RecordCount();
     ASSERT_GE(written, kRecords);
 

@@ -65,19 +65,19 @@ TEST(RecordingOutOfMemory, GoStopsAndSaysSoThenRecordsOnceThereIsMemory) {
     ASSERT_TRUE(rig.CreateFile(path));
 
     gFailArrayFrom = kRecordSlotsAtLeast;
-    EXPECT_EQ(rig.control->Go(), AcquisitionControl::GoResult::NoMemory);
+    EXPECT_EQ(rig.session.Go(), AcquisitionSession::GoResult::NoMemory);
     EXPECT_EQ(gFailArrayFrom.exchange(0), 0u) << "no allocation of the records was tried";
-    EXPECT_EQ(Texts(rig.e.prompt.Shown()),
+    EXPECT_EQ(Texts(rig.enginePrompt.Shown()),
               std::vector<std::string>{"No memory for channel buffer"});
-    EXPECT_FALSE(rig.control->Running());
-    EXPECT_TRUE(rig.e.host.panelEnabled) << "the layout must stay changeable";
+    EXPECT_FALSE(rig.control.Running());
+    EXPECT_TRUE(rig.host.panelEnabled) << "the layout must stay changeable";
     EXPECT_FALSE(rig.file.IsSetUp());
     EXPECT_EQ(rig.file.RecordCount(), 0);
 
     // Go again with memory: set up afresh, one whole record is written.
-    rig.e.prompt.entries.clear();
+    rig.enginePrompt.entries.clear();
     ASSERT_TRUE(rig.Go());
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     for (int j = 0; j < 50 && rig.file.RecordCount() < 1; ++j) rig.Cycle(kCycle);
     ASSERT_EQ(rig.file.RecordCount(), 1);
     rig.Stop(kCycle);
@@ -87,7 +87,7 @@ TEST(RecordingOutOfMemory, GoStopsAndSaysSoThenRecordsOnceThereIsMemory) {
     EXPECT_EQ(std::atoll(written.RecordCountField().c_str()), records);
     // Annotations, three channels and the status signal, 20480 samples each.
     EXPECT_EQ(written.DataBytes(), records * (64 + 4 * 20480) * 3);
-    EXPECT_TRUE(rig.e.prompt.Shown().empty());
+    EXPECT_TRUE(rig.enginePrompt.Shown().empty());
 }
 
 }  // namespace

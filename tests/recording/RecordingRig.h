@@ -1,13 +1,15 @@
 #pragma once
 
-// The engine, Go and stop, and a BdfFile recording from the simulated
-// amplifier in step mode. Cycles are ticked by hand; batches reach the file
-// either through the recording thread or straight from the cycle.
+// An acquisition session recording from the simulated amplifier in step
+// mode: Go and stop, and its BdfFile. Cycles are ticked by hand; batches reach
+// the file either through the recording thread or straight from the cycle.
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@
 #include "engine/EngineTestSupport.h"
 #include "recording/BdfFile.h"
 #include "recording/RecordingTestSupport.h"
+#include "session/AcquisitionSession.h"
+#include "session/HardwarePanelModel.h"
+#include "settings/LabelTable.h"
 #include "settings/ProgramSettings.h"
+#include "support/SessionInternals.h"
 
 namespace ondrix::test {
 
@@ -57,86 +63,128 @@ class DirectBatches : public RecordingMailbox {
     BdfFile& file_;
 };
 
+// The acquisition session as the program builds it, on the simulated
+// amplifier and fakes for the window around it. A Direct rig replaces the
+// session's recording thread by DirectBatches.
 class RecordingRig {
   public:
     enum class Batches { Direct, Thread };
 
     RecordingRig(int mode, const AcqAndTrigSettings& acq, const std::vector<int>& cells, int pins,
                  int extras, Batches batches)
-        : e(mode), direct(file) {
-        e.Settle();
-        settings.AcqAndTrig = acq;
-        settings.MainTimer = 250;
-        file.SetPrompt(&prompt);
-        file.SetFrameMailbox(&frame);
-        file.SetDataLock(&e.engine.DataLock());
-        control = std::make_unique<AcquisitionControl>(e.engine, settings);
-        control->SetHost(&e.host);
-        control->SetPrompt(&e.prompt);
-        control->SetRecordingHooks(&file);
-        control->SetTimerStarter([](int) {});
+        : sim(SimLibrary::Instance()),
+          session(Prepared(mode, acq), driver, Ports()),
+          engine(SessionInternals::Engine(session)),
+          control(SessionInternals::Control(session)),
+          file(SessionInternals::File(session)),
+          direct(file) {
+        engine.SetClocks([this] { return now; }, [this] { return fileTime; });
+        // Monitoring cycles until the engine follows the simulator's mode;
+        // the hardware model takes it, as the panel would.
+        for (int i = 0; i < 3; ++i) session.RunCycle();
+        session.AdoptEngineMode();
+        // Labels that tell the channels apart: "L" and the position.
+        for (int p = 0; p < LabelTable::kSlots; ++p) labels.SetLabel(p, "L" + std::to_string(p));
+        session.Hardware().SetLabels(&labels);
         if (batches == Batches::Thread) {
-            file.StartThread();
-            e.engine.SetRecordingMailbox(&file.ThreadMailbox());
+            session.StartRecordingThread();
         } else {
-            e.engine.SetRecordingMailbox(&direct);
+            engine.SetRecordingMailbox(&direct);
         }
-        e.SwitchOn(cells);
-        e.engine.SetChannelCounts(pins, extras);
+        engine.ChannelStateMap().fill(0);
+        for (int p : cells) engine.ChannelStateMap()[static_cast<size_t>(p)] = 255;
+        session.SetChannelCounts(pins, extras);
     }
-
-    ~RecordingRig() { file.EndThread(); }
 
     bool CreateFile(const std::string& path) {
         BdfMainHeader image;
         image.Reset();
         image.SetPatientText("P001");
-        return file.CreateFile(path, image);
+        return session.CreateFile(path, image);
     }
 
     // Go, then the cycle that opens the driver.
     bool Go() {
-        if (control->Go() != AcquisitionControl::GoResult::Started) return false;
-        e.sessionStart = e.sim.Frame();
-        e.engine.Cycle();
+        if (session.Go() != AcquisitionSession::GoResult::Started) return false;
+        sessionStart = sim.Frame();
+        session.RunCycle();
         slots.clear();
-        for (int i = 0; i < e.engine.Channels().Count(); ++i) {
-            slots.push_back(e.engine.Channels()[i].slot);
+        for (int i = 0; i < engine.Channels().Count(); ++i) {
+            slots.push_back(engine.Channels()[i].slot);
         }
         return true;
+    }
+
+    // The frame the next delivered sample comes from.
+    int64_t NextFrame() const {
+        const AcquisitionState& s = engine.State();
+        return sessionStart + static_cast<int64_t>(s.consumedWords / s.frameWords);
     }
 
     // One cycle of `frames` frames; returns the frame of its first sample.
     // Unless the writer is meant to lag, the records the cycle completed
     // are on disk when it returns.
     int64_t Cycle(int64_t frames) {
-        e.sim.step(frames);
-        const int64_t first = e.NextFrame();
+        sim.step(frames);
+        const int64_t first = NextFrame();
         if (firstFrame < 0) firstFrame = first;
-        e.engine.Cycle();
+        session.RunCycle();
         if (waitForWriter) file.WaitUntilWritten();
         return first;
     }
 
     // Stops once the record in progress is complete, ticking on meanwhile.
     void Stop(int64_t framesPerCycle) {
-        stopFrame = e.NextFrame();
-        control->StopAndWait([&](std::chrono::milliseconds) { Cycle(framesPerCycle); });
+        stopFrame = NextFrame();
+        session.Stop([&](std::chrono::milliseconds) { Cycle(framesPerCycle); });
         file.EndThread();
         file.WaitUntilWritten();
     }
 
-    SimEngine e;
+    SimLibrary& sim;
+    AmplifierDriver driver;
     ProgramSettings settings;
-    ScriptedPrompt prompt;
+    FakeHost host;
+    ScriptedPrompt enginePrompt{PromptAnswer::Ok};
+    ScriptedPrompt prompt;  // the file's
     CollectingMailbox<FrameMessage> frame;
-    BdfFile file{settings};
+    LabelTable labels;
+    std::chrono::steady_clock::time_point now{};
+    int64_t fileTime = 133'000'000'000'000'000;
+    AcquisitionSession session;
+    AcquisitionEngine& engine;
+    AcquisitionControl& control;
+    BdfFile& file;
     DirectBatches direct;
-    std::unique_ptr<AcquisitionControl> control;
-    std::vector<int> slots;   // frame word of each list entry, status first
+    std::vector<int> slots;  // frame word of each list entry, status first
+    int64_t sessionStart = 0;
     int64_t firstFrame = -1;  // frame of the first delivered sample
     int64_t stopFrame = -1;   // no trigger is accepted from this frame on
     bool waitForWriter = true;
+
+  private:
+    // The simulator in `mode`, the driver bound to it and the settings, before
+    // the session is made of them.
+    ProgramSettings& Prepared(int mode, const AcqAndTrigSettings& acq) {
+        sim.Reset(true);
+        sim.Set("Mode", mode);
+        const std::string error = driver.Bind(SimLibrary::Path(), true);
+        if (!error.empty()) throw std::runtime_error("bind: " + error);
+        driver.SetPollWait([this] { sim.step(64); });
+        settings.AcqAndTrig = acq;
+        settings.MainTimer = 250;
+        return settings;
+    }
+
+    AcquisitionSession::Ports Ports() {
+        AcquisitionSession::Ports ports;
+        ports.host = &host;
+        ports.enginePrompt = &enginePrompt;
+        ports.filePrompt = &prompt;
+        ports.frameMailbox = &frame;
+        ports.timerStarter = [](int) {};
+        return ports;
+    }
 };
 
 }  // namespace ondrix::test

@@ -53,10 +53,12 @@ class SessionRig {
         return *session;
     }
 
-    // Monitoring cycles until the engine follows the mode, then the cells.
+    // Monitoring cycles until the engine follows the mode (the hardware model
+    // takes it, as the panel would), then the cells.
     void Settle() {
         AcquisitionEngine& engine = SessionInternals::Engine(*session);
         for (int i = 0; i < 3; ++i) engine.Cycle();
+        session->AdoptEngineMode();
         engine.ChannelStateMap().fill(0);
         for (int cell : kCells) engine.ChannelStateMap()[static_cast<size_t>(cell)] = 255;
         engine.SetChannelCounts(kModePins, 8);

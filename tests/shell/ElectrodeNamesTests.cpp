@@ -320,7 +320,7 @@ class NamesInFrame : public testing::Test {
         frame->Create();
         for (int i = 0; i < 4; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Session().RebuildChannelList(nullptr);
+        frame->Session().RebuildChannelList(ListChange::Layout);
         QCoreApplication::processEvents();
     }
     void Tick(int cycles) {

@@ -41,7 +41,8 @@ TEST(HardwarePanel, ChannelCountsAndModeText) {
         {40, true, 8, 256, 8, nullptr},
     };
     for (const ModeCase& c : cases) {
-        CHardwarePanel panel;
+        HardwarePanelModel model;
+        CHardwarePanel panel(model);
         panel.show();
         QSignalSpy counts(&panel, &CHardwarePanel::ChannelCounts);
         HardwarePanelSettings settings;
@@ -62,7 +63,8 @@ TEST(HardwarePanel, ChannelCountsAndModeText) {
 }
 
 TEST(HardwarePanel, ChangingModulesRecountsWhileConnected) {
-    CHardwarePanel panel;
+    HardwarePanelModel model;
+    CHardwarePanel panel(model);
     panel.show();
     panel.SetMode(4);
     QSignalSpy counts(&panel, &CHardwarePanel::ChannelCounts);
@@ -90,7 +92,8 @@ TEST(HardwarePanel, DecimationRates) {
         {7, 5, true, 128, 128, 128, 128},  // 128 Hz at 16384 Hz
     };
     for (const RateCase& c : cases) {
-        CHardwarePanel panel;
+        HardwarePanelModel model;
+        CHardwarePanel panel(model);
         panel.SetMode(c.mode);
         QSignalSpy rebuild(&panel, &CHardwarePanel::LayoutChanged);
         panel.DecimationBox().setCurrentIndex(c.decIdx);
@@ -113,7 +116,8 @@ TEST(HardwarePanel, DecimationRates) {
 }
 
 TEST(HardwarePanel, LoadedKeysOutsideTheirRangeBecomeZero) {
-    CHardwarePanel panel;
+    HardwarePanelModel model;
+    CHardwarePanel panel(model);
     HardwarePanelSettings s;
     s.touchproofs = 3;
     s.trigDec = -1;
@@ -126,7 +130,8 @@ TEST(HardwarePanel, LoadedKeysOutsideTheirRangeBecomeZero) {
 }
 
 TEST(HardwarePanel, FlagColoursOnThePanel) {
-    CHardwarePanel panel;
+    HardwarePanelModel model;
+    CHardwarePanel panel(model);
     panel.SetMode(4);
     const struct {
         int flags;

@@ -289,7 +289,7 @@ class Frame : public ::testing::Test {
         settings.SubjSubFolder = 0;
         for (int i = 0; i < kChannelsOn; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Session().RebuildChannelList(0);
+        frame->Session().RebuildChannelList(ListChange::Layout);
     }
     void TearDown() override { frame.reset(); }
 

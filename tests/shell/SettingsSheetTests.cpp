@@ -83,7 +83,7 @@ class Sheet : public testing::Test {
         Settings().Folder = (home.path() + "/data").toStdString();
         for (int i = 0; i < 16; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
-        frame->Session().RebuildChannelList(0);
+        frame->Session().RebuildChannelList(ListChange::Layout);
     }
     void TearDown() override { frame.reset(); }
 

@@ -116,12 +116,12 @@ TEST_P(HostileConfiguration, LoadsGoesAndRecordsAFileThatVerifies) {
     ASSERT_TRUE(rig.Go());
     rig.Cycle(kCycle);
     rig.Cycle(kCycle);
-    rig.control->ManualWrite();
+    rig.session.ManualWrite();
     const int64_t stretch = rig.Cycle(kCycle);
     for (int j = 0; j < 100 && rig.file.RecordCount() < 2; ++j) rig.Cycle(kCycle);
     rig.Stop(kCycle);
     rig.file.Close();
-    EXPECT_TRUE(rig.e.prompt.Shown().empty());
+    EXPECT_TRUE(rig.enginePrompt.Shown().empty());
     EXPECT_TRUE(rig.prompt.Shown().empty());
 
     const ChildResult verify = BdfTool(home, {"verify", out});

@@ -7,12 +7,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +55,7 @@ struct ChildResult {
 class ChildRun {
   public:
     using Watch = std::function<void(pid_t pid)>;
+    static constexpr std::chrono::milliseconds kWatchPeriod{20};
 
     static std::string Program(const std::string& name) { return ONDRIX_BIN_DIR "/" + name; }
 
@@ -117,21 +121,35 @@ class ChildRun {
         if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
         ChildResult result;
+        // The child's end wakes the wait at once (its pidfd turns readable).
+        // A watch runs between waits: what it watches, a file the child
+        // writes, has no event to wait for. The deadline only ends a child
+        // that hangs.
         const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         int status = 0;
         rusage usage{};
         while (true) {
             const pid_t done = wait4(pid, &status, WNOHANG, &usage);
             if (done == pid) break;
-            if (std::chrono::steady_clock::now() > deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
                 ADD_FAILURE() << program << " did not end in time";
                 kill(pid, SIGKILL);
                 wait4(pid, &status, 0, &usage);
                 break;
             }
             if (watch) watch(pid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto wait = watch ? std::min(left, kWatchPeriod) : left;
+            if (ended >= 0) {
+                pollfd end{ended, POLLIN, 0};
+                poll(&end, 1, static_cast<int>(wait.count()));
+            } else {
+                std::this_thread::sleep_for(std::min(wait, kWatchPeriod));
+            }
         }
+        if (ended >= 0) close(ended);
         if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
         result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -52,23 +52,23 @@ class SlowDisk : public ::testing::Test {
         ASSERT_TRUE(rig_->CreateFile(out_));
         ASSERT_TRUE(rig_->Go());
         // Monitoring before Go saw the simulator's mode change in.
-        failedBefore_ = rig_->e.engine.FailedCycles();
-        rig_->control->ManualWrite();
+        failedBefore_ = rig_->engine.FailedCycles();
+        rig_->session.ManualWrite();
         start_ = rig_->Cycle(512);
     }
 
     // Cycles of varying size until `seconds` of signal have been delivered
     // since the first recorded frame.
     void RunFor(int seconds) {
-        for (int i = 0; rig_->e.NextFrame() <= start_ + int64_t{seconds} * kRate; ++i) {
+        for (int i = 0; rig_->NextFrame() <= start_ + int64_t{seconds} * kRate; ++i) {
             rig_->Cycle(300 + (i * 131) % 400);
         }
     }
 
     void ExpectAcquisitionUnharmed() {
-        EXPECT_TRUE(rig_->control->Running());
-        EXPECT_EQ(rig_->e.engine.FailedCycles(), failedBefore_) << rig_->e.engine.LastError();
-        EXPECT_TRUE(rig_->e.prompt.Shown().empty());
+        EXPECT_TRUE(rig_->control.Running());
+        EXPECT_EQ(rig_->engine.FailedCycles(), failedBefore_) << rig_->engine.LastError();
+        EXPECT_TRUE(rig_->enginePrompt.Shown().empty());
     }
 
     // The closed file verifies, holds `records` records and every sample of
@@ -129,8 +129,8 @@ TEST_F(SlowDisk, WriteHeldForTenSecondsLosesNoSampleAndNeverHoldsTheCycle) {
     EXPECT_TRUE(rig_->frame.Take().empty());
     EXPECT_GE(rig_->file.QueuedRecords(), 9);
     // The held writer holds none of the locks of the cycle and the views.
-    for (CriticalSection* lock : {&rig_->e.engine.DataLock(), &rig_->e.engine.ViewListLock(),
-                                  &rig_->e.engine.CycleLock(), &rig_->file.Lock()}) {
+    for (CriticalSection* lock : {&rig_->engine.DataLock(), &rig_->engine.ViewListLock(),
+                                  &rig_->engine.CycleLock(), &rig_->file.Lock()}) {
         if (lock->TryLock()) {
             lock->Unlock();
         } else {
@@ -139,7 +139,7 @@ TEST_F(SlowDisk, WriteHeldForTenSecondsLosesNoSampleAndNeverHoldsTheCycle) {
     }
 
     io_.Release();
-    rig_->control->Pause();
+    rig_->session.Pause();
     rig_->Stop(512);
     EXPECT_TRUE(rig_->prompt.Shown().empty());
     const int64_t records = rig_->file.RecordCount();
@@ -177,7 +177,7 @@ TEST_F(SlowDisk, AFullQueueEndsTheFileAndAcquisitionGoesOn) {
     EXPECT_EQ(numbers[1], 1);
     for (size_t k = 2; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], -1) << k;
     EXPECT_EQ(rig_->file.RecordCount(), 2);
-    rig_->control->Pause();
+    rig_->session.Pause();
     rig_->Stop(512);
     ExpectFileOf(2, told);
 }
@@ -194,15 +194,15 @@ RigCase FewChannelsOfMode4() {
 TEST_F(SlowDisk, DrainingTellsTheRecordsStillQueuedUntilAllAreWritten) {
     Start(FewChannelsOfMode4());
     RunFor(6);
-    rig_->control->Pause();
-    rig_->control->StopAndWait([&](std::chrono::milliseconds) { rig_->Cycle(512); });
-    EXPECT_FALSE(rig_->control->Running());
+    rig_->session.Pause();
+    rig_->session.Stop([&](std::chrono::milliseconds) { rig_->Cycle(512); });
+    EXPECT_FALSE(rig_->control.Running());
     io_.WaitHeld();
     const int64_t queued = rig_->file.QueuedRecords();
     EXPECT_GE(queued, 6);
     EXPECT_EQ(rig_->file.RecordCount(), 0);
     EXPECT_TRUE(rig_->file.HoldsRecords());
-    EXPECT_FALSE(rig_->e.host.panelEnabled);
+    EXPECT_FALSE(rig_->host.panelEnabled);
 
     std::vector<int64_t> left;
     rig_->file.WaitUntilWritten(std::chrono::milliseconds(1), [&](int64_t records) {
@@ -223,8 +223,8 @@ TEST_F(SlowDisk, DrainingTellsTheRecordsStillQueuedUntilAllAreWritten) {
 TEST_F(SlowDisk, CloseWaitsForTheQueueAndCountsEveryRecord) {
     Start(FewChannelsOfMode4());
     RunFor(6);
-    rig_->control->Pause();
-    rig_->control->StopAndWait([&](std::chrono::milliseconds) { rig_->Cycle(512); });
+    rig_->session.Pause();
+    rig_->session.Stop([&](std::chrono::milliseconds) { rig_->Cycle(512); });
     io_.WaitHeld();
     const int64_t queued = rig_->file.QueuedRecords();
     EXPECT_GE(queued, 6);

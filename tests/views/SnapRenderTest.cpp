@@ -246,8 +246,8 @@ TEST(SnapView, ARecordNotInAFileIsShownAsTheCurrentRecord) {
         view.SetUp();
         ASSERT_TRUE(rig.Go());
         if (c.file) {
-            rig.control->ManualWrite();
-            rig.control->ToggleWriteDisabled();
+            rig.session.ManualWrite();
+            rig.session.ToggleWriteDisabled();
         }
         for (int j = 0; j < 12; ++j) rig.Cycle(512);
         const std::vector<FrameMessage> done = rig.frame.Take();

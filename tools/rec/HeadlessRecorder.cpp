@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "bdf/BdfMainHeader.h"
+#include "engine/HeadlessEngineHost.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
 #include "platform/FileTime.h"
 #include "platform/InstanceLock.h"
 #include "platform/ScreenSaverGuard.h"
 #include "platform/StatvfsFreeSpace.h"
-#include "rec/RecorderHost.h"
 #include "rec/RecorderOptions.h"
 #include "rec/RecorderSetup.h"
 #include "recording/FileIdentity.h"
@@ -30,6 +30,7 @@
 #include "recording/RecordingTexts.h"
 #include "session/AcquisitionSession.h"
 #include "session/Amplifier.h"
+#include "session/HardwarePanelModel.h"
 
 namespace ondrix {
 
@@ -75,10 +76,12 @@ class FilePrompt : public ConsolePrompt {
 // the driver before its ring goes.
 struct Session {
     Session(RecorderSetup& setup, std::FILE* err)
-        : host(setup.TargetRate(), setup.panel.trigDec != 0, setup.labels.get()),
-          enginePrompt(ConsolePrompt::Policy::Decline, err),
+        : enginePrompt(ConsolePrompt::Policy::Decline, err),
           filePrompt(ConsolePrompt::Policy::Decline, err),
           session(setup.settings, driver, Ports()) {
+        // The hardware panel's choices, for the rates and labels of the channels.
+        session.Hardware().Settings() = setup.panel;
+        session.Hardware().SetLabels(setup.labels.get());
         session.StartRecordingThread();
     }
     ~Session() { session.Finish(); }
@@ -96,7 +99,7 @@ struct Session {
     // reopened, and acquisition would go on without it.
     bool FileLost() { return session.FileLost(); }
 
-    RecorderHost host;
+    HeadlessEngineHost host;
     ConsolePrompt enginePrompt;
     FilePrompt filePrompt;
     NullScreenSaverGuard screen;
@@ -110,6 +113,7 @@ bool Settle(Session& s) {
     if (!s.session.Settle(kSettledCycles, kMaxSettleCycles)) return false;
     // The cycle shows only changes of mode; the first one may be the start value.
     s.host.SetModeNumber(s.session.Engine().speedMode.mode);
+    s.session.AdoptEngineMode();
     return true;
 }
 
@@ -212,7 +216,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     }
     if (options_.manualWrite) s.session.ManualWrite();
 
-    const int dataRate = s.host.DataOutputRate();
+    const int dataRate = s.session.Hardware().DataRate();
     const auto target = static_cast<int64_t>(std::llround(options_.seconds * dataRate));
     const Clock::time_point started = Clock::now();
     Clock::time_point nextProgress = started + kProgressPeriod;
