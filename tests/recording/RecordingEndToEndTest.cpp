@@ -303,7 +303,9 @@ TEST(RecordingEndToEnd, AReadHeldByTheDiskKeepsNoBatchWaiting) {
     ASSERT_TRUE(rig.Go());
     rig.session.ManualWrite();
     const int64_t stretch = rig.Cycle(kCycle);
-    while (rig.file.RecordCount() < 1) rig.Cycle(kCycle);
+    // A record is one second; a handful of seconds of cycles is plenty.
+    for (int i = 0; i < 8 * kRate / kCycle && rig.file.RecordCount() < 1; ++i) rig.Cycle(kCycle);
+    ASSERT_GE(rig.file.RecordCount(), 1);
 
     // A view asks for the first record; the disk holds the read.
     std::vector<uint8_t> shown(static_cast<size_t>(rig.file.TotalSamples()) * 3);
