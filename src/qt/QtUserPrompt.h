@@ -16,6 +16,10 @@ class QtUserPrompt : public QObject, public UserPrompt {
   public:
     explicit QtUserPrompt(QWidget* parent = nullptr);
 
+    // The boxes open over this window from now on; made before the window,
+    // the prompt is not its child.
+    void OpenOver(QWidget* window) { parent_ = window; }
+
     void Show(const std::string& text, const std::string& caption, PromptIcon icon) override;
     PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons buttons,
                      PromptIcon icon) override;

@@ -2,25 +2,19 @@
 
 #include <map>
 
+#include "session/SessionState.h"
+
 namespace ondrix {
 
 // What the idle handler reads to enable and tick the commands.
 struct CommandInputs {
     bool hardwareBound = false;
-    bool firstCycleDone = false;
-    bool running = false;
+    // The run, write disable, the triggered mode and the gate.
+    EngineSnapshot engine;
     bool fileOpen = false;
     bool fileForWriting = false;
     bool fileForReview = false;
     bool fileHasRecords = false;
-    bool writeDisabled = false;
-    bool triggeredMode = false;
-    // From the gate state.
-    bool paused = false;
-    bool pauseRequested = false;
-    bool resumeRequested = false;
-    bool freeGateOpen = false;
-    bool gateOpenRequested = false;
     bool viewOpen = false;
     bool dataFolderExists = false;
     bool toolbarVisible = true;

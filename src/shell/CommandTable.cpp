@@ -39,7 +39,7 @@ constexpr bool RowsAreWhole(std::span<const CommandSpec> rows) {
 // The one rule for the commands that export the open file: a recording
 // with records, acquisition stopped.
 bool CanExportOpenFile(const CommandInputs& in) {
-    return in.fileOpen && !in.running && in.fileHasRecords;
+    return in.fileOpen && !in.engine.running && in.fileHasRecords;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ std::span<const CommandSpec> Commands() {
             .handler = &CMainFrame::OnNew,
             .enabledWhen =
                 [](const CommandInputs& in) {
-                    return in.hardwareBound && !in.running && !in.fileOpen;
+                    return in.hardwareBound && !in.engine.running && !in.fileOpen;
                 },
         },
         {
@@ -68,7 +68,8 @@ std::span<const CommandSpec> Commands() {
             .shortcuts = {"Ctrl+O"},
             .toolbar = true,
             .handler = &CMainFrame::OnOpen,
-            .enabledWhen = [](const CommandInputs& in) { return !in.running && !in.fileOpen; },
+            .enabledWhen =
+                [](const CommandInputs& in) { return !in.engine.running && !in.fileOpen; },
         },
         {
             .id = kCmdClose,
@@ -77,7 +78,8 @@ std::span<const CommandSpec> Commands() {
             .icon = "window-close",
             .toolbar = true,
             .handler = &CMainFrame::OnClose,
-            .enabledWhen = [](const CommandInputs& in) { return !in.running && in.fileOpen; },
+            .enabledWhen =
+                [](const CommandInputs& in) { return !in.engine.running && in.fileOpen; },
         },
         {
             .id = kCmdExportBids,
@@ -150,7 +152,7 @@ std::span<const CommandSpec> Commands() {
             .handler = &CMainFrame::OnNewSnapshot,
             .enabledWhen =
                 [](const CommandInputs& in) {
-                    return in.fileOpen || (in.running && in.triggeredMode);
+                    return in.fileOpen || (in.engine.running && in.engine.triggeredMode);
                 },
         },
         {
@@ -181,9 +183,9 @@ std::span<const CommandSpec> Commands() {
             .handler = &CMainFrame::OnGo,
             .enabledWhen =
                 [](const CommandInputs& in) {
-                    return in.hardwareBound && in.firstCycleDone && !in.fileForReview;
+                    return in.hardwareBound && in.engine.dataSeen && !in.fileForReview;
                 },
-            .tickedWhen = [](const CommandInputs& in) { return in.running; },
+            .tickedWhen = [](const CommandInputs& in) { return in.engine.running; },
         },
         {
             .id = kCmdTest,
@@ -198,8 +200,11 @@ std::span<const CommandSpec> Commands() {
             .icon = "media-playback-pause",
             .toolbar = true,
             .handler = &CMainFrame::OnPause,
-            .enabledWhen = [](const CommandInputs& in) { return in.running; },
-            .tickedWhen = [](const CommandInputs& in) { return in.paused || in.pauseRequested; },
+            .enabledWhen = [](const CommandInputs& in) { return in.engine.running; },
+            .tickedWhen =
+                [](const CommandInputs& in) {
+                    return in.engine.paused || in.engine.pauseRequested;
+                },
         },
         {
             .id = kCmdWriteDisable,
@@ -211,7 +216,9 @@ std::span<const CommandSpec> Commands() {
             .handler = &CMainFrame::OnWriteDisable,
             .enabledWhen = [](const CommandInputs& in) { return in.fileForWriting; },
             .tickedWhen =
-                [](const CommandInputs& in) { return !in.fileForWriting || in.writeDisabled; },
+                [](const CommandInputs& in) {
+                    return !in.fileForWriting || in.engine.writeDisabled;
+                },
         },
         {
             .id = kCmdManualWrite,
@@ -221,12 +228,13 @@ std::span<const CommandSpec> Commands() {
             .icon = "media-record",
             .toolbar = true,
             .handler = &CMainFrame::OnManualWrite,
-            .enabledWhen = [](const CommandInputs& in) { return in.running; },
+            .enabledWhen = [](const CommandInputs& in) { return in.engine.running; },
             // Gated: writing unless paused; triggered: the free gate is open.
             .tickedWhen =
                 [](const CommandInputs& in) {
-                    return in.triggeredMode ? in.freeGateOpen || in.gateOpenRequested
-                                            : !in.paused || in.resumeRequested;
+                    return in.engine.triggeredMode
+                               ? in.engine.freeGateOpen || in.engine.gateOpenRequested
+                               : !in.engine.paused || in.engine.resumeRequested;
                 },
         },
         {

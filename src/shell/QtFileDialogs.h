@@ -16,6 +16,9 @@ class QtFileDialogs : public NewFileDialogs {
     QtFileDialogs(QWidget* parent, ProgramSettings& settings, UserPrompt& prompt)
         : parent_(parent), settings_(settings), prompt_(prompt) {}
 
+    // The dialogs open over this window from now on.
+    void OpenOver(QWidget* window) { parent_ = window; }
+
     bool Describe(RecordingDescription& description) override;
     std::optional<std::string> BrowseFolder(const std::string& title) override;
     std::optional<std::string> SaveFile(const std::string& folder,

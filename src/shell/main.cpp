@@ -2,20 +2,27 @@
 // instance runs without hardware, for reviewing files.
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ConsolePrompt.h"
 #include "platform/InstanceLock.h"
+#include "platform/StatvfsFreeSpace.h"
+#include "qt/QtUserPrompt.h"
 #include "session/Amplifier.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandId.h"
+#include "shell/QtFileDialogs.h"
 #include "shell/ScreenshotDriver.h"
 #include "shell/ScriptedFileDialogs.h"
 #include "shell/ShellTexts.h"
+#include "widgets/QtColorChooser.h"
+#include "widgets/QtLabelFileDialog.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -51,8 +58,6 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     script.review = !reviewPath.empty() && !script.path.isEmpty();
-    // A picture of a recording is taken unattended: New is answered from
-    // the command line and questions are printed and accepted.
     script.record = !script.path.isEmpty() && script.go && !recordPath.empty();
     if (!recordPath.empty() && !script.record) {
         std::fprintf(stderr, "ondrix: --record FILE needs --screenshot OUT.png and --go\n");
@@ -65,16 +70,47 @@ int main(int argc, char* argv[]) {
     // A failed binding is silent: the panel tells why.
     driver.Bind(ondrix::AmplifierDriver::DefaultLibraryPath(), first);
 
+    ondrix::ProgramSettings& settings = ondrix::ProgramSettings::Instance();
+    // The real boxes and dialogs open over the window once it is made.
+    ondrix::QtUserPrompt boxes;
+    ondrix::QtFileDialogs fileDialogs(nullptr, settings, boxes);
     ondrix::ScriptedFileDialogs scriptedDialogs(recordPath);
     ondrix::ConsolePrompt acceptingPrompt(ondrix::ConsolePrompt::Policy::Accept, stdout);
-    ondrix::CMainFrame::Options options;
-    if (script.record) {
-        options.fileDialogs = &scriptedDialogs;
-        options.prompt = &acceptingPrompt;
+    // A picture of a recording is taken unattended: New is answered from the
+    // command line and questions are printed and accepted; a picture of a
+    // file is taken unattended too.
+    const bool unattended = script.record || script.review;
+    ondrix::UserPrompt& prompt =
+        unattended ? static_cast<ondrix::UserPrompt&>(acceptingPrompt) : boxes;
+    ondrix::NewFileDialogs& dialogs =
+        script.record ? static_cast<ondrix::NewFileDialogs&>(scriptedDialogs) : fileDialogs;
+    // One chooser for every page: its custom colours last the whole run.
+    ondrix::QtColorChooser colorChooser;
+    ondrix::QtLabelFileDialog labelFiles;
+    const ondrix::StatvfsFreeSpace freeSpace;
+    ondrix::CMainFrame::Parts parts{
+        .prompt = prompt,
+        .fileDialogs = dialogs,
+        .colorChooser = colorChooser,
+        .labelFileDialog = labelFiles,
+        .freeSpace = freeSpace,
+        .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        .sheetDialogs = {},
+    };
+    if (!script.record) {
+        // The sheet's boxes and folder browser open over it rather than over
+        // the disabled window.
+        parts.sheetDialogs = [&settings, &prompt, unattended](QWidget& sheet) {
+            ondrix::SheetDialogs made;
+            if (!unattended) made.prompt = std::make_unique<ondrix::QtUserPrompt>(&sheet);
+            ondrix::UserPrompt& asking = made.prompt != nullptr ? *made.prompt : prompt;
+            made.files = std::make_unique<ondrix::QtFileDialogs>(&sheet, settings, asking);
+            return made;
+        };
     }
-    // A picture of a file is taken unattended too.
-    if (script.review) options.prompt = &acceptingPrompt;
-    ondrix::CMainFrame frame(ondrix::ProgramSettings::Instance(), driver, options);
+    ondrix::CMainFrame frame(settings, driver, std::move(parts));
+    boxes.OpenOver(&frame);
+    fileDialogs.OpenOver(&frame);
     frame.Create();
     if (!frame.isVisible()) frame.show();
     if (!reviewPath.empty()) {

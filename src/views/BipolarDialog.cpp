@@ -35,6 +35,8 @@ BipolarDialog::BipolarDialog(const Inputs& inputs, QWidget* parent)
     auto* layout = new QGridLayout(this);
     left_ = new ChannelGrid(this);
     right_ = new ChannelGrid(this);
+    left_->UseColors(inputs.settings);
+    right_->UseColors(inputs.settings);
     left_->setObjectName("subtrahend");
     right_->setObjectName("minuend");
     left_->setMinimumSize(260, 160);

@@ -13,6 +13,7 @@ namespace ondrix {
 
 class ChannelGrid;
 class LabelTable;
+class ProgramSettings;
 
 // "Set Bipolar channel": one electrode in each of two single-selection grids
 // and a name for the pair.
@@ -33,6 +34,8 @@ class BipolarDialog : public QDialog {
         BipolarPair pair;
         bool exists = false;
         const LabelTable* labels = nullptr;
+        // Whose colours the grids paint with; null: the defaults.
+        const ProgramSettings* settings = nullptr;
         // The message of an incomplete pair; null: a message box.
         std::function<void(const char*)> tell;
     };

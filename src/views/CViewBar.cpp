@@ -48,6 +48,8 @@ void CViewBar::BuildControls() {
     auto* grid = new QGridLayout(this);
     displayGrid_ = new ChannelGrid(this);
     referenceGrid_ = new ChannelGrid(this);
+    displayGrid_->UseColors(context_.settings);
+    referenceGrid_->UseColors(context_.settings);
     displayGrid_->setObjectName("displayGrid");
     referenceGrid_->setObjectName("referenceGrid");
     for (ChannelGrid* g : {displayGrid_, referenceGrid_}) {
@@ -357,6 +359,7 @@ void CViewBar::OpenPair(int row) {
     in.count = pins_;
     in.exg = extras_count_ > 0;
     in.labels = labels_;
+    in.settings = context_.settings;
     in.exists = row > 0;
     if (row > 0) in.pair = settings_.pairs[row - 1];
     BipolarDialog dialog(in, this);

@@ -23,6 +23,12 @@ QColor FromBgr(uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+// A grid handed no settings paints with the program's defaults.
+const ProgramSettings& DefaultColors() {
+    static const ProgramSettings defaults;
+    return defaults;
+}
+
 }  // namespace
 
 ChannelGrid::ChannelGrid(QWidget* parent) : QWidget(parent) {
@@ -53,7 +59,7 @@ void ChannelGrid::resizeEvent(QResizeEvent*) {
 }
 
 QColor ChannelGrid::StateColor(int slot) const {
-    const ProgramSettings& settings = ProgramSettings::Instance();
+    const ProgramSettings& settings = colors_ != nullptr ? *colors_ : DefaultColors();
     if (selection_[slot] == 0) return FromBgr(settings.OffsColorOff);
     const uint8_t state = values_ != nullptr ? values_[slot] : selection_[slot];
     return FromBgr(settings.OffsetColor(static_cast<int8_t>(state)));
@@ -72,7 +78,8 @@ void ChannelGrid::PaintBuffer() {
     const int columns = g.Columns();
 
     QPainter p(&buffer_);
-    p.fillRect(buffer_.rect(), FromBgr(ProgramSettings::Instance().OffsColorAnavail));
+    const ProgramSettings& settings = colors_ != nullptr ? *colors_ : DefaultColors();
+    p.fillRect(buffer_.rect(), FromBgr(settings.OffsColorAnavail));
     p.setPen(Qt::black);
     for (int i = 0; i <= columns + 1; ++i) {
         const bool exgBoundary = g.ExgShown() && i <= 17 && (rpm != 2 || i == 0 || i % 2 == 1);

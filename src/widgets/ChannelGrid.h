@@ -12,6 +12,7 @@ namespace ondrix {
 
 class ElectrodeNamesLoader;
 class LabelTable;
+class ProgramSettings;
 
 // The channel selection control: a grid of module rows and the extra-input
 // row, coloured by channel state, toggled by click and drag. Every change the
@@ -24,6 +25,11 @@ class ChannelGrid : public QWidget {
     static constexpr int kSlots = 640;
 
     explicit ChannelGrid(QWidget* parent = nullptr);
+
+    // The settings whose colours the grid paints with, read at each paint;
+    // borrowed. Null: the program's default colours.
+    void UseColors(const ProgramSettings* settings) { colors_ = settings; }
+    const ProgramSettings* Colors() const { return colors_; }
 
     void Initialise(bool singleSelection);
     void SetLayout(int rowsPerModule, int count, int exg);
@@ -88,6 +94,7 @@ class ChannelGrid : public QWidget {
     const uint8_t* mask_ = nullptr;
     const uint8_t* values_ = nullptr;
     const LabelTable* labels_ = nullptr;
+    const ProgramSettings* colors_ = nullptr;
     bool single_ = false;
     bool copy_ = false;
     ElectrodeNamesLoader* namesLoader_ = nullptr;

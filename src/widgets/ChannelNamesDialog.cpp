@@ -19,6 +19,7 @@ ChannelNamesDialog::ChannelNamesDialog(ChannelGrid& source, QWidget* owner)
     setSizeGripEnabled(true);
 
     copy_ = new ChannelGrid(this);
+    copy_->UseColors(source.Colors());
     copy_->setObjectName("copy");
     load_ = new QPushButton(kLoadButton, this);
     load_->setObjectName("load");

@@ -29,6 +29,7 @@
 #include "shell/CommandId.h"
 #include "shell/CommandStates.h"
 #include "support/FileText.h"
+#include "support/FrameFixture.h"
 #include "support/ScopedHome.h"
 #include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
@@ -295,44 +296,23 @@ TEST_F(NamesDialog, ResizingGrowsTheGridAndKeepsTheButtonsInTheirCorners) {
 
 // ---- the menu command and the configuration file ----------------------------------
 
-constexpr int kFramesPerCycle = 512;
-
-class NamesInFrame : public testing::Test {
+class NamesInFrame : public test::FrameFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         QDir(home.path()).mkpath("documents/Ondx");
         WriteText(Config(), "");
-        sim.Reset(true);
-        sim.Set("Mode", 4);
-        ASSERT_EQ(driver.Bind(SimLibrary::Path(), true), "");
-        driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
+        BindSimulator(4);
+        labelFiles = &files;
         Open();
     }
-    void TearDown() override { frame.reset(); }
 
     void Open() {
-        CMainFrame::Options options;
-        options.prompt = &prompt;
-        options.labelFileDialog = &files;
-        options.manualTicks = true;
-        frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-        frame->Create();
+        OpenFrame();
         for (int i = 0; i < 4; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
         frame->Session().RebuildChannelList(ListChange::Layout);
         QCoreApplication::processEvents();
-    }
-    void Tick(int cycles) {
-        for (int i = 0; i < cycles; ++i) {
-            frame->Session().RunCycle();
-            QCoreApplication::processEvents();
-        }
-    }
-    bool CloseFrame() {
-        frame->close();
-        QCoreApplication::processEvents();
-        return frame->Closed();
     }
     std::string Config() const {
         return (home.path() + "/documents/Ondx/Ondrix.cfg").toStdString();
@@ -365,19 +345,14 @@ class NamesInFrame : public testing::Test {
         return "(none)";
     }
 
-    ScopedHome home;
-    SimLibrary& sim = SimLibrary::Instance();
-    AmplifierDriver driver;
-    ScriptedPrompt prompt;
     ScriptedLabelFiles files;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST(ElectrodeNamesCommand, IsOfferedWhetherRunningOrNot) {
     CommandInputs idle;
     idle.hardwareBound = true;
     CommandInputs running = idle;
-    running.running = true;
+    running.engine.running = true;
     for (const CommandInputs& in : {idle, running, CommandInputs{}}) {
         auto states = ComputeCommandStates(in);
         EXPECT_TRUE(states.at(kCmdLoadElectrodeNames).enabled);

@@ -28,6 +28,7 @@
 #include "shell/CommandId.h"
 #include "shell/StarterConfiguration.h"
 #include "support/FileText.h"
+#include "support/FrameFixture.h"
 #include "support/ScopedHome.h"
 #include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
@@ -90,39 +91,17 @@ TEST(StarterConfiguration, LeavesAFolderInItsPlaceAlone) {
 
 // ---- the window against the simulator -------------------------------------------
 
-constexpr int kFramesPerCycle = 512;
-
 // A new user's home: nothing in it, unless a test puts it there first.
-class FirstStart : public testing::Test {
+class FirstStart : public test::FrameFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        sim.Reset(true);
-        ASSERT_EQ(driver.Bind(test::SimLibrary::Path(), true), "");
-        driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
+        BindSimulator();
     }
-    void TearDown() override { frame.reset(); }
 
     void Open() {
-        frame.reset();
-        CMainFrame::Options options;
-        options.prompt = &prompt;
-        options.manualTicks = true;
-        frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-        frame->Create();
+        OpenFrame();
         Tick(3);
-    }
-    void Tick(int cycles = 1) {
-        for (int i = 0; i < cycles; ++i) {
-            frame->Session().RunCycle();
-            QCoreApplication::processEvents();
-        }
-    }
-    std::string ConfigPath() const {
-        return (home.path() + "/documents/Ondx/Ondrix.cfg").toStdString();
-    }
-    COscBar* Oscilloscope(size_t index) {
-        return qobject_cast<COscBar*>(frame->Views().Views().at(index).panel);
     }
     QMdiArea* Area() { return frame->findChild<QMdiArea*>("viewArea"); }
     QSplitter* ViewSplitter() { return qobject_cast<QSplitter*>(Area()->parentWidget()); }
@@ -131,24 +110,6 @@ class FirstStart : public testing::Test {
         ASSERT_TRUE(frame->RunCommand(kCmdNewOscilloscope));
         QCoreApplication::processEvents();
     }
-    void Stop() {
-        ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        // A record half written holds the stop: cycles finish it.
-        ASSERT_TRUE(
-            test::WaitUntil([this] { return !frame->Session().Engine().running; },
-                            [this] {
-                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
-                                    Tick();
-                                }
-                            },
-                            1000));
-    }
-
-    test::ScopedHome home;
-    test::SimLibrary& sim = test::SimLibrary::Instance();
-    AmplifierDriver driver;
-    test::ScriptedPrompt prompt;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 // Go at once shows module A, off its electrode offsets, at a scale the

@@ -74,6 +74,7 @@
 #include "shell/TriggerViewPage.h"
 #include "support/CommaLocale.h"
 #include "support/FileText.h"
+#include "support/FrameFixture.h"
 #include "support/HeldSyncIo.h"
 #include "support/ScopedHome.h"
 #include "support/SimLibrary.h"
@@ -110,15 +111,19 @@ struct StateCase {
 CommandInputs Idle() {
     CommandInputs in;
     in.hardwareBound = true;
-    in.firstCycleDone = true;
+    in.engine.dataSeen = true;
     return in;
 }
 CommandInputs With(CommandInputs in, bool CommandInputs::*field, bool value = true) {
     in.*field = value;
     return in;
 }
+CommandInputs With(CommandInputs in, bool EngineSnapshot::*field, bool value = true) {
+    in.engine.*field = value;
+    return in;
+}
 CommandInputs Running() {
-    return With(Idle(), &CommandInputs::running);
+    return With(Idle(), &EngineSnapshot::running);
 }
 CommandInputs Writing() {
     return With(With(Idle(), &CommandInputs::fileOpen), &CommandInputs::fileForWriting);
@@ -130,36 +135,37 @@ CommandInputs Review() {
 TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
     const StateCase cases[] = {
         {"idle", Idle(), kCmdGo, true, false},
-        {"before the first cycle", With(Idle(), &CommandInputs::firstCycleDone, false), kCmdGo,
-         false, false},
+        {"before the first cycle", With(Idle(), &EngineSnapshot::dataSeen, false), kCmdGo, false,
+         false},
         {"no hardware", With(Idle(), &CommandInputs::hardwareBound, false), kCmdGo, false, false},
         {"reviewing", Review(), kCmdGo, false, false},
         {"running", Running(), kCmdGo, true, true},
         {"idle", Idle(), kCmdWriteDisable, false, true},
         {"writing", Writing(), kCmdWriteDisable, true, false},
-        {"writing, disabled", With(Writing(), &CommandInputs::writeDisabled), kCmdWriteDisable,
+        {"writing, disabled", With(Writing(), &EngineSnapshot::writeDisabled), kCmdWriteDisable,
          true, true},
         {"idle", Idle(), kCmdPause, false, false},
-        {"pause requested", With(Running(), &CommandInputs::pauseRequested), kCmdPause, true, true},
+        {"pause requested", With(Running(), &EngineSnapshot::pauseRequested), kCmdPause, true,
+         true},
         {"gated, not paused", Running(), kCmdManualWrite, true, true},
-        {"gated, paused", With(Running(), &CommandInputs::paused), kCmdManualWrite, true, false},
+        {"gated, paused", With(Running(), &EngineSnapshot::paused), kCmdManualWrite, true, false},
         {"gated, paused, resume asked",
-         With(With(Running(), &CommandInputs::paused), &CommandInputs::resumeRequested),
+         With(With(Running(), &EngineSnapshot::paused), &EngineSnapshot::resumeRequested),
          kCmdManualWrite, true, true},
-        {"triggered, gate shut", With(Running(), &CommandInputs::triggeredMode), kCmdManualWrite,
+        {"triggered, gate shut", With(Running(), &EngineSnapshot::triggeredMode), kCmdManualWrite,
          true, false},
         {"triggered, gate opening",
-         With(With(Running(), &CommandInputs::triggeredMode), &CommandInputs::gateOpenRequested),
+         With(With(Running(), &EngineSnapshot::triggeredMode), &EngineSnapshot::gateOpenRequested),
          kCmdManualWrite, true, true},
         {"idle", Idle(), kCmdNew, true, false},
         {"file open", Writing(), kCmdNew, false, false},
         {"running", Running(), kCmdNew, false, false},
         {"running", Running(), kCmdOpen, false, false},
         {"file open", Writing(), kCmdClose, true, false},
-        {"file open, running", With(Writing(), &CommandInputs::running), kCmdClose, false, false},
+        {"file open, running", With(Writing(), &EngineSnapshot::running), kCmdClose, false, false},
         {"reviewing", Review(), kCmdNewOscilloscope, false, false},
         {"idle", Idle(), kCmdNewSnapshot, false, false},
-        {"triggered run", With(Running(), &CommandInputs::triggeredMode), kCmdNewSnapshot, true,
+        {"triggered run", With(Running(), &EngineSnapshot::triggeredMode), kCmdNewSnapshot, true,
          false},
         {"file without records", Review(), kCmdMatlabExport, false, false},
         {"file with records", With(Review(), &CommandInputs::fileHasRecords), kCmdMatlabExport,
@@ -181,31 +187,6 @@ TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
 }
 
 // ---- the frame against the simulator -----------------------------------------
-
-class ScriptedPrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
-        shown.push_back(text);
-        captions.push_back(caption);
-        icons.push_back(icon);
-        if (whileShown) whileShown();
-    }
-    PromptAnswer Ask(const std::string& text, const std::string&, PromptButtons buttons,
-                     PromptIcon) override {
-        asked.push_back(text);
-        if (!answers.empty()) {
-            const PromptAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
-    }
-    std::vector<std::string> shown, asked, captions;
-    std::vector<PromptIcon> icons;
-    std::deque<PromptAnswer> answers;
-    // Runs while a message is up, as the operator reads it.
-    std::function<void()> whileShown;
-};
 
 class AnsweringDialogs : public NewFileDialogs {
   public:
@@ -243,46 +224,22 @@ class AnsweringDialogs : public NewFileDialogs {
     std::string folder_;
 };
 
-// The disk's free space as a test sets it; a terabyte unless told.
-class FakeFreeSpace : public FreeSpaceSource {
-  public:
-    std::optional<int64_t> FreeBytes(const std::string& path) const override {
-        asked = path;
-        return bytes;
-    }
-    std::optional<int64_t> bytes = int64_t{1} << 40;
-    mutable std::string asked;
-};
-
-// Frames the simulator writes while the driver waits between two polls.
-constexpr int kFramesPerCycle = 512;
 constexpr int kChannelsOn = 16;
 
-class Frame : public ::testing::Test {
+class Frame : public test::FrameFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         QDir(home.path()).mkpath("data");
         // An existing, empty configuration: the program's own defaults.
         QDir(home.path()).mkpath("documents/Ondx");
-        WriteText((home.path() + "/documents/Ondx/Ondrix.cfg").toStdString(), "");
+        WriteText(ConfigPath(), "");
 
-        sim.Reset(true);
-        sim.Set("Mode", startMode);
-        ASSERT_EQ(driver.Bind(SimLibrary::Path(), true), "");
-        driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
-        CMainFrame::Options options;
-        options.prompt = &prompt;
-        options.fileDialogs = &dialogs;
-        options.manualTicks = true;
-        options.freeSpace = &freeSpace;
-        options.colorChooser = &chooser;
-        options.openUrl = [this](const QUrl& url) {
-            handedToDesktop.push_back(url);
-            return desktopOpens;
-        };
-        frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-        frame->Create();
+        BindSimulator(startMode);
+        prompt.affirmative = true;
+        fileDialogs = &dialogs;
+        colorChooser = &chooser;
+        OpenFrame();
         ProgramSettings& settings = ProgramSettings::Instance();
         settings.Folder = (home.path() + "/data").toStdString();
         settings.ExpSubFolder = 0;
@@ -290,42 +247,6 @@ class Frame : public ::testing::Test {
         for (int i = 0; i < kChannelsOn; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
         frame->Session().RebuildChannelList(ListChange::Layout);
-    }
-    void TearDown() override { frame.reset(); }
-
-    // One acquisition cycle, then what it posted to the window.
-    void Tick(int cycles = 1) {
-        for (int i = 0; i < cycles; ++i) {
-            frame->Session().RunCycle();
-            QCoreApplication::processEvents();
-        }
-    }
-    bool Running() { return frame->Session().Engine().running; }
-
-    COscBar* Oscilloscope(size_t index) {
-        return qobject_cast<COscBar*>(frame->Views().Views().at(index).panel);
-    }
-
-    // Go while running: the stop waits for the record being cut to complete,
-    // retried by the frame's timer. Cycles go on only while it is not.
-    void Stop() {
-        ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        // A record half written holds the stop: cycles finish it.
-        ASSERT_TRUE(
-            test::WaitUntil([this] { return !Running(); },
-                            [this] {
-                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
-                                    Tick();
-                                }
-                            },
-                            1000));
-    }
-
-    // Asks the frame to close; true when it let go.
-    bool CloseFrame() {
-        frame->close();
-        QCoreApplication::processEvents();
-        return frame->Closed();
     }
 
     // New, Go, Manual Write, some seconds of signal, Go again, Close; the
@@ -342,21 +263,12 @@ class Frame : public ::testing::Test {
     void ExpectTheSimulatorsFile(int64_t written, int64_t records = -1);
 
     int startMode = 4;  // the simulated amplifier's mode when the window opens
-    ScopedHome home;
-    SimLibrary& sim = SimLibrary::Instance();
-    AmplifierDriver driver;
-    ScriptedPrompt prompt;
     AnsweringDialogs dialogs{""};
-    FakeFreeSpace freeSpace;
     // Every colour dialog of the settings pages chooses this colour.
     struct OneColor : ColorChooser {
         std::optional<uint32_t> Choose(QWidget*, uint32_t) override { return color; }
         uint32_t color = 0x00123456;
     } chooser;
-    // What the frame handed to the desktop to open, and whether that worked.
-    std::vector<QUrl> handedToDesktop;
-    bool desktopOpens = true;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 // What the operator reads in the menus and on the toolbar: every text, tip,
@@ -462,14 +374,15 @@ TEST_F(Frame, ShowRecordingFolderOpensTheDataFolder) {
                                              : std::vector<QUrl>{})
             << c.situation;
     }
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.ShownTexts().empty());
 
     // A desktop without a file manager: the operator is told.
     ProgramSettings::Instance().Folder = data.toStdString();
     desktopOpens = false;
     ASSERT_TRUE(frame->RunCommand(kCmdShowRecordingFolder));
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{"The recording folder\n" + data.toStdString() +
-                                                     "\ncannot be shown."});
+    EXPECT_EQ(prompt.ShownTexts(),
+              std::vector<std::string>{"The recording folder\n" + data.toStdString() +
+                                       "\ncannot be shown."});
 }
 
 TEST_F(Frame, MonitorsTheAmplifierFromTheStart) {
@@ -491,15 +404,10 @@ TEST_F(Frame, TellsOnceWhatTheStartChangedInTheConfiguration) {
     test::WriteText(config.toStdString(),
                     "[Main]\nModules=99999999999\n[AcqAndTrig]\nFrameLen=100\nPreTrig=0\n"
                     "PostTrig=100\nTrigIdleTime=-5\n");
-    CMainFrame::Options options;
-    options.prompt = &prompt;
-    options.fileDialogs = &dialogs;
-    options.manualTicks = true;
-    frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-    frame->Create();
-    EXPECT_TRUE(prompt.shown.empty()) << "told only once the window is up";
+    OpenFrame();
+    EXPECT_TRUE(prompt.ShownTexts().empty()) << "told only once the window is up";
     QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.shown,
+    ASSERT_EQ(prompt.ShownTexts(),
               std::vector<std::string>{
                   "These values of the configuration file cannot be used as written:\n"
                   "Main Modules=99999999999: outside 0 ... 76; using 76\n"
@@ -508,12 +416,12 @@ TEST_F(Frame, TellsOnceWhatTheStartChangedInTheConfiguration) {
                   "AcqAndTrig PostTrig=100: pre- and post-trigger must add up to the record "
                   "length of 125 ms; using 125 ms\n"
                   "AcqAndTrig TrigIdleTime=-5: outside 0 ... 10000; using 0 ms"});
-    EXPECT_EQ(prompt.captions, std::vector<std::string>{"Ondrix"});
-    EXPECT_EQ(prompt.icons, std::vector<PromptIcon>{PromptIcon::Information});
+    EXPECT_EQ(prompt.ShownCaptions(), std::vector<std::string>{"Ondrix"});
+    EXPECT_EQ(prompt.ShownIcons(), std::vector<PromptIcon>{PromptIcon::Information});
     EXPECT_EQ(frame->HardwarePanel()->Model().Modules(), 76);
     EXPECT_EQ(ProgramSettings::Instance().AcqAndTrig.FrameLen, 125);
     Tick(3);
-    EXPECT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.ShownTexts().size(), 1u);
 }
 
 TEST_F(Frame, RefusesToCloseWhileRunning) {
@@ -521,7 +429,7 @@ TEST_F(Frame, RefusesToCloseWhileRunning) {
     Tick(2);
     ASSERT_TRUE(Running());
     EXPECT_FALSE(CloseFrame());
-    EXPECT_EQ(prompt.shown,
+    EXPECT_EQ(prompt.ShownTexts(),
               std::vector<std::string>{"Can't close running program. \n  Stop First!!! "});
     EXPECT_TRUE(Running());
     Stop();
@@ -536,7 +444,7 @@ TEST_F(Frame, KeepsAWritableFileWhenTheOperatorSaysNo) {
     EXPECT_TRUE(frame->windowTitle().endsWith(" - Ondrix"));
     prompt.answers = {PromptAnswer::No};
     EXPECT_FALSE(CloseFrame());
-    EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close file?"});
+    EXPECT_EQ(prompt.AskedTexts(), std::vector<std::string>{"Close file?"});
     EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::Writing);
     // Yes this time; the snapshot view New opened closes first, then the frame.
     CloseFrame();
@@ -574,7 +482,7 @@ TEST_F(Frame, SaveConfigurationAsWritesThePanelKeysIntoTheCopyOnly) {
     frame->HardwarePanel()->ModulesBox().setValue(5);
 
     frame->SaveConfigurationTo(current);
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{"Can't rewrite file onto itself"});
+    EXPECT_EQ(prompt.ShownTexts(), std::vector<std::string>{"Can't rewrite file onto itself"});
     EXPECT_EQ(ReadText(current), before);
 
     const std::string copy = (home.path() + "/copy.cfg").toStdString();
@@ -772,12 +680,7 @@ TEST_F(Frame, EntriesShowNumbersOneWayWhateverTheLocale) {
     frame.reset();
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     ASSERT_NE(QLocale().toString(2), "2");  // the stand-in writes other digits
-    CMainFrame::Options options;
-    options.prompt = &prompt;
-    options.fileDialogs = &dialogs;
-    options.manualTicks = true;
-    frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-    frame->Create();
+    OpenFrame();
     Tick(3);
     QSpinBox& modules = frame->HardwarePanel()->ModulesBox();
     modules.setValue(12);
@@ -844,7 +747,7 @@ int64_t Frame::RecordThroughCommands(int seconds) {
     for (int i = 0; i < seconds * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
     EXPECT_TRUE(frame->RunCommand(kCmdClose));
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.ShownTexts().empty());
     return written;
 }
 
@@ -1016,7 +919,7 @@ TEST_F(Frame, TheRecordingPaneTellsWhatBecomesOfTheSignal) {
         if (frame->Session().Engine().writeDisabled) frame->Session().ToggleWriteDisabled();
         // Go opened a view; Close lets it go a little later.
         test::WaitUntil([this] { return frame->Views().Empty(); }, 1000);
-        EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front();
+        EXPECT_TRUE(prompt.ShownTexts().empty()) << prompt.ShownTexts().front();
     }
 }
 
@@ -1062,9 +965,10 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     EXPECT_TRUE(orange());
     EXPECT_NE(pane.text().toStdString().find("disk: 9 min 0 s left"), std::string::npos)
         << pane.text().toStdString();
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.icons.at(0), PromptIcon::Warning);
-    EXPECT_NE(prompt.shown.at(0).find("9 min 0 s"), std::string::npos) << prompt.shown.at(0);
+    ASSERT_EQ(prompt.ShownTexts().size(), 1u);
+    EXPECT_EQ(prompt.ShownIcons().at(0), PromptIcon::Warning);
+    EXPECT_NE(prompt.ShownTexts().at(0).find("9 min 0 s"), std::string::npos)
+        << prompt.ShownTexts().at(0);
 
     // Space comes back: the colour goes; gone again: no second message.
     freeSpace.bytes = room(3600);
@@ -1073,7 +977,7 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     freeSpace.bytes = 0;
     refreshes(2);
     EXPECT_TRUE(orange());
-    EXPECT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.ShownTexts().size(), 1u);
 
     // Free space unknown: told as such, no warning.
     freeSpace.bytes.reset();
@@ -1090,7 +994,7 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     ASSERT_TRUE(frame->RunCommand(kCmdNew));
     EXPECT_FALSE(pane.isHidden());
     EXPECT_TRUE(orange());
-    EXPECT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.ShownTexts().size(), 2u);
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
 }
 
@@ -1218,7 +1122,7 @@ TEST_F(FrameWithSlowDisk, ALiveViewKeepsMovingWhileTheDiskIsHeld) {
     EXPECT_EQ(SessionInternals::Engine(frame->Session()).FailedCycles(), failedBefore)
         << SessionInternals::Engine(frame->Session()).LastError();
     EXPECT_TRUE(Running());
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.ShownTexts().empty());
     io.Release();
     Stop();
 }
@@ -1260,7 +1164,7 @@ TEST_F(FrameWithSlowDisk, CloseWaitsInABoxUntilEveryRecordIsWritten) {
     EXPECT_TRUE(seen.stayedAfterEscape);
     EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::None);
     EXPECT_EQ(frame->Session().QueuedRecords(), 0);
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.ShownTexts().empty());
     ExpectTheSimulatorsFile(written, queued);
 }
 
@@ -1279,7 +1183,7 @@ TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     ASSERT_TRUE(frame->RunCommand(kCmdExit));
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->Closed());
-    EXPECT_EQ(prompt.asked, std::vector<std::string>{question});
+    EXPECT_EQ(prompt.AskedTexts(), std::vector<std::string>{question});
     EXPECT_EQ(SessionInternals::File(frame->Session()).State(), BdfFileState::Writing);
     EXPECT_TRUE(io.Held());
 
@@ -1290,8 +1194,8 @@ TEST_F(FrameWithSlowDisk, ExitWhileWritingAsksAndWaits) {
     EXPECT_TRUE(seen.up);
     EXPECT_TRUE(Serve([&] { return frame->Closed(); }));
     // The question stood for the one about closing the file.
-    EXPECT_EQ(prompt.asked, (std::vector<std::string>{question, question}));
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(prompt.AskedTexts(), (std::vector<std::string>{question, question}));
+    EXPECT_TRUE(prompt.ShownTexts().empty());
     ExpectTheSimulatorsFile(written, queued);
 }
 
@@ -1319,7 +1223,7 @@ TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
     ReleaseOnceTheBoxIsUp(seen);
     ASSERT_TRUE(frame->RunCommand(kCmdMatlabExport));
     EXPECT_TRUE(seen.up);
-    ASSERT_EQ(prompt.captions, std::vector<std::string>{"Data Written to file"});
+    ASSERT_EQ(prompt.ShownCaptions(), std::vector<std::string>{"Data Written to file"});
     int64_t exported = -1;
     for (const testing::MatVariable& v : testing::ReadMatFile(mat)) {
         if (v.name == "NumberOfRecords") exported = static_cast<int64_t>(v.At(0, 0));
@@ -1380,7 +1284,7 @@ class Review : public Frame {
 TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     OpenOwn(Plain(3));
     EXPECT_EQ(dialogs.openedIn, ProgramSettings::Instance().Folder);
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.AskedTexts().empty());
     EXPECT_EQ(frame->windowTitle(), "P001_review - Ondrix");
     EXPECT_EQ(Tabs(), (QStringList{"Hardware", "File Info", "List"}));
     EXPECT_EQ(frame->PanelTabs().currentWidget(), &frame->FileInfo());
@@ -1417,7 +1321,7 @@ TEST_F(Review, OpenShowsTheFileInItsPanelsAndOneSnapshotView) {
     EXPECT_EQ(frame->FileInfo().Text(), "No File");
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 1);
-    EXPECT_TRUE(prompt.asked.empty()) << "closing the file is no question";
+    EXPECT_TRUE(prompt.AskedTexts().empty()) << "closing the file is no question";
 }
 
 // What a file holds is shown as written: markup in its name or fields is
@@ -1503,8 +1407,8 @@ TEST_F(Review, AFileOfABillionRecordsOpensWithACutList) {
     EXPECT_EQ(frame->RecordList().Model().rowCount(), RecordListModel::kMaxRows);
     EXPECT_EQ(Cell(static_cast<int>(RecordListModel::kMaxRows) - 1, 0),
               FileSummary::NumberText(RecordListModel::kMaxRows - 1));
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0],
+    ASSERT_EQ(prompt.ShownTexts().size(), 1u);
+    EXPECT_EQ(prompt.ShownTexts()[0],
               "This file holds 1000000000 records, more than the list can show.\n"
               "The list shows the first 4194304; every record can still be viewed.");
     ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));
@@ -1517,11 +1421,11 @@ TEST_F(Review, TheRecordCountQuestionDecidesWhetherAFileNeverClosedOpens) {
         path = (home.path() + "/data/open.bdf").toStdString();
         testing::WriteBytes(path, own.Bytes());
         dialogs.openPath = path;
-        prompt.asked.clear();
+        prompt.ForgetQuestions();
         prompt.answers = {answer};
         ASSERT_TRUE(frame->RunCommand(kCmdOpen));
-        ASSERT_EQ(prompt.asked.size(), 1u);
-        EXPECT_EQ(prompt.asked[0],
+        ASSERT_EQ(prompt.AskedTexts().size(), 1u);
+        EXPECT_EQ(prompt.AskedTexts()[0],
                   "Nuber of records mismatch.\n(-1 records in header, 4 found)\nCorrect?");
         if (answer == PromptAnswer::No) {
             EXPECT_FALSE(frame->Session().File().open);
@@ -1668,7 +1572,7 @@ TEST_F(Review, ClosingTheFirstSnapshotViewAsksToCloseTheFile) {
     ASSERT_TRUE(QMetaObject::invokeMethod(Snap(0)->Control(CViewBar::kCloseButton), "click",
                                           Qt::DirectConnection));
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompt.asked, std::vector<std::string>{"Close File?"});
+    EXPECT_EQ(prompt.AskedTexts(), std::vector<std::string>{"Close File?"});
     EXPECT_TRUE(frame->Session().File().open);
     EXPECT_EQ(frame->Views().Size(), 1);
     prompt.answers = {PromptAnswer::Ok};
@@ -1686,8 +1590,8 @@ TEST_F(Review, MatlabExportWritesTheFileWhereTheOperatorChose) {
     const QString written = home.path() + "/data/mat/out.mat";
     EXPECT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(ProgramSettings::Instance().MatlabFolder, (home.path() + "/data/mat").toStdString());
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.captions[0], "Data Written to file");
+    ASSERT_EQ(prompt.ShownTexts().size(), 1u);
+    EXPECT_EQ(prompt.ShownCaptions()[0], "Data Written to file");
     // The progress box stays away while the closing message is read; shown
     // again it would block the message.
     bool boxCameBack = false;
@@ -1857,7 +1761,7 @@ TEST_F(Review, ALongRecordingOpensAtOnce) {
     ASSERT_EQ(::truncate(path.c_str(), header->size + kRecords * header->RecordSize()), 0);
     dialogs.openPath = path;
     ASSERT_TRUE(frame->RunCommand(kCmdOpen));
-    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(prompt.AskedTexts().empty());
     EXPECT_EQ(frame->Session().File().records, kRecords);
     EXPECT_EQ(frame->RecordList().Model().rowCount(), kRecords);
     ASSERT_TRUE(WaitFor([&] { return !frame->SnapshotPanels().empty(); }));

@@ -32,6 +32,7 @@
 #include "shell/GeneralPage.h"
 #include "shell/SettingsSheet.h"
 #include "support/FileText.h"
+#include "support/FrameFixture.h"
 #include "support/ScopedHome.h"
 #include "support/SessionInternals.h"
 #include "support/SimLibrary.h"
@@ -46,8 +47,6 @@ using test::ScopedHome;
 using test::ScriptedPrompt;
 using test::SimLibrary;
 using test::Texts;
-
-constexpr int kFramesPerCycle = 512;
 
 // The folder browser answers with what the test chose.
 class ChosenFolder : public NewFileDialogs {
@@ -64,51 +63,22 @@ class ChosenFolder : public NewFileDialogs {
     std::vector<std::string> titles;
 };
 
-class Sheet : public testing::Test {
+class Sheet : public test::FrameFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         QDir(home.path()).mkpath("documents/Ondx");
         test::WriteText(ConfigPath(), "");
-        sim.Reset(true);
-        ASSERT_EQ(driver.Bind(SimLibrary::Path(), true), "");
-        driver.SetPollWait([this] { sim.step(kFramesPerCycle); });
-        CMainFrame::Options options;
-        options.prompt = &prompt;
-        options.fileDialogs = &dialogs;
-        options.manualTicks = true;
-        frame = std::make_unique<CMainFrame>(ProgramSettings::Instance(), driver, options);
-        frame->Create();
+        BindSimulator();
+        fileDialogs = &dialogs;
+        OpenFrame();
         QDir(home.path()).mkpath("data");
         Settings().Folder = (home.path() + "/data").toStdString();
         for (int i = 0; i < 16; ++i) frame->Session().ChannelStateMap()[i] = 255;
         Tick(3);
         frame->Session().RebuildChannelList(ListChange::Layout);
     }
-    void TearDown() override { frame.reset(); }
 
-    void Tick(int cycles = 1) {
-        for (int i = 0; i < cycles; ++i) {
-            frame->Session().RunCycle();
-            QCoreApplication::processEvents();
-        }
-    }
-    bool Running() { return frame->Session().Engine().running; }
-    void Stop() {
-        ASSERT_TRUE(frame->RunCommand(kCmdGo));
-        // A record half written holds the stop: cycles finish it.
-        ASSERT_TRUE(
-            test::WaitUntil([this] { return !Running(); },
-                            [this] {
-                                if (SessionInternals::File(frame->Session()).RecordInProgress()) {
-                                    Tick();
-                                }
-                            },
-                            1000));
-    }
-    std::string ConfigPath() const {
-        return (home.path() + "/documents/Ondx/Ondrix.cfg").toStdString();
-    }
     SettingsSheet& OpenSheet() {
         EXPECT_TRUE(frame->RunCommand(kCmdSettings));
         EXPECT_NE(frame->Sheet(), nullptr);
@@ -118,14 +88,8 @@ class Sheet : public testing::Test {
     AcquisitionPage* Acquisition() {
         return qobject_cast<AcquisitionPage*>(frame->Sheet()->Page(1));
     }
-    ProgramSettings& Settings() { return ProgramSettings::Instance(); }
 
-    ScopedHome home;
-    SimLibrary& sim = SimLibrary::Instance();
-    AmplifierDriver driver;
-    ScriptedPrompt prompt;
     ChosenFolder dialogs;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {

@@ -5,6 +5,7 @@
 // from a script.
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -33,7 +34,8 @@ class CollectingMailbox : public Mailbox<M> {
 };
 
 // Records every message and question in order; questions take the scripted
-// `answers` first, then `answer`. Messages may come from any thread.
+// `answers` first, then `answer` (or, when `affirmative`, the button that
+// agrees: Yes of Yes/No, else Ok). Messages may come from any thread.
 class ScriptedPrompt : public UserPrompt {
   public:
     struct Entry {
@@ -47,14 +49,20 @@ class ScriptedPrompt : public UserPrompt {
     explicit ScriptedPrompt(PromptAnswer unscripted = PromptAnswer::Yes) : answer(unscripted) {}
 
     void Show(const std::string& text, const std::string& caption, PromptIcon icon) override {
-        std::lock_guard lock(mutex);
-        entries.push_back({text, caption, icon, false, PromptButtons::Ok});
+        {
+            std::lock_guard lock(mutex);
+            entries.push_back({text, caption, icon, false, PromptButtons::Ok});
+        }
+        if (whileShown) whileShown();
     }
     PromptAnswer Ask(const std::string& text, const std::string& caption, PromptButtons buttons,
                      PromptIcon icon) override {
         std::lock_guard lock(mutex);
         entries.push_back({text, caption, icon, true, buttons});
-        if (answers.empty()) return answer;
+        if (answers.empty()) {
+            if (!affirmative) return answer;
+            return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        }
         const PromptAnswer next = answers.front();
         answers.pop_front();
         return next;
@@ -63,11 +71,28 @@ class ScriptedPrompt : public UserPrompt {
     // The messages alone, or the questions alone, in order.
     std::vector<Entry> Shown() const { return Select(false); }
     std::vector<Entry> Asked() const { return Select(true); }
+    // Their texts, captions and icons.
+    std::vector<std::string> ShownTexts() const;
+    std::vector<std::string> AskedTexts() const;
+    std::vector<std::string> ShownCaptions() const;
+    std::vector<PromptIcon> ShownIcons() const {
+        std::vector<PromptIcon> icons;
+        for (const Entry& entry : Shown()) icons.push_back(entry.icon);
+        return icons;
+    }
+    // The questions asked so far are forgotten; the messages stay.
+    void ForgetQuestions() {
+        std::lock_guard lock(mutex);
+        std::erase_if(entries, [](const Entry& entry) { return entry.question; });
+    }
 
     mutable std::mutex mutex;
     std::vector<Entry> entries;
     std::deque<PromptAnswer> answers;
     PromptAnswer answer;
+    bool affirmative = false;
+    // Runs on the showing thread while a message is up, as the operator reads it.
+    std::function<void()> whileShown;
 
   private:
     std::vector<Entry> Select(bool questions) const {
@@ -94,6 +119,16 @@ inline std::vector<std::string> Captions(const std::vector<ScriptedPrompt::Entry
     std::vector<std::string> captions;
     for (const auto& entry : entries) captions.push_back(entry.caption);
     return captions;
+}
+
+inline std::vector<std::string> ScriptedPrompt::ShownTexts() const {
+    return Texts(Shown());
+}
+inline std::vector<std::string> ScriptedPrompt::AskedTexts() const {
+    return Texts(Asked());
+}
+inline std::vector<std::string> ScriptedPrompt::ShownCaptions() const {
+    return Captions(Shown());
 }
 
 }  // namespace ondrix::test
