@@ -8,7 +8,7 @@
 # nothing of acquisition, recording or the session (they link bdf alone).
 # The network streams (src/lsl/) stand beside acquisition on the platform
 # alone: they include only their own headers, the platform's and system ones
-# (never the engine, the session or Qt).
+# (never the engine, the session or Qt); the session publishes through them.
 # Run from the tree's root; exits 1 and names each offending include.
 set -u
 cd "$(dirname "$0")/.."

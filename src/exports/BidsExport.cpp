@@ -18,6 +18,7 @@
 
 #include "bdf/BdfReader.h"
 #include "bdf/ReviewFile.h"
+#include "exports/BidsChannelType.h"
 #include "exports/BidsEvents.h"
 #include "exports/BidsParticipant.h"
 #include "platform/DecimalText.h"
@@ -85,46 +86,9 @@ std::string SystemError(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
-enum class ChannelType { Eeg, Eog, Ecg, Emg, Misc, Trig };
-
-const char* TypeName(ChannelType type) {
-    switch (type) {
-        case ChannelType::Eeg:
-            return "EEG";
-        case ChannelType::Eog:
-            return "EOG";
-        case ChannelType::Ecg:
-            return "ECG";
-        case ChannelType::Emg:
-            return "EMG";
-        case ChannelType::Misc:
-            return "MISC";
-        case ChannelType::Trig:
-            return "TRIG";
-    }
-    return "MISC";
-}
-
-// Touchproof inputs carry what their label says; electrodes are EEG. The
-// position in the transducer field ("#EXG1#") tells a touchproof input in a
-// plain file too, whose reader numbers channels by their labels.
-ChannelType TypeOf(int channelIndex, const std::string& transducer, const std::string& label) {
-    const std::size_t hash = transducer.find('#');
-    const bool touchproof = hash != std::string::npos ? transducer.compare(hash + 1, 3, "EXG") == 0
-                                                      : channelIndex >= 256;
-    if (!touchproof) return ChannelType::Eeg;
-    std::string upper = label;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper.find("EOG") != std::string::npos) return ChannelType::Eog;
-    if (upper.find("ECG") != std::string::npos) return ChannelType::Ecg;
-    if (upper.find("EMG") != std::string::npos) return ChannelType::Emg;
-    return ChannelType::Misc;
-}
-
 struct Channel {
     std::string name;
-    ChannelType type;
+    BidsChannelType type;
     bool annotations;  // the BDF+ annotation signal: a channel to readers, with no unit
     std::string rate;
 };
@@ -142,17 +106,17 @@ std::vector<Channel> ChannelsOf(const ReviewFile& file) {
             Printable(Trimmed(header.FieldText(BdfField::Label, k).value_or("")));
         const std::string transducer = header.FieldText(BdfField::Transducer, k).value_or("");
         const int64_t spr = header.SamplesPerRecord(k).value_or(0);
-        Channel channel{label, ChannelType::Misc, false,
+        Channel channel{label, BidsChannelType::Misc, false,
                         seconds > 0 ? BidsEvents::SecondsText(static_cast<double>(spr) / seconds)
                                     : std::string("n/a")};
         if (transducer.starts_with("EDF ann")) {
             channel.annotations = true;
         } else if (transducer.starts_with("Trigg")) {
-            channel.type = ChannelType::Trig;
+            channel.type = BidsChannelType::Trig;
         } else {
             const std::size_t c = static_cast<std::size_t>(data++);
             const int index = c < recorded.size() ? recorded[c].channelIndex : 0;
-            channel.type = TypeOf(index, transducer, label);
+            channel.type = BidsChannelTypeOf(index, transducer, label);
             if (channel.name.empty()) channel.name = BdfHeader::ElectrodePosition(index);
         }
         if (channel.name.empty()) channel.name = "signal" + std::to_string(k + 1);
@@ -164,8 +128,8 @@ std::vector<Channel> ChannelsOf(const ReviewFile& file) {
 std::string ChannelsTsv(const std::vector<Channel>& channels) {
     std::string text = "name\ttype\tunits\tsampling_frequency\tstatus\n";
     for (const Channel& channel : channels) {
-        const bool unitless = channel.annotations || channel.type == ChannelType::Trig;
-        text += channel.name + "\t" + TypeName(channel.type) + "\t" +
+        const bool unitless = channel.annotations || channel.type == BidsChannelType::Trig;
+        text += channel.name + "\t" + BidsChannelTypeName(channel.type) + "\t" +
                 (unitless ? "n/a" : "\xC2\xB5V") + "\t" + channel.rate + "\tgood\n";
     }
     return text;
@@ -185,7 +149,7 @@ const char* RecordingTypeName(BidsRecordingType type) {
 
 std::string SidecarJson(const ReviewFile& file, const BidsExportOptions& options,
                         const std::vector<Channel>& channels, BidsRecordingType type) {
-    const auto count = [&](ChannelType t) {
+    const auto count = [&](BidsChannelType t) {
         return std::to_string(std::count_if(channels.begin(), channels.end(),
                                             [t](const Channel& c) { return c.type == t; }));
     };
@@ -209,12 +173,12 @@ std::string SidecarJson(const ReviewFile& file, const BidsExportOptions& options
     if (type == BidsRecordingType::Epoched) {
         text += "  \"EpochLength\": " + BidsEvents::SecondsText(file.RecordSeconds()) + ",\n";
     }
-    text += "  \"EEGChannelCount\": " + count(ChannelType::Eeg) + ",\n";
-    text += "  \"EOGChannelCount\": " + count(ChannelType::Eog) + ",\n";
-    text += "  \"ECGChannelCount\": " + count(ChannelType::Ecg) + ",\n";
-    text += "  \"EMGChannelCount\": " + count(ChannelType::Emg) + ",\n";
-    text += "  \"MiscChannelCount\": " + count(ChannelType::Misc) + ",\n";
-    text += "  \"TriggerChannelCount\": " + count(ChannelType::Trig) + "\n";
+    text += "  \"EEGChannelCount\": " + count(BidsChannelType::Eeg) + ",\n";
+    text += "  \"EOGChannelCount\": " + count(BidsChannelType::Eog) + ",\n";
+    text += "  \"ECGChannelCount\": " + count(BidsChannelType::Ecg) + ",\n";
+    text += "  \"EMGChannelCount\": " + count(BidsChannelType::Emg) + ",\n";
+    text += "  \"MiscChannelCount\": " + count(BidsChannelType::Misc) + ",\n";
+    text += "  \"TriggerChannelCount\": " + count(BidsChannelType::Trig) + "\n";
     return text + "}\n";
 }
 

@@ -14,33 +14,6 @@ namespace ondrix::lsl {
 
 namespace {
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string Unescaped(std::string_view text) {
     static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities{
         {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}}};
@@ -102,6 +75,33 @@ std::optional<double> RealNumber(std::string_view text) {
 
 }  // namespace
 
+std::string XmlEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string_view FormatName(ChannelFormat format) {
     switch (format) {
         case ChannelFormat::Float32:
@@ -143,7 +143,7 @@ std::string StreamInfo::Xml(bool withDesc) const {
         x += "\t<";
         x += element;
         x += '>';
-        x += Escaped(text);
+        x += XmlEscaped(text);
         x += "</";
         x += element;
         x += ">\n";

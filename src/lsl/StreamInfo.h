@@ -62,6 +62,9 @@ class StreamInfo {
     std::string Xml(bool withDesc) const;
 };
 
+// `text` with & < > " ' written as XML entities, for text and attributes.
+std::string XmlEscaped(std::string_view text);
+
 // printf "%#.16g" in the C locale: 16 significant digits with a point, as the
 // protocol writes its numbers ("100.0000000000000", "0.000000000000000").
 std::string ProtocolNumber(double value);

@@ -1,0 +1,66 @@
+#include "lsl/SampleClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondrix::lsl {
+
+namespace {
+
+// How much of each residual the offset and the slope take: small enough to
+// smooth the cycle's scheduling jitter over a few dozen cycles.
+constexpr double kAlpha = 1.0 / 16;
+constexpr double kBeta = 1.0 / 512;
+// The drift two quartz clocks can have; beyond it the slope is noise.
+constexpr double kMaxSlope = 1e-3;
+
+}  // namespace
+
+SampleClock::SampleClock(double rate, double stepSeconds)
+    : rate_(rate > 0 && std::isfinite(rate) ? rate : 1.0),
+      step_(stepSeconds > 0 ? stepSeconds : 0.5) {}
+
+void SampleClock::Anchor(int64_t count, double hostTime) {
+    // The newest sample read, count - 1, was acquired no later than now.
+    offset_ = hostTime - static_cast<double>(count - 1) / rate_;
+    slope_ = 0.0;
+    lastCount_ = count;
+    anchored_ = true;
+}
+
+void SampleClock::Observe(int64_t count, double hostTime) {
+    if (count <= 0 || !std::isfinite(hostTime)) return;
+    if (!anchored_ || count < lastCount_) {
+        Anchor(count, hostTime);
+        return;
+    }
+    const double span = static_cast<double>(count - lastCount_) / rate_;
+    const double residual = hostTime - TimeOf(count - 1);
+    if (std::fabs(residual) > step_) {
+        Anchor(count, hostTime);
+        return;
+    }
+    offset_ += kAlpha * residual;
+    if (span > 0) {
+        const double elapsed = static_cast<double>(count - 1) / rate_;
+        if (elapsed > 0) slope_ += kBeta * residual / std::max(elapsed, span);
+        slope_ = std::clamp(slope_, -kMaxSlope, kMaxSlope);
+    }
+    lastCount_ = count;
+}
+
+double SampleClock::TimeOf(int64_t index) const {
+    if (!anchored_) return 0.0;
+    const double seconds = static_cast<double>(index) / rate_;
+    return offset_ + seconds * (1.0 + slope_);
+}
+
+double SampleClock::Stamp(int64_t index) {
+    double stamp = TimeOf(index);
+    if (stamped_ && stamp < lastStamp_) stamp = lastStamp_;
+    lastStamp_ = stamp;
+    stamped_ = anchored_;
+    return stamp;
+}
+
+}  // namespace ondrix::lsl
