@@ -4,18 +4,9 @@
 
 #include "lsl/LslClock.h"
 #include "lsl/TimeSyncResponder.h"
+#include "lsl/WireText.h"
 
 namespace ondrix::lsl {
-
-namespace {
-
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-}  // namespace
 
 std::optional<DiscoveryResponder::Reply> DiscoveryResponder::Answer(std::string_view request,
                                                                     const StreamInfo& info) {

@@ -7,6 +7,7 @@
 
 #include "lsl/DataService.h"
 #include "lsl/FeedHandshake.h"
+#include "lsl/WireText.h"
 
 namespace ondrix::lsl {
 
@@ -14,12 +15,6 @@ namespace {
 
 // A request longer than this is not one a peer sends.
 constexpr std::size_t kMaxRequest = 65536;
-
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 }  // namespace
 

@@ -4,23 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "lsl/WireText.h"
+
 namespace ondrix::lsl {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // A count of samples as the header carries it; inlets print some numbers in
 // exponent form, so it is read as a real number and held to range.

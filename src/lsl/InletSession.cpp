@@ -10,6 +10,7 @@
 
 #include "lsl/LslClock.h"
 #include "lsl/SampleEncoder.h"
+#include "lsl/WireText.h"
 
 namespace ondrix::lsl {
 
@@ -27,20 +28,6 @@ constexpr int kMinReplies = 6;
 constexpr milliseconds kProbeInterval{64};
 constexpr milliseconds kProbeWait{128};
 constexpr milliseconds kRoundInterval{2000};
-
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 uint64_t RandomNumber() {
     static thread_local std::mt19937_64 random{std::random_device{}()};
