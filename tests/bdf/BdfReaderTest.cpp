@@ -517,7 +517,7 @@ TEST_F(BdfReaderTest, BrokenHeadersFailWithTheirMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.entries.clear();
+        prompt.Clear();
         const BdfOpenResult result = OpenBytes(c.bytes());
         EXPECT_FALSE(result.Ok());
         EXPECT_EQ(file.State(), BdfFileState::None);
@@ -543,7 +543,7 @@ TEST_F(BdfReaderTest, UnopenableAndUnreadablePathsFail) {
         {dir.Path().string(), "Error reading file header"},  // a folder opens but cannot be read
     };
     for (const auto& c : cases) {
-        prompt.entries.clear();
+        prompt.Clear();
         EXPECT_FALSE(ReviewOpener::Open(file, c.path, prompt).Ok());
         ASSERT_EQ(prompt.entries.size(), 1u);
         EXPECT_EQ(prompt.entries[0].text, c.message);

@@ -172,7 +172,7 @@ TEST_F(Control, NoActiveChannelsAsksWhetherToContinue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         prompt.answer = c.answer;
-        prompt.entries.clear();
+        prompt.Clear();
         periods.clear();
         EXPECT_EQ(control->Go(), c.result);
         ASSERT_EQ(test::Texts(prompt.Asked()),
@@ -183,7 +183,7 @@ TEST_F(Control, NoActiveChannelsAsksWhetherToContinue) {
         EXPECT_EQ(control->Running(), started);
         EXPECT_EQ(periods.size(), started ? 1u : 0u);
         if (started) {
-            prompt.entries.clear();
+            prompt.Clear();
             EXPECT_EQ(control->Go(), Result::Stopped);
             EXPECT_TRUE(prompt.Asked().empty()) << "stopping asks nothing";
         }
@@ -206,7 +206,7 @@ TEST_F(Control, FileRecordedInAnotherModeKeepsAcquisitionStopped) {
 
     // Same mode: the file goes on, without being set up again.
     file.fileModeBits = 0;
-    prompt.entries.clear();
+    prompt.Clear();
     EXPECT_EQ(control->Go(), Result::Started);
     EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_EQ(file.setUps, 0);

@@ -42,7 +42,7 @@ class MatlabExportTest : public ::testing::Test {
         bdfPath = dir / "P001_240201_1020_.bdf";
         WriteBytes(bdfPath, own.Bytes());
         ASSERT_TRUE(ReviewOpener::Open(file, bdfPath, prompt).Ok());
-        prompt.entries.clear();
+        prompt.Clear();
     }
 
     // Exported, and told as a front end tells it.
@@ -362,7 +362,7 @@ TEST_F(MatlabExportTest, OutputThatCannotBeCreatedOrIsTheRecordingFails) {
     const std::vector<uint8_t> before = ReadBytes(bdfPath);
     for (const std::string& out : {dir / "missing/out.mat", bdfPath}) {
         SCOPED_TRACE(out);
-        prompt.entries.clear();
+        prompt.Clear();
         EXPECT_FALSE(Export(out).ok);
         ASSERT_EQ(prompt.entries.size(), 1u);
         EXPECT_EQ(prompt.entries[0].text, "Error opening file");

@@ -16,6 +16,7 @@
 #include "recording/RecordingFileState.h"
 #include "recording/RecordingFixture.h"
 #include "recording/RecordingTexts.h"
+#include "support/AnsweredFileDialogs.h"
 #include "support/FailingFileIo.h"
 #include "support/FileText.h"
 
@@ -26,50 +27,28 @@ namespace fs = std::filesystem;
 
 const LocalTime kNow{2024, 1, 31, 14, 25, 7, 0, 3};
 
-// Dialogs answered by the test: a description with the given codes, a folder
-// for the browser and a name for the save dialog (relative to the folder it
-// is opened in). Empty optionals cancel.
-class ScriptedDialogs : public NewFileDialogs {
-  public:
-    bool Describe(RecordingDescription& description) override {
-        if (!describe) return false;
-        description = RecordingDescription::Make(kNow, patientCode, PatientDetails{},
-                                                 investigationCode, "", "");
-        return true;
-    }
-    std::optional<std::string> BrowseFolder(const std::string& title) override {
-        browseTitle = title;
-        return browse;
-    }
-    std::optional<std::string> SaveFile(const std::string& folderIn,
-                                        const std::string& proposedName) override {
-        savedFolder = folderIn;
-        proposed = proposedName;
-        if (!saveAs) return std::nullopt;
-        return (folderIn.empty() ? fallback + "/" : folderIn) + *saveAs;
-    }
-
-    bool describe = true;
-    std::string patientCode = "P001";
-    std::string investigationCode = "VEP";
-    std::optional<std::string> browse;
-    std::optional<std::string> saveAs = "chosen.bdf";
-    std::string fallback;  // where the save dialog opens without a folder
-    std::string browseTitle, savedFolder, proposed;
-};
-
 class FileLifecycleTest : public RecordingFixture {
   protected:
     void SetUp() override {
         RecordingFixture::SetUp();
         data = folder / "data";
         settings.Folder = data;
-        dialogs.fallback = folder.Path().string();
+        dialogs = Answering();
+    }
+    // A description with codes P001 and VEP, saved as chosen.bdf in the
+    // folder the save dialog opens in (the test's folder when it has none).
+    test::AnsweredFileDialogs Answering() const {
+        test::AnsweredFileDialogs answering;
+        answering.describe = true;
+        answering.describedAt = kNow;
+        answering.saveAs = "chosen.bdf";
+        answering.fallback = folder.Path().string();
+        return answering;
     }
     bool New() { return FileLifecycle::NewFile(file, settings, dialogs, prompt, kNow); }
 
     std::string data;
-    ScriptedDialogs dialogs;
+    test::AnsweredFileDialogs dialogs;
 };
 
 struct FolderCase {
@@ -144,7 +123,7 @@ TEST_F(FileLifecycleTest, EmptyDataFolderIsChosenWithTheBrowser) {
     settings.Folder.clear();
     dialogs.browse = data;
     ASSERT_TRUE(New());
-    EXPECT_EQ(dialogs.browseTitle, "Select folder for data storage");
+    EXPECT_EQ(dialogs.browseTitles, std::vector<std::string>{"Select folder for data storage"});
     EXPECT_EQ(settings.Folder, data);
 }
 
@@ -155,8 +134,7 @@ TEST_F(FileLifecycleTest, CancellingAnyDialogLeavesNoFile) {
         [&] { dialogs.saveAs.reset(); },
     };
     for (const auto& cancel : cancels) {
-        dialogs = ScriptedDialogs{};
-        dialogs.fallback = folder.Path().string();
+        dialogs = Answering();
         settings.Folder = data;
         cancel();
         EXPECT_FALSE(New());
@@ -307,7 +285,7 @@ TEST_F(FileLifecycleTest, CreateRefusesWhatIsAtTheName) {
         const std::string path = PathOf("rec.bdf");
         const std::string other = PathOf("other.txt");
         PutInTheWay(c, path, other);
-        prompt.entries.clear();
+        prompt.Clear();
         EXPECT_FALSE(Create());
         EXPECT_EQ(errno, EEXIST);
         EXPECT_FALSE(file.IsOpen());
@@ -361,7 +339,7 @@ TEST_F(FileLifecycleTest, NameLeadingElsewhereEndsTheFileWithItsCount) {
         const std::string moved = PathOf("rec.old");
         const std::string other = PathOf("other.txt");
         for (const std::string& p : {path, moved, other}) fs::remove(p);
-        prompt.entries.clear();
+        prompt.Clear();
         frame.Take();
         HandList hand(100, {0});
         ASSERT_TRUE(Create());
@@ -397,7 +375,7 @@ TEST_F(FileLifecycleTest, AFailingStepOfTheCloseIsTold) {
         SCOPED_TRACE(StepName(step));
         FailingFileIo io;
         file.SetFileIo(io);
-        prompt.entries.clear();
+        prompt.Clear();
         HandList hand(100, {0});
         fs::remove(PathOf("rec.bdf"));
         ASSERT_TRUE(Create());

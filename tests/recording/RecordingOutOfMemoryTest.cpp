@@ -75,7 +75,7 @@ TEST(RecordingOutOfMemory, GoStopsAndSaysSoThenRecordsOnceThereIsMemory) {
     EXPECT_EQ(rig.file.RecordCount(), 0);
 
     // Go again with memory: set up afresh, one whole record is written.
-    rig.enginePrompt.entries.clear();
+    rig.enginePrompt.Clear();
     ASSERT_TRUE(rig.Go());
     rig.session.ManualWrite();
     for (int j = 0; j < 50 && rig.file.RecordCount() < 1; ++j) rig.Cycle(kCycle);

@@ -14,20 +14,10 @@
 #include "platform/UserPrompt.h"
 #include "settings/ProfileFile.h"
 #include "shell/CDescriptionDialog.h"
+#include "support/TestDoubles.h"
 
 namespace ondrix {
 namespace {
-
-class RecordingPrompt : public UserPrompt {
-  public:
-    void Show(const std::string& text, const std::string&, PromptIcon) override {
-        shown.push_back(text);
-    }
-    PromptAnswer Ask(const std::string&, const std::string&, PromptButtons, PromptIcon) override {
-        return PromptAnswer::Ok;
-    }
-    std::vector<std::string> shown;
-};
 
 // A configuration with three patients, most recently used P003, P001, P002,
 // and the dialog opened on 5 January 2024 at 14:25:07.
@@ -67,7 +57,7 @@ class Description : public testing::Test {
     }
 
     std::string path;
-    RecordingPrompt prompt;
+    test::ScriptedPrompt prompt{PromptAnswer::Ok};
     std::unique_ptr<CDescriptionDialog> dialog;
 };
 
@@ -84,7 +74,7 @@ TEST_F(Description, BuildsTheHeaderTexts) {
     Type(CDescriptionDialog::kEquipment, "AMP2");
     d.accept();
     ASSERT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.ShownTexts().empty());
     EXPECT_EQ(d.Description().patientText, "P001 F 02-MAY-1951 Anna_Berg ");
     EXPECT_EQ(d.Description().recordingText, "Startdate 05-JAN-2024 VEP_1 X AMP2 ");
     EXPECT_EQ(d.Description().startDate, "05.01.24");
@@ -138,17 +128,17 @@ TEST_F(Description, RefusesToCloseWithoutTheCodes) {
         {"P009", "", false, nullptr},
     };
     for (const Case& c : cases) {
-        prompt.shown.clear();
+        prompt.Clear();
         CDescriptionDialog& d = Open(c.expSubFolder);
         Type(CDescriptionDialog::kPatients, c.code);
         Type(CDescriptionDialog::kInvCodes, c.investigation);
         d.accept();
         if (c.message == nullptr) {
             EXPECT_EQ(d.result(), QDialog::Accepted) << c.code;
-            EXPECT_TRUE(prompt.shown.empty());
+            EXPECT_TRUE(prompt.ShownTexts().empty());
         } else {
             EXPECT_NE(d.result(), QDialog::Accepted) << c.code << "/" << c.investigation;
-            EXPECT_EQ(prompt.shown, std::vector<std::string>{c.message});
+            EXPECT_EQ(prompt.ShownTexts(), std::vector<std::string>{c.message});
         }
     }
     // The spaces-only code never became an entry.
@@ -192,14 +182,14 @@ TEST_F(Description, TextRuleRefusesCharactersOutsidePrintableAscii) {
     Type(CDescriptionDialog::kPatients, QString::fromUtf8("P\xc3\xa9"));
     const std::string rule =
         "Only US-ASCII printable charecters\nwith codes 32-126 (0x20-7E)\nare allowed";
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{rule});
+    EXPECT_EQ(prompt.ShownTexts(), std::vector<std::string>{rule});
     EXPECT_EQ(d.List(CDescriptionDialog::kPatients).NumberOf(), 3);
-    prompt.shown.clear();
+    prompt.Clear();
     Type(CDescriptionDialog::kPatients, "P011");
     d.NameBox().setText(QString::fromUtf8("J\xc3\xb6rg"));
     d.accept();
     EXPECT_NE(d.result(), QDialog::Accepted);
-    EXPECT_EQ(prompt.shown, std::vector<std::string>{rule});
+    EXPECT_EQ(prompt.ShownTexts(), std::vector<std::string>{rule});
 }
 
 }  // namespace

@@ -427,7 +427,7 @@ TEST_F(NamesInFrame, AFileWithoutLabelsLeavesPositionNamesAndSaysSo) {
     for (const Case& c : cases) {
         files.answers = {File("names.cfg", kFp1Eog), c.path};
         LoadFromMenu();
-        prompt.entries.clear();
+        prompt.Clear();
         LoadFromMenu();
         EXPECT_EQ(*frame->Labels(), LabelTable()) << c.path;
         EXPECT_EQ(LabelOfChannel(0), "A01") << c.path;

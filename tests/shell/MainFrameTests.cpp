@@ -188,42 +188,6 @@ TEST(CommandStates, FollowTheAcquisitionAndTheFile) {
 
 // ---- the frame against the simulator -----------------------------------------
 
-class AnsweringDialogs : public NewFileDialogs {
-  public:
-    explicit AnsweringDialogs(std::string folder) : folder_(std::move(folder)) {}
-    bool Describe(RecordingDescription& description) override {
-        LocalTime opened;
-        opened.year = 2024;
-        opened.month = 1;
-        opened.day = 5;
-        description =
-            RecordingDescription::Make(opened, "P001", PatientDetails{}, "VEP", "", "AMP2");
-        return true;
-    }
-    std::optional<std::string> BrowseFolder(const std::string&) override { return folder_; }
-    std::optional<std::string> OpenFile(const std::string& folder) override {
-        openedIn = folder;
-        return openPath;
-    }
-    std::optional<std::string> SaveMatlabFile(const std::string& folder,
-                                              const std::string& proposedName) override {
-        matlabFolder = folder;
-        matlabName = proposedName;
-        return matlabPath;
-    }
-    std::optional<std::string> openPath, matlabPath;
-    std::string openedIn, matlabFolder, matlabName;
-    std::optional<std::string> SaveFile(const std::string& folder,
-                                        const std::string& proposedName) override {
-        chosen = folder + proposedName + ".bdf";
-        return chosen;
-    }
-    std::string chosen;
-
-  private:
-    std::string folder_;
-};
-
 constexpr int kChannelsOn = 16;
 
 class Frame : public test::FrameFixture {
@@ -263,7 +227,16 @@ class Frame : public test::FrameFixture {
     void ExpectTheSimulatorsFile(int64_t written, int64_t records = -1);
 
     int startMode = 4;  // the simulated amplifier's mode when the window opens
-    AnsweringDialogs dialogs{""};
+    // New answered at once: patient P001, investigation VEP, equipment AMP2,
+    // saved under the proposed name in the folder the save dialog opens in.
+    test::AnsweredFileDialogs dialogs = [] {
+        test::AnsweredFileDialogs answering;
+        answering.describe = true;
+        answering.equipment = "AMP2";
+        answering.browse = "";
+        answering.saveProposed = true;
+        return answering;
+    }();
     // Every colour dialog of the settings pages chooses this colour.
     struct OneColor : ColorChooser {
         std::optional<uint32_t> Choose(QWidget*, uint32_t) override { return color; }

@@ -48,21 +48,6 @@ using test::ScriptedPrompt;
 using test::SimLibrary;
 using test::Texts;
 
-// The folder browser answers with what the test chose.
-class ChosenFolder : public NewFileDialogs {
-  public:
-    bool Describe(RecordingDescription&) override { return false; }
-    std::optional<std::string> BrowseFolder(const std::string& title) override {
-        titles.push_back(title);
-        return folder;
-    }
-    std::optional<std::string> SaveFile(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> folder;
-    std::vector<std::string> titles;
-};
-
 class Sheet : public test::FrameFixture {
   protected:
     void SetUp() override {
@@ -89,7 +74,8 @@ class Sheet : public test::FrameFixture {
         return qobject_cast<AcquisitionPage*>(frame->Sheet()->Page(1));
     }
 
-    ChosenFolder dialogs;
+    // The folder browser answers with what the test chose.
+    test::AnsweredFileDialogs dialogs;
 };
 
 TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {
@@ -212,7 +198,7 @@ TEST_F(Sheet, AMissingDataFolderIsCreatedOnlyWhenTheOperatorSaysYes) {
     GeneralPage* general = General();
     if (!general->FileFolderBox()->isChecked()) general->FileFolderBox()->click();
     for (const Case& c : cases) {
-        prompt.entries.clear();
+        prompt.Clear();
         prompt.answers = {c.answer};
         general->FolderEdit()->setText(c.folder);
         EXPECT_EQ(frame->Sheet()->ApplyPages(), c.accepted) << c.situation;
@@ -249,10 +235,10 @@ TEST_F(Sheet, GeneralControlsFollowTheirBoxesAndBrowseTakesTheFolderAtOnce) {
     EXPECT_FALSE(general->IndividualButton()->isEnabled());
 
     const QString chosen = home.path() + "/chosen";
-    dialogs.folder = chosen.toStdString();
+    dialogs.browse = chosen.toStdString();
     frame->Sheet()->ApplyButton()->setEnabled(false);
     general->BrowseButton()->click();
-    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Select folder for data storage"});
+    EXPECT_EQ(dialogs.browseTitles, std::vector<std::string>{"Select folder for data storage"});
     EXPECT_EQ(Settings().Folder, chosen.toStdString());
     EXPECT_EQ(general->FolderEdit()->text(), chosen);
     EXPECT_TRUE(frame->Sheet()->ApplyButton()->isEnabled());
@@ -293,7 +279,7 @@ TEST_F(Sheet, SaveProgramSettingsNowWritesTheFileAndTellsTheOutcome) {
     ASSERT_EQ(prompt.Shown().size(), 1u);
     EXPECT_EQ(prompt.Shown()[0].text, "Program settings saved to\n" + ConfigPath());
 
-    prompt.entries.clear();
+    prompt.Clear();
     const std::string kept = Settings().ConfigPath;
     Settings().ConfigPath = home.path().toStdString() + "/no/such/folder/Ondrix.cfg";
     General()->SaveNowButton()->click();

@@ -25,6 +25,7 @@
 #include "settings/ProgramSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandId.h"
+#include "support/AnsweredFileDialogs.h"
 #include "support/ScopedHome.h"
 #include "support/SimLibrary.h"
 #include "support/TestDoubles.h"
@@ -35,15 +36,6 @@
 
 namespace ondrix::test {
 
-// Dialogs that are never answered: the operator cancels each.
-class CancelledFileDialogs : public NewFileDialogs {
-  public:
-    bool Describe(RecordingDescription&) override { return false; }
-    std::optional<std::string> BrowseFolder(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> SaveFile(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
 class CancelledLabelFile : public LabelFileDialog {
   public:
     std::optional<std::string> OpenLabelFile(QWidget*) override { return std::nullopt; }
@@ -142,7 +134,7 @@ class FrameFixture : public ::testing::Test {
     SimLibrary& sim = SimLibrary::Instance();
     AmplifierDriver driver;
     ScriptedPrompt prompt;
-    CancelledFileDialogs cancelledDialogs;
+    AnsweredFileDialogs cancelledDialogs;  // the operator cancels each
     CancelledLabelFile cancelledLabelFile;
     CancelledColor cancelledColor;
     FakeFreeSpace freeSpace;

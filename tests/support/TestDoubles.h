@@ -80,6 +80,11 @@ class ScriptedPrompt : public UserPrompt {
         for (const Entry& entry : Shown()) icons.push_back(entry.icon);
         return icons;
     }
+    // Everything shown and asked so far is forgotten.
+    void Clear() {
+        std::lock_guard lock(mutex);
+        entries.clear();
+    }
     // The questions asked so far are forgotten; the messages stay.
     void ForgetQuestions() {
         std::lock_guard lock(mutex);
