@@ -82,11 +82,12 @@ void BdfHeader::DescribeStatus(int k) {
 
 void BdfHeader::DescribeElectrode(int k, int rate, int channelIndex) {
     SetField(BdfField::Transducer, k, "Active Electrode #" + ElectrodePosition(channelIndex) + "#");
-    SetField(BdfField::Dimension, k, "uV");
-    SetField(BdfField::PhysicalMin, k, "-262144");
-    SetField(BdfField::PhysicalMax, k, "262143");
-    SetField(BdfField::DigitalMin, k, "-8388608");
-    SetField(BdfField::DigitalMax, k, "8388607");
+    const SignalRange range = DataChannelRange();
+    SetField(BdfField::Dimension, k, range.dimension);
+    SetField(BdfField::PhysicalMin, k, range.physicalMin);
+    SetField(BdfField::PhysicalMax, k, range.physicalMax);
+    SetField(BdfField::DigitalMin, k, range.digitalMin);
+    SetField(BdfField::DigitalMax, k, range.digitalMax);
     char text[64];
     std::snprintf(text, sizeof text, "PreFiltering: HP: 0; LP: %d Hz", rate / 5);
     SetField(BdfField::Prefiltering, k, text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bdf/BdfField.h"
+#include "bdf/DisplayScale.h"
 
 namespace ondrix {
 
@@ -18,6 +19,11 @@ class BdfMainHeader;
 class BdfHeader {
   public:
     static constexpr int kAnnotationSamples = 64;
+
+    // The range every electrode and touchproof channel is written with.
+    static constexpr SignalRange DataChannelRange() {
+        return {"uV", "-262144", "262143", "-8388608", "8388607"};
+    }
 
     // All (n + 1) * 256 bytes zeroed until filled.
     explicit BdfHeader(int n);

@@ -1,37 +1,66 @@
 #include "session/AcquisitionSession.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
+#include "bdf/BdfHeader.h"
 #include "bdf/FileSummary.h"
 #include "engine/AcquisitionControl.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
+#include "engine/ChannelList.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
+#include "lsl/LslClock.h"
+#include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/FileLifecycle.h"
 #include "recording/ReviewOpener.h"
 #include "session/HardwarePanelModel.h"
+#include "session/LivePublisher.h"
+#include "session/SessionTexts.h"
 #include "settings/ProgramSettings.h"
 
 namespace ondrix {
 
 namespace {
 
-// Passes the engine's batches on to the recording thread and counts them.
+// Passes the engine's batches on to the recording thread and to the live
+// streams' publisher, and counts them.
 class CountingRelay : public RecordingMailbox {
   public:
-    explicit CountingRelay(RecordingMailbox& target) : target_(target) {}
+    CountingRelay(RecordingMailbox& target, std::function<double()> clock)
+        : target_(target), clock_(std::move(clock)) {}
+
+    // The cycle's thread, under the data lock: only queues.
     bool Post(msg::NewBatch batch) override {
         delivered_ += batch.count;
-        return target_.Post(batch);
+        const bool posted = target_.Post(batch);
+        std::lock_guard lock(liveLock_);
+        if (live_ != nullptr) {
+            runDelivered_ += batch.count;
+            live_->Post(batch, runDelivered_, clock_());
+        }
+        return posted;
     }
     int64_t Delivered() const { return delivered_.load(); }
 
+    // The session's thread, before a run starts (the count starts again)
+    // and after it ends.
+    void SetLive(LivePublisher* live) {
+        std::lock_guard lock(liveLock_);
+        live_ = live;
+        runDelivered_ = 0;
+    }
+
   private:
     RecordingMailbox& target_;
+    const std::function<double()> clock_;
     std::atomic<int64_t> delivered_{0};
+    std::mutex liveLock_;
+    LivePublisher* live_ = nullptr;
+    int64_t runDelivered_ = 0;
 };
 
 // Stands between the engine and the program's host: keeps the mode and the
@@ -90,18 +119,24 @@ AcquisitionSession::GoResult ToSession(AcquisitionControl::GoResult result) {
 // belongs to the caller and outlives the session, which closes it before the
 // engine's ring, where it writes, goes away.
 struct AcquisitionSession::Parts {
-    explicit Parts(ProgramSettings& settings, EngineHost* host)
+    Parts(ProgramSettings& settings, const Ports& ports)
         : engine(settings),
-          shown(host, engine.StateSnapshot().speedMode.mode),
+          shown(ports.host, engine.StateSnapshot().speedMode.mode),
           file(settings),
-          control(engine, settings) {}
+          relay(file.ThreadMailbox(), ports.streamClock ? ports.streamClock : &lsl::LslClock),
+          control(engine, settings),
+          enginePrompt(ports.enginePrompt) {}
 
     HardwarePanelModel hardware;
     AcquisitionEngine engine;
     ShownState shown;
     BdfFile file;
-    CountingRelay relay{file.ThreadMailbox()};
+    CountingRelay relay;
     AcquisitionControl control;
+    UserPrompt* enginePrompt;
+    // The live streams of the current run; the session's thread only.
+    std::unique_ptr<LivePublisher> live;
+    std::string liveError;
 };
 
 static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
@@ -109,7 +144,7 @@ static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
 
 AcquisitionSession::AcquisitionSession(ProgramSettings& settings, AmplifierDriver& driver,
                                        const Ports& ports)
-    : driver_(driver), settings_(settings), parts_(std::make_unique<Parts>(settings, ports.host)) {
+    : driver_(driver), settings_(settings), parts_(std::make_unique<Parts>(settings, ports)) {
     AcquisitionEngine& engine = parts_->engine;
     AcquisitionControl& control = parts_->control;
     BdfFile& file = parts_->file;
@@ -171,6 +206,7 @@ bool AcquisitionSession::Settle(int settled, int most) {
 void AcquisitionSession::EndAcquisition() {
     parts_->engine.StopTimer();
     if (driver_.IsOpen()) driver_.Close();
+    CloseLiveStreams();
     parts_->file.EndThread();
 }
 
@@ -192,16 +228,91 @@ AcquisitionSession::Finished AcquisitionSession::Finish() {
 // ---- the operator's commands ----------------------------------------------
 
 AcquisitionSession::GoResult AcquisitionSession::Go() {
-    return ToSession(parts_->control.Go());
+    // The streams are ready before the first batch of the run, so that it
+    // is counted from its first sample.
+    const bool starting =
+        !parts_->control.Running() && parts_->engine.StateSnapshot().speedMode.mode >= 0;
+    if (starting) OpenLiveStreams();
+    const GoResult result = ToSession(parts_->control.Go());
+    if (result == GoResult::Stopped || (starting && result != GoResult::Started)) {
+        CloseLiveStreams();
+    }
+    return result;
 }
 
 AcquisitionSession::GoResult AcquisitionSession::RetryStop() {
-    return ToSession(parts_->control.RetryStop());
+    const GoResult result = ToSession(parts_->control.RetryStop());
+    if (result == GoResult::Stopped) CloseLiveStreams();
+    return result;
 }
 
 AcquisitionSession::GoResult AcquisitionSession::Stop(
     const std::function<void(std::chrono::milliseconds)>& wait) {
-    return ToSession(parts_->control.StopAndWait(wait));
+    const GoResult result = ToSession(parts_->control.StopAndWait(wait));
+    if (result == GoResult::Stopped) CloseLiveStreams();
+    return result;
+}
+
+void AcquisitionSession::OpenLiveStreams() {
+    CloseLiveStreams();
+    parts_->liveError.clear();
+    if (settings_.LslOutlet == 0) return;
+
+    LiveStreamConfig config;
+    config.name =
+        settings_.LslName.empty() ? ProgramSettings::kDefaultStreamName : settings_.LslName;
+    config.description.amplifier = kTextAmplifierName;
+    config.description.reference = kTextStreamReference;
+    config.description.speedMode = parts_->engine.StateSnapshot().speedMode.mode;
+    // The range the file gives every data channel, so that the stream holds
+    // the file's microvolts exactly.
+    const DisplayScale scale = DisplayScaleFor(BdfHeader::DataChannelRange());
+    {
+        std::lock_guard data(parts_->engine.DataLock());
+        const ChannelList& channels = parts_->engine.Channels();
+        for (int i = 0; i < channels.Count(); ++i) {
+            const AcqChannel& channel = channels[i];
+            if (channel.id < 0) continue;
+            if (config.rate <= 0) config.rate = channel.rate;
+            config.description.channels.push_back(
+                {std::string(channel.label, strnlen(channel.label, sizeof channel.label)),
+                 channel.id});
+            config.scales.push_back(scale);
+        }
+    }
+    std::string error;
+    auto streams = LiveStreams::Open(config, error);
+    if (!streams) {
+        parts_->liveError = std::string(kTextStreamNotOpened) + error;
+        if (parts_->enginePrompt != nullptr) {
+            parts_->enginePrompt->Show(parts_->liveError, kCaptionStreams, PromptIcon::Warning);
+        }
+        return;
+    }
+    parts_->live = std::make_unique<LivePublisher>(std::move(streams), parts_->engine.DataLock());
+    parts_->relay.SetLive(parts_->live.get());
+}
+
+void AcquisitionSession::CloseLiveStreams() {
+    parts_->relay.SetLive(nullptr);
+    parts_->live.reset();
+}
+
+AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
+    LiveStreamState state;
+    state.error = parts_->liveError;
+    const LivePublisher* live = parts_->live.get();
+    if (live == nullptr) return state;
+    state.publishing = true;
+    state.name = live->Streams().SignalInfo().name;
+    state.subscribers = live->Streams().Subscribers();
+    state.dropped = live->Streams().Dropped();
+    state.published = live->Published();
+    return state;
+}
+
+void AcquisitionSession::WaitUntilPublished() {
+    if (parts_->live) parts_->live->WaitUntilIdle();
 }
 
 void AcquisitionSession::Test() {

@@ -59,6 +59,19 @@ class AcquisitionSession {
         // Set: cycles are ticked by hand, and Go calls this instead of
         // starting the engine's timer.
         std::function<void(int periodMs)> timerStarter;
+        // The clock the live streams stamp with (seconds); empty: the LSL
+        // clock. Called on the cycle's thread under the data lock.
+        std::function<double()> streamClock;
+    };
+
+    // What the live streams of the current run are doing.
+    struct LiveStreamState {
+        bool publishing = false;
+        std::string name;       // the signal stream's
+        int subscribers = 0;    // both streams' connections
+        uint64_t dropped = 0;   // samples and markers slow subscribers lost
+        int64_t published = 0;  // samples published in this run
+        std::string error;      // why they did not open at the last Go
     };
 
     // What Finish() leaves behind.
@@ -192,6 +205,11 @@ class AcquisitionSession {
 
     // ---- what it looks like ------------------------------------------------
 
+    // The live streams (the LslOutlet setting, read at every Go).
+    LiveStreamState Streams() const;
+    // Waits until every batch handed out so far is published.
+    void WaitUntilPublished();
+
     EngineSnapshot Engine() const;
     FileSnapshot File() const;
     // The recording pane's figures; `freeSpace` may be null.
@@ -242,6 +260,9 @@ class AcquisitionSession {
     const RecordSource* ViewedFile() const;
 
   private:
+    void OpenLiveStreams();
+    void CloseLiveStreams();
+
     struct Parts;
     friend class SessionInternals;
 

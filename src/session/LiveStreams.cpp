@@ -67,14 +67,19 @@ LiveStreams::LiveStreams(const LiveStreamConfig& config, std::unique_ptr<lsl::Ou
       signal_(std::move(signal)),
       markers_(std::move(markers)) {}
 
+void LiveStreams::Observe(int64_t delivered, double hostTime) {
+    if (delivered > 0) clock_.Observe(delivered, hostTime);
+}
+
 bool LiveStreams::Publish(std::span<const int32_t> digital, std::span<const uint32_t> status,
-                          int64_t first, double hostTime) {
+                          int64_t first) {
     const std::size_t channels = scales_.size();
-    const std::size_t count = status.size();
-    if (digital.size() != count * channels || first < 0) return false;
-    if (count == 0) return true;
+    if (digital.size() % channels != 0 || first < 0) return false;
+    const std::size_t count = digital.size() / channels;
+    if (count == 0) return status.empty();
+    if (status.size() % count != 0) return false;
+    const std::size_t perSample = status.size() / count;
     if (first == 0) triggers_.Reset();
-    clock_.Observe(first + static_cast<int64_t>(count), hostTime);
 
     values_.resize(digital.size());
     stamps_.resize(count);
@@ -86,13 +91,18 @@ bool LiveStreams::Publish(std::span<const int32_t> digital, std::span<const uint
         }
     }
     bool ok = signal_->Push(values_, stamps_);
+    if (perSample == 0) return ok;
 
+    // A faster status channel: a change between data samples is stamped at
+    // its own fraction of the sample period.
     changes_.clear();
-    triggers_.Scan(status, first, changes_);
+    triggers_.Scan(status, first * static_cast<int64_t>(perSample), changes_);
+    const double step = 1.0 / (clock_.Rate() * static_cast<double>(perSample));
     for (const TriggerChanges::Change& change : changes_) {
-        ok = markers_->PushMarker(change.state,
-                                  stamps_[static_cast<std::size_t>(change.sample - first)]) &&
-             ok;
+        const int64_t at = change.sample - first * static_cast<int64_t>(perSample);
+        const auto sample = static_cast<std::size_t>(at) / perSample;
+        const auto within = static_cast<double>(static_cast<std::size_t>(at) % perSample);
+        ok = markers_->PushMarker(change.state, stamps_[sample] + within * step) && ok;
     }
     return ok;
 }

@@ -48,7 +48,7 @@ struct LiveStreamConfig {
 // marker). Each sample is stamped with its acquisition time from a
 // SampleClock fed with the cycles' (samples read, host time).
 //
-// Threads: Publish from one thread at a time (the one the blocks are handed
+// Threads: Observe and Publish from one thread at a time (the one the blocks are handed
 // to, never under an engine lock: pushing only queues, but the conversion
 // and the outlet's own locks stay off the cycle). Dropped, Subscribers and
 // the infos from any thread. Destroyed on a thread that is not publishing.
@@ -62,12 +62,15 @@ class LiveStreams {
     // reader computes them, rounded once to float.
     static float Microvolts(const DisplayScale& scale, int32_t digital);
 
-    // `digital` holds status.size() samples of every channel, one sample
-    // after another; they are samples [first, ...) of the run, and the cycle
-    // that read them ran at `hostTime` on the LSL clock. False when the sizes
-    // do not fit.
-    bool Publish(std::span<const int32_t> digital, std::span<const uint32_t> status, int64_t first,
-                 double hostTime);
+    // The cycle at `hostTime` on the LSL clock had handed out samples
+    // [0, delivered) of the run: a point of the mapping that stamps them.
+    void Observe(int64_t delivered, double hostTime);
+
+    // `digital` holds samples [first, first + n) of every channel, one sample
+    // after another; `status` holds k status words per sample (k = 0 without
+    // a status channel; k > 1 when it runs faster than the data). False when
+    // the sizes do not fit.
+    bool Publish(std::span<const int32_t> digital, std::span<const uint32_t> status, int64_t first);
 
     const lsl::StreamInfo& SignalInfo() const { return signal_->Info(); }
     const lsl::StreamInfo& MarkerInfo() const { return markers_->Info(); }

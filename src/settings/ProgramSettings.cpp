@@ -38,6 +38,7 @@ using S = ProgramSettings;
 using A = AcqAndTrigSettings;
 constexpr const char* kColors = S::kColors;
 constexpr const char* kGeneral = S::kGeneral;
+constexpr const char* kStreaming = S::kStreaming;
 constexpr const char* kAcq = A::kSection;
 constexpr KeyForm kColour = KeyForm::Colour();
 constexpr KeyForm kText = KeyForm::Text(ProfileText::kTextBuffer);
@@ -112,6 +113,15 @@ constexpr KeyRow<S> kKeys[] = {
     {.section = kGeneral, .key = "WriteQueueMB", .field = Field<&S::WriteQueueMB>,
      .byDefault = 225, .hold = KeyHold::Clamp(S::kWriteQueueMBMin, S::kWriteQueueMBMax),
      .unit = "MB"},
+
+    {.section = kStreaming, .key = "LslOutlet", .field = Field<&S::LslOutlet>, .byDefault = 0,
+     .hold = KeyHold::Box()},
+    {.section = kStreaming, .key = "LslName", .field = Field<&S::LslName>,
+     .byDefault = S::kDefaultStreamName, .form = kText},
+    {.section = kStreaming, .key = "LslScope", .field = Field<&S::LslScope>, .byDefault = 0,
+     .hold = KeyHold::OrDefault(0, 2)},
+    {.section = kStreaming, .key = "LslMarkers", .field = Field<&S::LslMarkers>, .byDefault = "",
+     .form = kText},
 
     {.section = kAcq, .key = "MainTimer", .field = Field<&S::MainTimer>,
      .rule = &HeldMainTimer, .group = kState},

@@ -31,6 +31,7 @@ class ProgramSettings {
   public:
     static constexpr const char* kColors = "Colors";
     static constexpr const char* kGeneral = "General";
+    static constexpr const char* kStreaming = "Streaming";
     static constexpr const char* kChanNames = "ChanNames";
     static constexpr const char* kMain = "Main";
     static constexpr const char* kFolderName = "Ondx";
@@ -109,6 +110,14 @@ class ProgramSettings {
     int32_t SubjSubFolder = 1;
     int32_t MainTimer = 250;
     std::string MatlabFolder;
+    // The live streams on the lab network; off until the operator turns
+    // them on. LslScope: 0 this machine, 1 the local link, 2 the site.
+    // LslMarkers: the query of the marker streams to follow, empty for none.
+    static constexpr const char* kDefaultStreamName = "Ondrix";
+    int32_t LslOutlet = 0;
+    std::string LslName = kDefaultStreamName;
+    int32_t LslScope = 0;
+    std::string LslMarkers;
     // Run-time copy of the recording file's state; never stored.
     Relaxed<uint32_t> RecordingFileState = 0;
 

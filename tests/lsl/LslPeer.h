@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -99,5 +100,15 @@ class LslPeer {
     pid_t pid_ = -1;
     int exitCode_ = -1;
 };
+
+// The values of a file the peer's receive wrote (PREFIX.values, .times).
+template <class T>
+std::vector<T> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<T> out(bytes.size() / sizeof(T));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
 
 }  // namespace ondrix::test

@@ -13,6 +13,7 @@ namespace ondrix::lsl {
 namespace {
 
 using test::LslPeer;
+using test::ReadAll;
 
 class OutletPeer : public ::testing::Test {
   protected:
@@ -72,15 +73,6 @@ TEST_F(OutletPeer, ListAndInfoSeeTheStream) {
           std::string("<nominal_srate>250.0000000000000</nominal_srate>")}) {
         EXPECT_NE(full.find(part), std::string::npos) << part << " in\n" << full;
     }
-}
-
-template <class T>
-std::vector<T> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<T> out(bytes.size() / sizeof(T));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
-    return out;
 }
 
 // Sample i of the test stream: every channel a different exact function of i.

@@ -96,7 +96,9 @@ TEST(LiveStreams, RefusesWhatDoesNotFit) {
     ASSERT_TRUE(streams) << error;
     const std::vector<int32_t> digital(5);
     const std::vector<uint32_t> status(3);
-    EXPECT_FALSE(streams->Publish(digital, status, 0, 1.0));
+    EXPECT_FALSE(streams->Publish(digital, status, 0));
+    // Status words must come in whole runs per sample.
+    EXPECT_FALSE(streams->Publish(std::vector<int32_t>(6), std::span(status).first(2), 0));
     EXPECT_EQ(streams->SignalInfo().type, "EEG");
     EXPECT_EQ(streams->SignalInfo().channelCount, 2);
     EXPECT_EQ(streams->MarkerInfo().type, "Markers");
@@ -133,7 +135,8 @@ TEST(LiveStreams, TriggerMarkersArriveStampedAtTheSampleThatChanged) {
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const std::vector<int32_t> digital(blocks[b].size() * 2, 7);
         const double host = start + 0.01 * static_cast<double>(b);
-        ASSERT_TRUE(streams->Publish(digital, blocks[b], first, host));
+        streams->Observe(first + 4, host);
+        ASSERT_TRUE(streams->Publish(digital, blocks[b], first));
         clock.Observe(first + 4, host);
         for (int64_t s = 0; s < 4; ++s) {
             const double stamp = clock.Stamp(first + s);

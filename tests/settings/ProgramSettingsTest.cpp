@@ -122,7 +122,7 @@ TEST_F(ProgramSettingsTest, AFileWrittenFromDefaultsHoldsEveryKeyOnceInTheTables
             }
         }
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "AcqAndTrig"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "Streaming", "AcqAndTrig"}));
 
     std::vector<std::string> written;
     std::map<std::string, std::vector<std::string>> writtenKeys;
@@ -670,6 +670,34 @@ TEST_F(ProgramSettingsTest, HugeQueueSizesAreHeldToTheEndOnTheirSide) {
         settings.LoadSettings();
         EXPECT_EQ(settings.WriteQueueMB, c.used) << c.value;
         EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.value;
+    }
+}
+
+// The live streams stay off unless the file says 1; a scope the program
+// does not know falls back to this machine, and each change is noted.
+TEST_F(ProgramSettingsTest, HandEditedStreamingKeysAreHeldAndNoted) {
+    struct Case {
+        const char* keys;
+        int32_t outlet;
+        int32_t scope;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"", 0, 0, {}},
+        {"LslOutlet=1\nLslScope=2\n", 1, 2, {}},
+        {"LslOutlet=7\n", 1, 0, {"Streaming LslOutlet=7: not 0 or 1; using 1"}},
+        {"LslOutlet=yes\n", 0, 0, {"Streaming LslOutlet=yes: not a number; using 0"}},
+        {"LslScope=3\n", 0, 0, {"Streaming LslScope=3: outside 0 ... 2; using 0"}},
+        {"LslScope=-1\n", 0, 0, {"Streaming LslScope=-1: outside 0 ... 2; using 0"}},
+    };
+    for (const Case& c : cases) {
+        UseFile(std::string("[Streaming]\nLslName=Lab 3\nLslMarkers=type='Markers'\n") + c.keys);
+        settings.LoadSettings();
+        EXPECT_EQ(settings.LslOutlet, c.outlet) << c.keys;
+        EXPECT_EQ(settings.LslScope, c.scope) << c.keys;
+        EXPECT_EQ(settings.LslName, "Lab 3") << c.keys;
+        EXPECT_EQ(settings.LslMarkers, "type='Markers'") << c.keys;
+        EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.keys;
     }
 }
 

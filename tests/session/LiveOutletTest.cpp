@@ -1,0 +1,150 @@
+// The live streams as the session feeds them from its own batches, received
+// by the reference LSL peer on this machine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bdf/BdfHeader.h"
+#include "bdf/BdfMainHeader.h"
+#include "lsl/LslClock.h"
+#include "lsl/LslPeer.h"
+#include "session/LiveStreams.h"
+#include "session/SessionRig.h"
+#include "support/TempFolder.h"
+#include "tools/RecorderChecks.h"
+
+namespace ondrix::test {
+namespace {
+
+// Polls until `done` holds; bounded by a count, not a clock.
+template <class Done>
+bool PollUntil(Done&& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+class LiveOutlet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto missing = LslPeer::Missing()) GTEST_SKIP() << *missing;
+    }
+    const std::string name_ = "OndrixSession" + std::to_string(::getpid());
+};
+
+// While the file records, both streams' subscribers get every sample of the
+// run from its first: the file's microvolts bit for bit, stamped one sample
+// period apart from the cycles' clock, and each change of the trigger inputs
+// at the sample where it happened.
+TEST_F(LiveOutlet, SubscribersGetEverySampleAndTriggerChangeOfTheRun) {
+    TempFolder folder;
+    SessionRig rig;
+    rig.settings.LslOutlet = 1;
+    rig.settings.LslName = name_;
+    AcquisitionSession& session = rig.Open();
+    session.StartRecordingThread();
+    rig.Settle();
+    BdfMainHeader image;
+    image.Reset();
+    const std::string path = folder / "live.bdf";
+    ASSERT_TRUE(SessionInternals::File(session).CreateFile(path, image));
+
+    const double t0 = lsl::LslClock();
+    rig.streamTime = t0;
+    ASSERT_EQ(session.Go(), AcquisitionSession::GoResult::Started);
+    const AcquisitionSession::LiveStreamState opened = session.Streams();
+    ASSERT_TRUE(opened.publishing) << opened.error;
+    EXPECT_EQ(opened.name, name_);
+
+    LslPeer signal({"receive", "--name", name_, "--seconds", "6", "--out", folder / "signal",
+                    "--timeout", "10"},
+                   40, folder / "signal.txt");
+    LslPeer triggers({"receive", "--name", name_ + "-Triggers", "--seconds", "6", "--out",
+                      folder / "triggers", "--timeout", "10"},
+                     40, folder / "triggers.txt");
+    ASSERT_TRUE(signal.Started() && triggers.Started());
+    ASSERT_TRUE(PollUntil([&] { return session.Streams().subscribers >= 2; }));
+
+    // The run's first cycle opens the driver; the clock reads the time of
+    // the newest sample each cycle hands out, one period after the one before.
+    constexpr double kRate = 2048;
+    rig.sessionStart = rig.sim.Frame();
+    session.RunCycle();
+    session.ManualWrite();
+    int64_t runStart = -1;
+    for (int j = 0; j < 8; ++j) {
+        const int64_t frames = kCycle - 37 + (j * 53) % 80;
+        const int64_t before = session.DeliveredValues();
+        rig.streamTime = t0 + static_cast<double>(before + frames - 1) / kRate;
+        const int64_t first = rig.Cycle(frames);
+        if (runStart < 0) runStart = first - before;
+    }
+    session.WaitUntilPublished();
+    const int64_t published = session.Streams().published;
+    ASSERT_GT(published, 3 * kCycle);
+    ASSERT_EQ(signal.Wait(), 0) << signal.Output();
+    ASSERT_EQ(triggers.Wait(), 0) << triggers.Output();
+    EXPECT_EQ(session.Streams().dropped, 0u);
+    session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
+    EXPECT_FALSE(session.Streams().publishing);
+    session.Finish();
+
+    std::vector<int> words;
+    for (int cell : kCells) words.push_back(WordOf(cell, kModePins));
+    const DisplayScale scale = DisplayScaleFor(BdfHeader::DataChannelRange());
+    const auto times = ReadAll<double>(folder / "signal.times");
+    const auto values = ReadAll<float>(folder / "signal.values");
+    ASSERT_EQ(static_cast<int64_t>(times.size()), published);
+    ASSERT_EQ(values.size(), times.size() * words.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        ASSERT_NEAR(times[k], t0 + static_cast<double>(k) / kRate, 1e-7) << "sample " << k;
+        if (k > 0) {
+            ASSERT_GT(times[k], times[k - 1]) << "sample " << k;
+        }
+        for (std::size_t c = 0; c < words.size(); ++c) {
+            const int32_t digital = SimData(words[c], runStart + static_cast<int64_t>(k));
+            ASSERT_EQ(values[k * words.size() + c], LiveStreams::Microvolts(scale, digital))
+                << "sample " << k << " channel " << c;
+        }
+    }
+
+    std::vector<int32_t> states;
+    std::vector<double> stamps;
+    for (int64_t k = 0; k < published; ++k) {
+        const int32_t state = SimInputs(runStart + k);
+        if (states.empty() || states.back() != state) {
+            states.push_back(state);
+            stamps.push_back(t0 + static_cast<double>(k) / kRate);
+        }
+    }
+    const auto markerTimes = ReadAll<double>(folder / "triggers.times");
+    const auto markers = ReadAll<int32_t>(folder / "triggers.values");
+    ASSERT_EQ(markers, states);
+    ASSERT_EQ(markerTimes.size(), stamps.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        EXPECT_NEAR(markerTimes[i], stamps[i], 1e-7) << "marker " << i;
+    }
+
+    // The file recorded the same run.
+    RecordedFile recorded(path);
+    ASSERT_TRUE(recorded.Ok()) << recorded.Opened().message;
+    ASSERT_GE(recorded.Records(), 2);
+}
+
+// Off (the default), Go opens no stream.
+TEST(LiveOutletSetting, OffByDefault) {
+    SessionRig rig;
+    AcquisitionSession& session = rig.Open();
+    rig.Settle();
+    ASSERT_TRUE(rig.Go());
+    EXPECT_FALSE(session.Streams().publishing);
+    EXPECT_TRUE(session.Streams().error.empty());
+}
+
+}  // namespace
+}  // namespace ondrix::test
