@@ -311,6 +311,8 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
     return state;
 }
 
+void AcquisitionSession::ApplyStreamSettings() {}
+
 void AcquisitionSession::WaitUntilPublished() {
     if (parts_->live) parts_->live->WaitUntilIdle();
 }

@@ -207,6 +207,10 @@ class AcquisitionSession {
 
     // The live streams (the LslOutlet setting, read at every Go).
     LiveStreamState Streams() const;
+    // Follows the marker streams the LslMarkers setting names, from now on
+    // (at start and after the operator changed the setting); the outlet
+    // settings take effect at the next Go.
+    void ApplyStreamSettings();
     // Waits until every batch handed out so far is published.
     void WaitUntilPublished();
 
