@@ -55,6 +55,13 @@ double SampleClock::TimeOf(int64_t index) const {
     return offset_ + seconds * (1.0 + slope_);
 }
 
+int64_t SampleClock::IndexAt(double time) const {
+    if (!anchored_ || !std::isfinite(time)) return 0;
+    const double index = (time - offset_) * rate_ / (1.0 + slope_);
+    // Far outside any run: held where an int64 still holds it.
+    return static_cast<int64_t>(std::llround(std::clamp(index, -9.0e15, 9.0e15)));
+}
+
 double SampleClock::Stamp(int64_t index) {
     double stamp = TimeOf(index);
     if (stamped_ && stamp < lastStamp_) stamp = lastStamp_;

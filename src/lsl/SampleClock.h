@@ -30,6 +30,10 @@ class SampleClock {
 
     // The mapping without the monotonic hold, for inspection.
     double TimeOf(int64_t index) const;
+    // Its inverse: the index of the sample nearest to host time `time`
+    // (may be negative, or beyond the samples read); 0 before the first
+    // Observe.
+    int64_t IndexAt(double time) const;
 
     bool Anchored() const { return anchored_; }
     double Rate() const { return rate_; }

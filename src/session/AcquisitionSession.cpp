@@ -19,6 +19,8 @@
 #include "recording/ReviewOpener.h"
 #include "session/HardwarePanelModel.h"
 #include "session/LivePublisher.h"
+#include "session/MarkerFollower.h"
+#include "session/RunClock.h"
 #include "session/SessionTexts.h"
 #include "settings/ProgramSettings.h"
 
@@ -30,35 +32,41 @@ namespace {
 // streams' publisher, and counts them.
 class CountingRelay : public RecordingMailbox {
   public:
-    CountingRelay(RecordingMailbox& target, std::function<double()> clock)
-        : target_(target), clock_(std::move(clock)) {}
+    CountingRelay(RecordingMailbox& target, RunClock& runClock, std::function<double()> clock)
+        : target_(target), runClock_(runClock), clock_(std::move(clock)) {}
 
     // The cycle's thread, under the data lock: only queues.
     bool Post(msg::NewBatch batch) override {
         delivered_ += batch.count;
         const bool posted = target_.Post(batch);
-        std::lock_guard lock(liveLock_);
-        if (live_ != nullptr) {
-            runDelivered_ += batch.count;
-            live_->Post(batch, runDelivered_, clock_());
-        }
+        std::lock_guard lock(runLock_);
+        runDelivered_ += batch.count;
+        const double now = clock_();
+        runClock_.Observe(runDelivered_, now);
+        if (live_ != nullptr) live_->Post(batch, runDelivered_, now);
         return posted;
     }
     int64_t Delivered() const { return delivered_.load(); }
 
-    // The session's thread, before a run starts (the count starts again)
-    // and after it ends.
-    void SetLive(LivePublisher* live) {
-        std::lock_guard lock(liveLock_);
+    // The session's thread, before a run starts: the count starts again,
+    // and the run's batches go to `live` too when given.
+    void StartRun(LivePublisher* live) {
+        std::lock_guard lock(runLock_);
         live_ = live;
         runDelivered_ = 0;
+    }
+    // The session's thread: the live streams close.
+    void EndLive() {
+        std::lock_guard lock(runLock_);
+        live_ = nullptr;
     }
 
   private:
     RecordingMailbox& target_;
+    RunClock& runClock_;
     const std::function<double()> clock_;
     std::atomic<int64_t> delivered_{0};
-    std::mutex liveLock_;
+    std::mutex runLock_;
     LivePublisher* live_ = nullptr;
     int64_t runDelivered_ = 0;
 };
@@ -123,7 +131,8 @@ struct AcquisitionSession::Parts {
         : engine(settings),
           shown(ports.host, engine.StateSnapshot().speedMode.mode),
           file(settings),
-          relay(file.ThreadMailbox(), ports.streamClock ? ports.streamClock : &lsl::LslClock),
+          relay(file.ThreadMailbox(), runClock,
+                ports.streamClock ? ports.streamClock : &lsl::LslClock),
           control(engine, settings),
           enginePrompt(ports.enginePrompt) {}
 
@@ -131,12 +140,17 @@ struct AcquisitionSession::Parts {
     AcquisitionEngine engine;
     ShownState shown;
     BdfFile file;
+    RunClock runClock;
     CountingRelay relay;
     AcquisitionControl control;
     UserPrompt* enginePrompt;
-    // The live streams of the current run; the session's thread only.
+    // The live streams of the current run and the marker streams followed;
+    // the session's thread only.
     std::unique_ptr<LivePublisher> live;
     std::string liveError;
+    std::unique_ptr<MarkerFollower> follower;
+    std::string markerQuery;
+    std::string markerError;
 };
 
 static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
@@ -165,6 +179,8 @@ AcquisitionSession::AcquisitionSession(ProgramSettings& settings, AmplifierDrive
 }
 
 AcquisitionSession::~AcquisitionSession() {
+    // Its thread calls into the session: it goes first.
+    parts_->follower.reset();
     EndAcquisition();
 }
 
@@ -206,7 +222,7 @@ bool AcquisitionSession::Settle(int settled, int most) {
 void AcquisitionSession::EndAcquisition() {
     parts_->engine.StopTimer();
     if (driver_.IsOpen()) driver_.Close();
-    CloseLiveStreams();
+    EndRun();
     parts_->file.EndThread();
 }
 
@@ -232,31 +248,28 @@ AcquisitionSession::GoResult AcquisitionSession::Go() {
     // is counted from its first sample.
     const bool starting =
         !parts_->control.Running() && parts_->engine.StateSnapshot().speedMode.mode >= 0;
-    if (starting) OpenLiveStreams();
+    if (starting) StartRun();
     const GoResult result = ToSession(parts_->control.Go());
-    if (result == GoResult::Stopped || (starting && result != GoResult::Started)) {
-        CloseLiveStreams();
-    }
+    if (result == GoResult::Stopped || (starting && result != GoResult::Started)) EndRun();
     return result;
 }
 
 AcquisitionSession::GoResult AcquisitionSession::RetryStop() {
     const GoResult result = ToSession(parts_->control.RetryStop());
-    if (result == GoResult::Stopped) CloseLiveStreams();
+    if (result == GoResult::Stopped) EndRun();
     return result;
 }
 
 AcquisitionSession::GoResult AcquisitionSession::Stop(
     const std::function<void(std::chrono::milliseconds)>& wait) {
     const GoResult result = ToSession(parts_->control.StopAndWait(wait));
-    if (result == GoResult::Stopped) CloseLiveStreams();
+    if (result == GoResult::Stopped) EndRun();
     return result;
 }
 
-void AcquisitionSession::OpenLiveStreams() {
-    CloseLiveStreams();
+void AcquisitionSession::StartRun() {
+    EndRun();
     parts_->liveError.clear();
-    if (settings_.LslOutlet == 0) return;
 
     LiveStreamConfig config;
     config.name =
@@ -280,27 +293,41 @@ void AcquisitionSession::OpenLiveStreams() {
             config.scales.push_back(scale);
         }
     }
-    std::string error;
-    auto streams = LiveStreams::Open(config, error);
-    if (!streams) {
-        parts_->liveError = std::string(kTextStreamNotOpened) + error;
-        if (parts_->enginePrompt != nullptr) {
-            parts_->enginePrompt->Show(parts_->liveError, kCaptionStreams, PromptIcon::Warning);
+    parts_->runClock.Start(config.rate);
+    if (settings_.LslOutlet != 0) {
+        std::string error;
+        auto streams = LiveStreams::Open(config, error);
+        if (streams) {
+            parts_->live =
+                std::make_unique<LivePublisher>(std::move(streams), parts_->engine.DataLock());
+        } else {
+            parts_->liveError = std::string(kTextStreamNotOpened) + error;
+            if (parts_->enginePrompt != nullptr) {
+                parts_->enginePrompt->Show(parts_->liveError, kCaptionStreams, PromptIcon::Warning);
+            }
         }
-        return;
     }
-    parts_->live = std::make_unique<LivePublisher>(std::move(streams), parts_->engine.DataLock());
-    parts_->relay.SetLive(parts_->live.get());
+    parts_->relay.StartRun(parts_->live.get());
 }
 
-void AcquisitionSession::CloseLiveStreams() {
-    parts_->relay.SetLive(nullptr);
+void AcquisitionSession::EndRun() {
+    parts_->relay.EndLive();
     parts_->live.reset();
+    parts_->runClock.End();
 }
 
 AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
     LiveStreamState state;
     state.error = parts_->liveError;
+    state.markerQuery = parts_->markerQuery;
+    state.markerError = parts_->markerError;
+    if (const MarkerFollower* follower = parts_->follower.get()) {
+        const MarkerFollower::State markers = follower->Snapshot();
+        state.markersConnected = markers.connected;
+        state.markerStream = markers.stream;
+        state.markersReceived = markers.received;
+        state.markersWritten = markers.written;
+    }
     const LivePublisher* live = parts_->live.get();
     if (live == nullptr) return state;
     state.publishing = true;
@@ -311,7 +338,33 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
     return state;
 }
 
-void AcquisitionSession::ApplyStreamSettings() {}
+void AcquisitionSession::ApplyStreamSettings() {
+    const std::string& query = settings_.LslMarkers;
+    if (parts_->follower && query == parts_->markerQuery) return;
+    parts_->follower.reset();
+    parts_->markerQuery = query;
+    parts_->markerError.clear();
+    if (query.empty()) return;
+    std::string error;
+    parts_->follower = MarkerFollower::Open(
+        query, lsl::InletOptions{}, parts_->runClock,
+        [this](std::optional<int64_t> sample, const std::string& text) {
+            return PlaceMarker(sample, text);
+        },
+        error);
+    if (parts_->follower) return;
+    parts_->markerError = std::string(kTextMarkerQueryRefused) + error;
+    if (parts_->enginePrompt != nullptr) {
+        parts_->enginePrompt->Show(parts_->markerError, kCaptionStreams, PromptIcon::Warning);
+    }
+}
+
+bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::string& text) {
+    // Joined with the recording file's annotations next.
+    (void)sample;
+    (void)text;
+    return false;
+}
 
 void AcquisitionSession::WaitUntilPublished() {
     if (parts_->live) parts_->live->WaitUntilIdle();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,13 @@ class AcquisitionSession {
         uint64_t dropped = 0;   // samples and markers slow subscribers lost
         int64_t published = 0;  // samples published in this run
         std::string error;      // why they did not open at the last Go
+        // The marker streams followed (the LslMarkers setting).
+        std::string markerQuery;        // empty: none followed
+        bool markersConnected = false;  // a marker stream is subscribed
+        std::string markerStream;       // the name of the one subscribed last
+        int64_t markersReceived = 0;    // since the query was applied
+        int64_t markersWritten = 0;     // of them, placed in a recording file
+        std::string markerError;        // why the query was refused
     };
 
     // What Finish() leaves behind.
@@ -264,8 +272,11 @@ class AcquisitionSession {
     const RecordSource* ViewedFile() const;
 
   private:
-    void OpenLiveStreams();
-    void CloseLiveStreams();
+    // A run begins: its clock, and the live streams when they are on.
+    void StartRun();
+    void EndRun();
+    // The marker follower's thread: a marker at `sample` of the run.
+    bool PlaceMarker(std::optional<int64_t> sample, const std::string& text);
 
     struct Parts;
     friend class SessionInternals;

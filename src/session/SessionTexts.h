@@ -11,4 +11,7 @@ inline constexpr const char* kCaptionStreams = "Live streams";
 inline constexpr const char* kTextStreamNotOpened =
     "The live stream could not be opened; acquisition goes on without it. ";
 
+inline constexpr const char* kTextMarkerQueryRefused =
+    "The marker streams to follow are not a query Ondrix understands. ";
+
 }  // namespace ondrix

@@ -54,6 +54,17 @@ TEST(SampleClock, IgnoresCyclesThatReadNothingOrCarryNoTime) {
     clock.Observe(0, 50.0);
     clock.Observe(kPerCycle, NAN);
     EXPECT_FALSE(clock.Anchored());
+    EXPECT_EQ(clock.IndexAt(50.0), 0);
+}
+
+// Times far from the run, or not times at all, give an index and no fault.
+TEST(SampleClock, IndexAtHoldsAnyTimeToAnIndex) {
+    SampleClock clock(kRate);
+    clock.Observe(kPerCycle, 50.0);
+    EXPECT_EQ(clock.IndexAt(NAN), 0);
+    EXPECT_LT(clock.IndexAt(-1e300), 0);
+    EXPECT_GT(clock.IndexAt(1e300), 0);
+    EXPECT_EQ(clock.IndexAt(50.0 - kPerCycle / kRate), -1);
 }
 
 struct FollowCase {
@@ -79,6 +90,11 @@ TEST_P(SampleClockFollows, TheAcquisitionTimeAfterSettling) {
             const double expected = c.host.TrueTime(count - 1) + meanLatency;
             EXPECT_NEAR(clock.TimeOf(count - 1), expected, c.tolerance)
                 << c.name << " cycle " << cycle;
+            // An event's time finds its sample again, whatever the drift.
+            for (int64_t k : {count - 1, count - kPerCycle, int64_t{0}}) {
+                EXPECT_EQ(clock.IndexAt(clock.TimeOf(k)), k) << c.name << " cycle " << cycle;
+                EXPECT_EQ(clock.IndexAt(clock.TimeOf(k) + 0.4 / kRate), k) << c.name;
+            }
             worstRaw = std::max(worstRaw, std::fabs(host - expected));
         }
     }
