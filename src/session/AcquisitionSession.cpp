@@ -319,6 +319,8 @@ void AcquisitionSession::EndRun() {
 AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
     LiveStreamState state;
     state.error = parts_->liveError;
+    // The wider scopes would reach other hosts; only this machine is served.
+    if (settings_.LslOutlet != 0 && settings_.LslScope != 0) state.notice = kTextScopeMachineOnly;
     state.markerQuery = parts_->markerQuery;
     state.markerError = parts_->markerError;
     if (const MarkerFollower* follower = parts_->follower.get()) {

@@ -73,6 +73,7 @@ class AcquisitionSession {
         uint64_t dropped = 0;   // samples and markers slow subscribers lost
         int64_t published = 0;  // samples published in this run
         std::string error;      // why they did not open at the last Go
+        std::string notice;     // what the operator should know (a scope not served)
         // The marker streams followed (the LslMarkers setting).
         std::string markerQuery;        // empty: none followed
         bool markersConnected = false;  // a marker stream is subscribed

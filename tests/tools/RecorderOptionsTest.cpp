@@ -74,7 +74,13 @@ TEST(RecorderOptions, AcceptedCommandLines) {
                        "--investigator",
                        "A. Berg",
                        "--equipment",
-                       "AMP2"}),
+                       "AMP2",
+                       "--lsl-outlet",
+                       "Lab 3 EEG",
+                       "--lsl-markers",
+                       "type='Markers' and name='Stimuli'",
+                       "--lsl-scope",
+                       "machine"}),
          [](const RecorderOptions& o) {
              EXPECT_EQ(o.config, "c.cfg");
              EXPECT_EQ(o.driver, "d.so");
@@ -98,6 +104,9 @@ TEST(RecorderOptions, AcceptedCommandLines) {
              EXPECT_EQ(o.investigation, "VEP");
              EXPECT_EQ(o.investigator, "A. Berg");
              EXPECT_EQ(o.equipment, "AMP2");
+             EXPECT_EQ(o.lslOutlet, "Lab 3 EEG");
+             EXPECT_EQ(o.lslMarkers, "type='Markers' and name='Stimuli'");
+             EXPECT_EQ(o.lslScope, 0);
          }},
         {"fractions of a second and keeping the original rate",
          WithRequired({"--seconds", "0.25", "--decimate", "0"}),
@@ -152,6 +161,12 @@ TEST(RecorderOptions, RefusedCommandLinesSayWhy) {
         {WithRequired({"--patient", "P\xC3\xA9"}), "only US-ASCII printable characters"},
         {WithRequired({"--equipment", "tab\there"}), "only US-ASCII printable characters"},
         {WithRequired({"--loud"}), "unknown option --loud"},
+        {WithRequired({"--lsl-outlet", ""}), "--lsl-outlet"},
+        {WithRequired({"--lsl-outlet", "EEG\x01"}), "only US-ASCII printable characters"},
+        {WithRequired({"--lsl-markers", "name='x"}), "not a stream query"},
+        {WithRequired({"--lsl-markers", "count(//info)>0"}), "not a stream query"},
+        {WithRequired({"--lsl-scope", "site"}), "only machine is served in this version"},
+        {WithRequired({"--lsl-scope", "world"}), "one of machine, link, site"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -146,6 +146,22 @@ HeadlessRecorder::HeadlessRecorder(const RecorderOptions& options, RecorderSetup
                                    std::FILE* out, std::FILE* err)
     : options_(options), setup_(setup), out_(out), err_(err) {}
 
+void HeadlessRecorder::ReportStreams(const AcquisitionSession::LiveStreamState& streams) {
+    if (streams.publishing) {
+        std::fprintf(out_, "live stream %s: %lld samples published, %d subscribers, %llu lost\n",
+                     streams.name.c_str(), static_cast<long long>(streams.published),
+                     streams.subscribers, static_cast<unsigned long long>(streams.dropped));
+    }
+    if (!streams.markerQuery.empty()) {
+        std::fprintf(out_, "markers from %s: %lld received, %lld written to the file%s%s\n",
+                     streams.markerQuery.c_str(), static_cast<long long>(streams.markersReceived),
+                     static_cast<long long>(streams.markersWritten),
+                     streams.markerStream.empty() ? "" : ", last stream ",
+                     streams.markerStream.c_str());
+    }
+    std::fflush(out_);
+}
+
 int HeadlessRecorder::Refuse(const std::string& reason) {
     std::fprintf(err_, "ondrix-rec: %s\n", reason.c_str());
     std::fflush(err_);
@@ -202,7 +218,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     const FileIdentity created = s.session.CreatedFile();
     s.filePrompt.Speak();
 
-    const int shownBefore = s.enginePrompt.Count();
+    s.session.ApplyStreamSettings();
     const AcquisitionSession::GoResult go = s.session.Go();
     if (go != AcquisitionSession::GoResult::Started) {
         // The engine has said why (no memory, no valid mode). The file holds
@@ -214,6 +230,8 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
                      options_.out.c_str());
         return kFailed;
     }
+    // A stream that would not open is said and leaves the recording as it is.
+    const int shownBefore = s.enginePrompt.Count();
     if (options_.manualWrite) s.session.ManualWrite();
 
     const int dataRate = s.session.Hardware().DataRate();
@@ -242,6 +260,12 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         }
     };
 
+    const AcquisitionSession::LiveStreamState streams = s.session.Streams();
+    if (!streams.notice.empty()) std::fprintf(err_, "ondrix-rec: %s\n", streams.notice.c_str());
+    if (streams.publishing) {
+        std::fprintf(out_, "publishing the live streams %s and %s-Triggers\n", streams.name.c_str(),
+                     streams.name.c_str());
+    }
     bool failed = false;
     while (true) {
         if (!s.session.Engine().running) {
@@ -252,6 +276,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         std::this_thread::sleep_for(kLoopPause);
         progress();
     }
+    ReportStreams(s.session.Streams());
     if (!failed) {
         // As Go does while running: the record in progress completes first.
         s.session.Stop([&](std::chrono::milliseconds delay) {

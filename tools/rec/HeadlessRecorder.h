@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "session/AcquisitionSession.h"
+
 namespace ondrix {
 
 struct RecorderOptions;
@@ -42,6 +44,7 @@ class HeadlessRecorder {
 
   private:
     int Refuse(const std::string& reason);
+    void ReportStreams(const AcquisitionSession::LiveStreamState& streams);
 
     const RecorderOptions& options_;
     RecorderSetup& setup_;

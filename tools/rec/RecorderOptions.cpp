@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dsp/DecimationRates.h"
+#include "lsl/StreamQuery.h"
 #include "recording/RecordingDescription.h"
 #include "settings/AcqAndTrigSettings.h"
 #include "settings/HardwarePanelSettings.h"
@@ -26,10 +27,14 @@ constexpr const char* kUsage =
     "         [--pretrigger-ms MS] [--trigger-rising MASK] [--trigger-falling MASK]\n"
     "         [--idle-ms MS] [--gate K:HIGH:LOW] [--and K] [--manual-write]\n"
     "         [--patient CODE] [--investigation CODE] [--investigator TEXT]\n"
-    "         [--equipment TEXT]\n"
+    "         [--equipment TEXT] [--lsl-outlet NAME] [--lsl-markers QUERY]\n"
+    "         [--lsl-scope machine|link|site]\n"
     "Records from the driver library beside the program: the simulated amplifier\n"
     "unless the vendor's library replaces it, e.g.\n"
     "  ondrix-rec --out run.bdf --seconds 10 --modules 4 --channels A1-A32 --manual-write\n"
+    "--lsl-outlet publishes the signal and its trigger changes as network streams\n"
+    "on this machine; --lsl-markers follows marker streams (e.g. \"type='Markers'\")\n"
+    "and writes each marker into the file at its sample.\n"
     "Ctrl-C, SIGTERM or SIGHUP stops as Go does and completes the header; output\n"
     "nobody reads any more only stops the printing. An existing file is never\n"
     "replaced. Exit 0: recorded; 1: a cycle or file error (written, reopened or\n"
@@ -225,6 +230,30 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
          [&](const std::string& v) {
              o.equipment = v;
              return Printable(v, textRule);
+         }},
+        {"--lsl-outlet",
+         [&](const std::string& v) {
+             o.lslOutlet = v;
+             return Printable(v, textRule) && !v.empty();
+         }},
+        {"--lsl-markers",
+         [&](const std::string& v) {
+             o.lslMarkers = v;
+             if (lsl::StreamQuery::Parse(v)) return true;
+             refusal = "not a stream query (e.g. type='Markers' or name='MyStimuli')";
+             return false;
+         }},
+        {"--lsl-scope",
+         [&](const std::string& v) {
+             if (v == "machine") {
+                 o.lslScope = 0;
+                 return true;
+             }
+             refusal = v == "link" || v == "site"
+                           ? "only machine is served in this version: the streams stay on "
+                             "this machine"
+                           : "one of machine, link, site";
+             return false;
          }},
     };
     const std::map<std::string, bool*> flags = {

@@ -41,6 +41,9 @@ struct RecorderOptions {
     std::optional<std::string> investigation;
     std::optional<std::string> investigator;
     std::optional<std::string> equipment;
+    std::optional<std::string> lslOutlet;   // the live stream's name: publishes while recording
+    std::optional<std::string> lslMarkers;  // the marker streams to follow
+    std::optional<int> lslScope;            // 0 this machine (the only scope served)
     bool help = false;
 };
 

@@ -104,6 +104,12 @@ std::optional<RecorderSetup> RecorderSetup::Resolve(const RecorderOptions& optio
         setup.channelMap = *map;
     }
     if (!ApplyAcquisition(options, s.AcqAndTrig, error)) return std::nullopt;
+    if (options.lslOutlet) {
+        s.LslOutlet = 1;
+        s.LslName = *options.lslOutlet;
+    }
+    if (options.lslMarkers) s.LslMarkers = *options.lslMarkers;
+    if (options.lslScope) s.LslScope = *options.lslScope;
     setup.libraryPath = options.driver ? *options.driver : AmplifierDriver::DefaultLibraryPath();
     return setup;
 }
