@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lsl/LslClock.h"
+#include "lsl/Outlet.h"
+#include "session/MarkerFollower.h"
+#include "session/RunClock.h"
+
+namespace ondrix {
+namespace {
+
+// Polls until `done` holds; bounded by a count, not a clock.
+template <class Done>
+bool PollUntil(Done&& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+struct Placed {
+    std::optional<int64_t> sample;
+    std::string text;
+};
+
+// What the follower hands on, kept for the test; `written` says whether a
+// file took it.
+class Collector {
+  public:
+    MarkerFollower::Place Place(bool written) {
+        return [this, written](std::optional<int64_t> sample, const std::string& text) {
+            std::lock_guard lock(lock_);
+            placed_.push_back({sample, text});
+            return written && sample.has_value();
+        };
+    }
+    std::vector<Placed> Take() {
+        std::lock_guard lock(lock_);
+        return placed_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::vector<Placed> placed_;
+};
+
+lsl::StreamInfo MarkerStream(const std::string& name, lsl::ChannelFormat format) {
+    lsl::StreamInfo info;
+    info.name = name;
+    info.type = "Markers";
+    info.channelCount = 1;
+    info.nominalRate = 0;
+    info.format = format;
+    info.sourceId = name;
+    return info;
+}
+
+std::string Unique(const char* what) {
+    return std::string(what) + std::to_string(::getpid());
+}
+
+// Each marker lands on the run's sample acquired at its timestamp: string
+// and integer markers alike, before the run's first sample on the first,
+// after the newest on the newest.
+TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
+    // Slow enough that the time correction between two inlets on one host
+    // (a fraction of a millisecond) cannot move a marker to the next sample.
+    constexpr double kRate = 100;
+    RunClock clock;
+    clock.Start(kRate);
+    const double t0 = lsl::LslClock();
+    // Samples [0, 500) read, the newest at t0 + 4.99.
+    clock.Observe(500, t0 + 4.99);
+
+    for (const lsl::ChannelFormat format :
+         {lsl::ChannelFormat::String, lsl::ChannelFormat::Int32}) {
+        const bool text = format == lsl::ChannelFormat::String;
+        const std::string name = Unique(text ? "FollowText" : "FollowInt");
+        std::string error;
+        const auto outlet = lsl::Outlet::Open(MarkerStream(name, format), {}, error);
+        ASSERT_TRUE(outlet) << error;
+        Collector collector;
+        const auto follower =
+            MarkerFollower::Open("name='" + name + "'", {}, clock, collector.Place(true), error);
+        ASSERT_TRUE(follower) << error;
+        ASSERT_TRUE(PollUntil([&] { return outlet->Subscribers() > 0; }));
+
+        const struct {
+            double at;  // seconds after t0
+            int64_t sample;
+        } cases[] = {{0.0, 0}, {1.234, 123}, {1.236, 124}, {-3.0, 0}, {9.0, 499}};
+        int i = 0;
+        for (const auto& c : cases) {
+            if (text) {
+                ASSERT_TRUE(outlet->PushMarker("m" + std::to_string(i), t0 + c.at));
+            } else {
+                ASSERT_TRUE(outlet->PushMarker(int32_t{100 + i}, t0 + c.at));
+            }
+            ++i;
+        }
+        ASSERT_TRUE(PollUntil([&] { return collector.Take().size() >= std::size(cases); }));
+        const std::vector<Placed> placed = collector.Take();
+        ASSERT_EQ(placed.size(), std::size(cases));
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(placed[k].sample, cases[k].sample);
+            EXPECT_EQ(placed[k].text, text ? "m" + std::to_string(k) : std::to_string(100 + k));
+        }
+        const MarkerFollower::State state = follower->Snapshot();
+        EXPECT_TRUE(state.connected);
+        EXPECT_EQ(state.stream, name);
+        EXPECT_EQ(state.received, 5);
+        EXPECT_EQ(state.written, 5);
+    }
+}
+
+// Without a run, a marker has no sample: it is handed on and counted, not
+// written.
+TEST(MarkerFollower, CountsMarkersThatArriveWithoutARun) {
+    RunClock clock;
+    const std::string name = Unique("FollowIdle");
+    std::string error;
+    const auto outlet =
+        lsl::Outlet::Open(MarkerStream(name, lsl::ChannelFormat::String), {}, error);
+    ASSERT_TRUE(outlet) << error;
+    Collector collector;
+    const auto follower =
+        MarkerFollower::Open("name='" + name + "'", {}, clock, collector.Place(true), error);
+    ASSERT_TRUE(follower) << error;
+    ASSERT_TRUE(PollUntil([&] { return outlet->Subscribers() > 0; }));
+    ASSERT_TRUE(outlet->PushMarker("idle", lsl::LslClock()));
+    ASSERT_TRUE(PollUntil([&] { return !collector.Take().empty(); }));
+    EXPECT_FALSE(collector.Take()[0].sample.has_value());
+    EXPECT_EQ(follower->Snapshot().received, 1);
+    EXPECT_EQ(follower->Snapshot().written, 0);
+}
+
+TEST(MarkerFollower, RefusesAQueryOutletsCannotMatch) {
+    RunClock clock;
+    Collector collector;
+    std::string error;
+    EXPECT_FALSE(MarkerFollower::Open("name='unclosed", {}, clock, collector.Place(true), error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace ondrix
