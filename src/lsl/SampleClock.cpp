@@ -13,6 +13,10 @@ constexpr double kAlpha = 1.0 / 16;
 constexpr double kBeta = 1.0 / 512;
 // The drift two quartz clocks can have; beyond it the slope is noise.
 constexpr double kMaxSlope = 1e-3;
+// The most a correction may move the next sample against the one before:
+// receivers see the spacing stay within a twentieth of a millisecond of the
+// period, and the mapping still follows 0.2 ms a second at a 250-ms cycle.
+constexpr double kMaxJump = 5e-5;
 
 }  // namespace
 
@@ -36,6 +40,9 @@ void SampleClock::Observe(int64_t count, double hostTime) {
     }
     const double span = static_cast<double>(count - lastCount_) / rate_;
     const double residual = hostTime - TimeOf(count - 1);
+    // Samples up to lastCount_ - 1 have been stamped with the mapping so far;
+    // the next one follows them.
+    const double stamped = TimeOf(lastCount_ - 1);
     if (std::fabs(residual) > step_) {
         Anchor(count, hostTime);
         return;
@@ -46,6 +53,8 @@ void SampleClock::Observe(int64_t count, double hostTime) {
         if (elapsed > 0) slope_ += kBeta * residual / std::max(elapsed, span);
         slope_ = std::clamp(slope_, -kMaxSlope, kMaxSlope);
     }
+    const double jump = TimeOf(lastCount_) - (stamped + 1.0 / rate_);
+    if (std::fabs(jump) > kMaxJump) offset_ -= jump - std::copysign(kMaxJump, jump);
     lastCount_ = count;
 }
 

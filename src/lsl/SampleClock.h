@@ -9,7 +9,8 @@ namespace ondrix::lsl {
 // it was sent. Each cycle reports how many samples it has read so far and the
 // host time it read them at; the mapping follows those points with an
 // alpha-beta filter of the offset (smoothing the cycle's jitter) and its
-// slope (the drift between the two clocks), anchoring afresh at the first
+// slope (the drift between the two clocks), each correction moving the
+// samples to come by at most 0.05 ms, and anchoring afresh at the first
 // point and after a step larger than `stepSeconds` (a pause, a clock jump).
 // Stamps never go backwards.
 //

@@ -82,10 +82,21 @@ TEST_P(SampleClockFollows, TheAcquisitionTimeAfterSettling) {
     int64_t count = 0;
     double worstRaw = 0.0;
     const double meanLatency = c.host.latency + c.host.jitter / 2;
+    double previous = 0.0;
     for (int cycle = 0; cycle < c.cycles; ++cycle) {
         count += kPerCycle;
         const double host = c.host.CycleTime(count, cycle);
         clock.Observe(count, host);
+        // However the cycles jitter, a receiver sees the samples a period
+        // apart within 0.05 ms, across the cycles too.
+        for (int64_t k = count - kPerCycle; k < count; ++k) {
+            const double stamp = clock.Stamp(k);
+            if (k > 0) {
+                ASSERT_NEAR(stamp - previous, 1.0 / kRate, 5e-5 + 1e-9)
+                    << c.name << " sample " << k;
+            }
+            previous = stamp;
+        }
         if (cycle >= c.cycles - 50) {
             const double expected = c.host.TrueTime(count - 1) + meanLatency;
             EXPECT_NEAR(clock.TimeOf(count - 1), expected, c.tolerance)

@@ -1,0 +1,196 @@
+// Cost and latency of the live stream at mode 16 (608 channels at 2048 Hz),
+// against the simulated amplifier paced in real time (a 50-ms cycle), with
+// 0, 1 and 4 subscribers (the reference LSL peer, one process each, so their
+// work is not counted). "outlet_core_percent" is the share of one core the
+// publisher and the outlets' io threads need beyond the acquisition cycle
+// (the process's CPU time minus the cycling thread's); "latency_p99_ms" is
+// the 99th percentile over all subscribers of the time from the end of the
+// cycle that took a chunk's newest sample to the chunk's arrival;
+// "lost_samples" counts samples a subscriber did not get.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bdf/BdfHeader.h"
+#include "engine/AcquisitionEngine.h"
+#include "engine/AmplifierDriver.h"
+#include "engine/ChannelList.h"
+#include "engine/HeadlessEngineHost.h"
+#include "engine/RecordingMessage.h"
+#include "lsl/LslClock.h"
+#include "lsl/LslPeer.h"
+#include "session/HardwarePanelModel.h"
+#include "session/LivePublisher.h"
+#include "settings/ProgramSettings.h"
+#include "support/SimLibrary.h"
+
+namespace ondrix {
+namespace {
+
+constexpr int kCyclesPerSecond = 20;
+constexpr int kSeconds = 10;
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Hands each batch to the publisher with its run count and the time now, as
+// the session's relay does.
+class Relay : public RecordingMailbox {
+  public:
+    bool Post(msg::NewBatch batch) override {
+        delivered += batch.count;
+        if (publisher != nullptr) publisher->Post(batch, delivered, lsl::LslClock());
+        return true;
+    }
+    LivePublisher* publisher = nullptr;
+    int64_t delivered = 0;
+};
+
+void StreamCost(benchmark::State& state, int subscribers) {
+    if (subscribers > 0) {
+        if (auto missing = test::LslPeer::Missing()) {
+            state.SkipWithError(missing->c_str());
+            return;
+        }
+    }
+    test::SimLibrary& sim = test::SimLibrary::Instance();
+    sim.Reset(true);
+    sim.Set("Mode", 16);
+    AmplifierDriver driver;
+    if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
+    driver.SetPollWait([&] { sim.step(64); });
+    HeadlessEngineHost host;
+    ProgramSettings settings;
+    AcquisitionEngine engine(settings);
+    Relay relay;
+    engine.SetDriver(&driver);
+    engine.SetHost(&host);
+    engine.SetRecordingMailbox(&relay);
+    engine.EnableManualTicks();
+    for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
+    HardwarePanelModel layout;
+    layout.SetMode(engine.StateSnapshot().speedMode.mode);
+    layout.PublishRates();
+    engine.SetOutputLayout(&layout);
+    for (int i = 0; i < 608; ++i) engine.ChannelStateMap()[i] = 255;
+    engine.SetChannelCounts(608, 0);
+
+    const int rate = ModeFromNumber(16).rate;
+    const std::string name = "OndrixBench" + std::to_string(::getpid());
+    LiveStreamConfig config;
+    config.name = name;
+    config.rate = rate;
+    {
+        std::lock_guard data(engine.DataLock());
+        for (int i = 0; i < engine.Channels().Count(); ++i) {
+            const AcqChannel& channel = engine.Channels()[i];
+            if (channel.id < 0) continue;
+            config.description.channels.push_back({channel.name, channel.id});
+            config.scales.push_back(DisplayScaleFor(BdfHeader::DataChannelRange()));
+        }
+    }
+    std::string error;
+    auto streams = LiveStreams::Open(config, error);
+    if (!streams) throw std::runtime_error(error);
+    LivePublisher publisher(std::move(streams), engine.DataLock());
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("ondrix-stream-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::unique_ptr<test::LslPeer>> peers;
+    for (int k = 0; k < subscribers; ++k) {
+        const std::string prefix = (dir / ("rx" + std::to_string(k))).string();
+        peers.push_back(std::make_unique<test::LslPeer>(
+            std::vector<std::string>{"receive", "--name", name, "--seconds",
+                                     std::to_string(kSeconds + 6), "--out", prefix, "--timeout",
+                                     "10"},
+            kSeconds + 30, dir / ("rx" + std::to_string(k) + ".txt")));
+    }
+    for (int i = 0; i < 3000 && publisher.Streams().Subscribers() < subscribers; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (publisher.Streams().Subscribers() < subscribers) {
+        state.SkipWithError("the subscribers did not come");
+        return;
+    }
+
+    engine.AllocateBuffers();
+    engine.StartRunning();
+    engine.Cycle();  // takes the bearings
+    relay.publisher = &publisher;
+
+    double outletCpu = 0;
+    for (auto _ : state) {
+        const double processStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double cycleStart = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        auto next = std::chrono::steady_clock::now();
+        for (int t = 0; t < kSeconds * kCyclesPerSecond; ++t) {
+            next += std::chrono::milliseconds(1000 / kCyclesPerSecond);
+            std::this_thread::sleep_until(next);
+            // Exactly `rate` samples a second, as the amplifier's clock gives.
+            sim.step((t + 1) * rate / kCyclesPerSecond - t * rate / kCyclesPerSecond);
+            engine.Cycle();
+        }
+        publisher.WaitUntilIdle();
+        const double process = Seconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        const double cycling = Seconds(CLOCK_THREAD_CPUTIME_ID) - cycleStart;
+        outletCpu += process - cycling;
+        state.SetIterationTime(kSeconds);
+    }
+    relay.publisher = nullptr;
+
+    std::vector<double> latencies;
+    int64_t lost = 0;
+    const int64_t published = publisher.Published();
+    for (int k = 0; k < subscribers; ++k) {
+        peers[static_cast<std::size_t>(k)]->Wait();
+        const std::string prefix = (dir / ("rx" + std::to_string(k))).string();
+        const auto times = test::ReadAll<double>(prefix + ".times");
+        const auto arrival = test::ReadAll<double>(prefix + ".arrival");
+        lost += published - static_cast<int64_t>(times.size());
+        // A chunk: the samples pulled at one arrival time; its newest sample
+        // was stamped with the end of the cycle that took it.
+        for (std::size_t i = 0; i < arrival.size() && i < times.size(); ++i) {
+            const bool chunkEnd = i + 1 == arrival.size() || arrival[i + 1] != arrival[i];
+            if (chunkEnd) latencies.push_back(arrival[i] - times[i]);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    const auto seconds = static_cast<double>(state.iterations()) * kSeconds;
+    state.counters["outlet_core_percent"] = 100.0 * outletCpu / seconds;
+    state.counters["lost_samples"] = static_cast<double>(lost);
+    if (!latencies.empty()) {
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1));
+        state.counters["latency_p99_ms"] = 1000.0 * latencies[at];
+    }
+}
+
+BENCHMARK_CAPTURE(StreamCost, mode16_no_subscriber, 0)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StreamCost, mode16_one_subscriber, 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StreamCost, mode16_four_subscribers, 4)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ondrix
