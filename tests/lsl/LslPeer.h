@@ -19,7 +19,8 @@ namespace ondrix::test {
 
 // The reference LSL peer run as a child process with the machine-scope
 // configuration, its standard output in a file. Every run is bounded by
-// timeout(1), so a hung peer ends by itself.
+// timeout(1), so a hung peer ends by itself. Its log goes beside the output
+// (OUTPUT.err), for the failure messages.
 class LslPeer {
   public:
     static std::optional<std::string> Missing() {
@@ -50,7 +51,8 @@ class LslPeer {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (output_.string() + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawnp(&pid_, "timeout", &actions, nullptr, args.data(), envp.data()) != 0) {
             pid_ = -1;
         }

@@ -14,6 +14,7 @@
 #include "lsl/LslPeer.h"
 #include "session/LiveStreams.h"
 #include "session/SessionRig.h"
+#include "support/FileText.h"
 #include "support/TempFolder.h"
 #include "tools/RecorderChecks.h"
 
@@ -134,6 +135,52 @@ TEST_F(LiveOutlet, SubscribersGetEverySampleAndTriggerChangeOfTheRun) {
     RecordedFile recorded(path);
     ASSERT_TRUE(recorded.Ok()) << recorded.Opened().message;
     ASSERT_GE(recorded.Records(), 2);
+}
+
+// Go, stop, Go: the outlet goes and comes back with a new uid and the same
+// source id, and a subscriber of the first run recovers into the second and
+// gets all of it; a subscriber that leaves and one that comes later get what
+// was published while they were there.
+TEST_F(LiveOutlet, SubscribersRecoverAcrossStopAndGo) {
+    TempFolder folder;
+    SessionRig rig;
+    rig.settings.LslOutlet = 1;
+    rig.settings.LslName = name_ + "Restart";
+    AcquisitionSession& session = rig.Open();
+    session.StartRecordingThread();
+    rig.Settle();
+    constexpr double kRate = 2048;
+    double clock = lsl::LslClock();
+
+    LslPeer staying({"receive", "--name", rig.settings.LslName, "--seconds", "7", "--out",
+                     folder / "staying", "--timeout", "10"},
+                    40, folder / "staying.txt");
+    std::vector<int64_t> published;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(session.Go(), AcquisitionSession::GoResult::Started);
+        // The first run's subscriber finds the second run's outlet by itself.
+        ASSERT_TRUE(PollUntil([&] { return session.Streams().subscribers >= 1; })) << run;
+        rig.sessionStart = rig.sim.Frame();
+        session.RunCycle();
+        for (int j = 0; j < 4; ++j) {
+            clock += kCycle / kRate;
+            rig.streamTime = clock;
+            rig.Cycle(kCycle);
+        }
+        session.WaitUntilPublished();
+        published.push_back(session.Streams().published);
+        // The subscriber ends while the second run's outlet is there.
+        if (run == 1) {
+            ASSERT_EQ(staying.Wait(), 0)
+                << staying.Output() << ReadText(folder / "staying.txt.err");
+        }
+        session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
+        EXPECT_FALSE(session.Streams().publishing);
+    }
+    ASSERT_EQ(staying.Wait(), 0) << staying.Output() << ReadText(folder / "staying.txt.err");
+    const auto values = ReadAll<float>(folder / "staying.values");
+    EXPECT_EQ(static_cast<int64_t>(values.size()),
+              (published[0] + published[1]) * static_cast<int64_t>(kCells.size()));
 }
 
 // Off (the default), Go opens no stream.
