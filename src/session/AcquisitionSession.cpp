@@ -147,6 +147,11 @@ struct AcquisitionSession::Parts {
     // The live streams of the current run and the marker streams followed;
     // the session's thread only.
     std::unique_ptr<LivePublisher> live;
+    struct LastRun {
+        std::string name;
+        int64_t published = 0;
+        uint64_t dropped = 0;
+    } lastRun;
     std::string liveError;
     std::unique_ptr<MarkerFollower> follower;
     std::string markerQuery;
@@ -312,6 +317,12 @@ void AcquisitionSession::StartRun() {
 
 void AcquisitionSession::EndRun() {
     parts_->relay.EndLive();
+    if (parts_->live) {
+        // What the run's streams did, kept for a look after it.
+        parts_->live->WaitUntilIdle();
+        parts_->lastRun = {parts_->live->Streams().SignalInfo().name, parts_->live->Published(),
+                           parts_->live->Streams().Dropped()};
+    }
     parts_->live.reset();
     parts_->runClock.End();
 }
@@ -331,7 +342,12 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
         state.markersWritten = markers.written;
     }
     const LivePublisher* live = parts_->live.get();
-    if (live == nullptr) return state;
+    if (live == nullptr) {
+        state.name = parts_->lastRun.name;
+        state.published = parts_->lastRun.published;
+        state.dropped = parts_->lastRun.dropped;
+        return state;
+    }
     state.publishing = true;
     state.name = live->Streams().SignalInfo().name;
     state.subscribers = live->Streams().Subscribers();

@@ -65,7 +65,8 @@ class AcquisitionSession {
         std::function<double()> streamClock;
     };
 
-    // What the live streams of the current run are doing.
+    // What the live streams of the current run are doing; between runs,
+    // what the last run's did (name, published, dropped).
     struct LiveStreamState {
         bool publishing = false;
         std::string name;       // the signal stream's

@@ -147,10 +147,10 @@ HeadlessRecorder::HeadlessRecorder(const RecorderOptions& options, RecorderSetup
     : options_(options), setup_(setup), out_(out), err_(err) {}
 
 void HeadlessRecorder::ReportStreams(const AcquisitionSession::LiveStreamState& streams) {
-    if (streams.publishing) {
-        std::fprintf(out_, "live stream %s: %lld samples published, %d subscribers, %llu lost\n",
+    if (!streams.name.empty()) {
+        std::fprintf(out_, "live stream %s: %lld samples published, %llu lost by subscribers\n",
                      streams.name.c_str(), static_cast<long long>(streams.published),
-                     streams.subscribers, static_cast<unsigned long long>(streams.dropped));
+                     static_cast<unsigned long long>(streams.dropped));
     }
     if (!streams.markerQuery.empty()) {
         std::fprintf(out_, "markers from %s: %lld received, %lld written to the file%s%s\n",
@@ -276,7 +276,6 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         std::this_thread::sleep_for(kLoopPause);
         progress();
     }
-    ReportStreams(s.session.Streams());
     if (!failed) {
         // As Go does while running: the record in progress completes first.
         s.session.Stop([&](std::chrono::milliseconds delay) {
@@ -288,6 +287,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         });
         failed = s.enginePrompt.Count() != shownBefore;
     }
+    ReportStreams(s.session.Streams());
     // Records the disk has not taken yet are written before the file closes.
     s.session.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
         std::fprintf(out_, "writing %lld records still queued\n", static_cast<long long>(queued));

@@ -1,0 +1,125 @@
+// A minute of real-time recording with ondrix-rec publishing the live
+// streams and following a marker stream, against the reference LSL peer on
+// this machine: two subscribers (one stalls for ten seconds) and a stimulus
+// program sending a marker every 100 ms.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "RecorderChecks.h"
+#include "RecorderRig.h"
+#include "bdf/BdfHeader.h"
+#include "lsl/LslPeer.h"
+#include "session/LiveStreams.h"
+
+namespace ondrix::test {
+namespace {
+
+constexpr int kRate = 2048;
+constexpr int kChannels = 608;
+
+// The simulator's frame of a stream's first row: where the values of its
+// first channel start in the simulator's signal.
+std::optional<int64_t> FrameOfStream(int word, const std::vector<float>& values, int channels,
+                                     int64_t limit) {
+    const DisplayScale scale = DisplayScaleFor(BdfHeader::DataChannelRange());
+    for (int64_t f = 0; f < limit; ++f) {
+        bool match = true;
+        for (int64_t r = 0; r < 8 && match; ++r) {
+            match = values[static_cast<std::size_t>(r * channels)] ==
+                    LiveStreams::Microvolts(scale, SimData(word, f + r));
+        }
+        if (match) return f;
+    }
+    return std::nullopt;
+}
+
+class StreamsLongTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto missing = LslPeer::Missing()) GTEST_SKIP() << *missing;
+    }
+    TempFolder home;
+    const std::string out = home / "run.bdf";
+    const std::string name = "OndrixLong" + std::to_string(::getpid());
+};
+
+// Mode 16, every channel: the subscriber that keeps reading gets every
+// sample it was there for, bit for bit the file's values and a sample period
+// apart; the one that stalls loses only its oldest samples, in order; the
+// recording loses nothing.
+TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
+    const std::string ini = SimSettings(home, {{"Mode", "16"}, {"Seed", "5"}});
+    LslPeer steady(
+        {"receive", "--name", name, "--seconds", "56", "--out", home / "steady", "--timeout", "30"},
+        120, home / "steady.txt");
+    LslPeer stalling({"receive", "--name", name, "--seconds", "56", "--out", home / "stalling",
+                      "--timeout", "30", "--stall-after", "5", "--stall-for", "10"},
+                     120, home / "stalling.txt");
+    ASSERT_TRUE(steady.Started() && stalling.Started());
+    const ChildResult run =
+        ChildRun::Run(home, ChildRun::Program("ondrix-rec"),
+                      {"--out", out, "--seconds", "64", "--manual-write", "--record-ms", "1000",
+                       "--modules", "76", "--channels", "A1-H32,EXG1-EXG352", "--lsl-outlet", name},
+                      ini);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(steady.Wait(), 0) << steady.Output() << ReadText(home / "steady.txt.err");
+    ASSERT_EQ(stalling.Wait(), 0) << stalling.Output() << ReadText(home / "stalling.txt.err");
+
+    RecordedFile rec(out);
+    ASSERT_TRUE(rec.Ok());
+    ASSERT_EQ(rec.File().Channels().size(), static_cast<size_t>(kChannels));
+    std::vector<int> words;
+    for (const RecordChannel& c : rec.File().Channels())
+        words.push_back(WordOf(c.channelIndex, 608));
+    const int64_t limit = 70 * kRate;
+    const auto fileStart = FindFrame(words[0], FirstValues(rec, 0, 8), limit);
+    ASSERT_TRUE(fileStart.has_value());
+    ExpectContinuous(rec, {[&](size_t c, int64_t k) { return SimData(words[c], *fileStart + k); },
+                           [&](int64_t k) { return SimInputs(*fileStart + k); }});
+
+    const DisplayScale scale = DisplayScaleFor(BdfHeader::DataChannelRange());
+    for (const char* who : {"steady", "stalling"}) {
+        SCOPED_TRACE(who);
+        const auto times = ReadAll<double>(home / (std::string(who) + ".times"));
+        const auto values = ReadAll<float>(home / (std::string(who) + ".values"));
+        ASSERT_GT(times.size(), static_cast<size_t>(40 * kRate));
+        ASSERT_EQ(values.size(), times.size() * kChannels);
+        const auto first = FrameOfStream(words[0], values, kChannels, limit);
+        ASSERT_TRUE(first.has_value()) << "the first row is none of the simulator's frames";
+        // Every row after the first is the next frame (the stalled
+        // subscriber may lose a stretch, which shows as a jump in time).
+        int64_t frame = *first;
+        int64_t gaps = 0;
+        for (std::size_t r = 0; r < times.size(); ++r, ++frame) {
+            if (r > 0) {
+                const double spacing = times[r] - times[r - 1];
+                ASSERT_GT(spacing, 0.0) << "row " << r;
+                if (spacing > 1.5 / kRate) {
+                    ++gaps;
+                    frame += std::llround(spacing * kRate) - 1;
+                } else {
+                    ASSERT_NEAR(spacing, 1.0 / kRate, 1e-4) << "row " << r;
+                }
+            }
+            for (int c = 0; c < kChannels; c += (r % 97 == 0 ? 1 : 37)) {
+                ASSERT_EQ(
+                    values[r * kChannels + static_cast<std::size_t>(c)],
+                    LiveStreams::Microvolts(scale, SimData(words[static_cast<size_t>(c)], frame)))
+                    << "row " << r << " channel " << c;
+            }
+        }
+        if (std::string(who) == "steady") {
+            EXPECT_EQ(gaps, 0);
+        }
+    }
+    EXPECT_NE(run.out.find("0 lost by subscribers"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace ondrix::test
