@@ -190,7 +190,8 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
 
     if (deliver && frames > 0) {
         if (recordingMailbox_ != nullptr) recordingMailbox_->Post(msg::NewBatch{count, &channels_});
-        const TraceMessage data = msg::NewData{count, &channels_};
+        const TraceMessage data = msg::NewData{count, &channels_, state_.runSamples};
+        state_.runSamples += count;
         std::lock_guard lock(viewListLock_);
         for (ViewSubscriber* view : views_) {
             if (view->ShowsLiveSignal() && view->TraceWindowOpen()) view->PostTrace(data);
@@ -389,6 +390,7 @@ const std::array<uint8_t, kChannelPositions>& AcquisitionEngine::UpdateShownStat
 void AcquisitionEngine::StartRunning() {
     ScopedLock lock(cycleLock_);
     state_.firstSampleTime = 0;
+    state_.runSamples = 0;
     state_.running = true;
 }
 

@@ -28,6 +28,7 @@ struct AcquisitionState {
     int32_t shownFlags = 0xFFFFFF;
     std::atomic<bool> running{false};
     int64_t firstSampleTime = 0;  // local file time of the first delivered sample
+    int64_t runSamples = 0;       // data samples delivered since the run started
     std::atomic<bool> dataSeen{false};
     // Per frame word: the batch's offset sum, then its level 1 ... 5.
     std::array<int32_t, kMaxSlots> offsetSum{};

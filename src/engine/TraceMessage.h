@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 #include "platform/Mailbox.h"
@@ -24,6 +25,14 @@ struct Relayout {};
 struct NewData {
     int32_t count = 0;
     const ChannelList* channels = nullptr;
+    int64_t first = 0;  // the run's sample the first new value is
+};
+
+// A marker from outside at the run's data sample `sample`, with its text:
+// the live view marks it where it draws that sample.
+struct Marker {
+    int64_t sample = 0;
+    std::string text;
 };
 
 // The window's caption shows it active or not; tellFrame: the frame learns
@@ -80,7 +89,7 @@ struct Test {};
 using TraceMessage =
     std::variant<msg::Relayout, msg::NewData, msg::Caption, msg::Rate, msg::DisplayFilterChanged,
                  msg::RefreshPeriod, msg::Zero, msg::Scroll, msg::StopRefresh, msg::ViewSize,
-                 msg::SnapSetup, msg::Test>;
+                 msg::SnapSetup, msg::Test, msg::Marker>;
 using TraceMailbox = Mailbox<TraceMessage>;
 
 }  // namespace ondrix

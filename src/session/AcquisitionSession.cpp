@@ -12,6 +12,7 @@
 #include "engine/ChannelList.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
+#include "engine/ViewSubscriber.h"
 #include "lsl/LslClock.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
@@ -378,9 +379,14 @@ void AcquisitionSession::ApplyStreamSettings() {
 }
 
 bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::string& text) {
+    if (!sample) return false;
+    {
+        std::lock_guard views(parts_->engine.ViewListLock());
+        for (ViewSubscriber* view : parts_->engine.Views()) {
+            if (view->ShowsLiveSignal()) view->PostTrace(msg::Marker{*sample, text});
+        }
+    }
     // Joined with the recording file's annotations next.
-    (void)sample;
-    (void)text;
     return false;
 }
 

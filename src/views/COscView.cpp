@@ -85,6 +85,10 @@ void COscView::Handle(const TraceMessage& message) {
                    // A live view has no records to set up and nothing to test.
                    [](const msg::SnapSetup&) {},
                    [](const msg::Test&) {},
+                   [this](const msg::Marker& m) {
+                       std::lock_guard lock(screen_->viewLock);
+                       screen_->renderer.AddMarker(m.sample, m.text);
+                   },
                },
                message);
     Notify();
@@ -134,7 +138,7 @@ void COscView::OnNewData(const msg::NewData& block) {
         TraceRenderer& r = screen_->renderer;
         r.SetColors(state_->Colors());
         if (reset) r.RequestReset();
-        startTimer = r.DrawBlock(deriver_, params, filter_.HighPass().Active());
+        startTimer = r.DrawBlock(deriver_, params, filter_.HighPass().Active(), block.first);
     }
     if (startTimer && !timer_->isActive()) StartTimer();
 }

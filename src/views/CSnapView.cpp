@@ -52,6 +52,8 @@ void CSnapView::Handle(const TraceMessage& message) {
                    [](const msg::Scroll&) {},
                    [](const msg::StopRefresh&) {},
                    [](const msg::Test&) {},
+                   // The snapshot header lists the record's markers itself.
+                   [](const msg::Marker&) {},
                },
                message);
     Notify();

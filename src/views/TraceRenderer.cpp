@@ -103,9 +103,40 @@ void TraceRenderer::NextWritePage() {
     sinceMark_ = rate_;
 }
 
+void TraceRenderer::AddMarker(int64_t sample, std::string text) {
+    if (markers_.size() >= kMaxMarkers) markers_.pop_front();
+    markers_.push_back({sample, std::move(text)});
+}
+
+void TraceRenderer::DrawMarkers(QImage& image, const Stretch& s, int64_t perScreen) {
+    // Block index i holds the run's sample blockFirst_ - 1 + i.
+    const int64_t from = blockFirst_ - 1 + s.dataStart;
+    const int64_t to = from + s.dataCount;
+    QPainter painter;
+    for (auto it = markers_.begin(); it != markers_.end();) {
+        if (it->sample >= to) {
+            ++it;
+            continue;
+        }
+        const int64_t j = std::max<int64_t>(it->sample - from, 0);
+        const int x =
+            std::clamp(static_cast<int>((pos_ + j) * plotWidth_ / perScreen), 0, plotWidth_);
+        if (!painter.isActive()) {
+            painter.begin(&image);
+            painter.setFont(TraceTextFont());
+            painter.setPen(QPen(ToColor(kMarker), 0));
+        }
+        const int top = height_ - TriggerStrip::kHeight;
+        painter.drawLine(x, top - 4, x, height_);
+        painter.drawText(x + 3, top - 6, QString::fromStdString(it->text.substr(0, 40)));
+        it = markers_.erase(it);
+    }
+}
+
 bool TraceRenderer::DrawBlock(const TraceDeriver& block, const DrawParams& params,
-                              bool highPassActive) {
+                              bool highPassActive, int64_t runFirst) {
     if (plotWidth_ <= 0 || height_ <= 0) return false;
+    blockFirst_ = runFirst;
     bool startTimer = true;
     if (ring_.Empty() || ring_.Write().Released()) {
         ring_.Start(plotWidth_ + 1, height_, ToRgb(colors_.background));
@@ -246,6 +277,7 @@ void TraceRenderer::DrawStretch(const TraceDeriver& block, const Stretch& s,
         p.colors = &colors_.trigColors;
         TriggerStrip::Draw(image, block.Status() + s.statusStart, s.statusCount, p);
     }
+    if (params.showTrigger && !markers_.empty()) DrawMarkers(image, s, perScreen);
 
     // The last value's column takes more lines from the next block.
     page.drawnTo = std::max(page.drawnTo, std::clamp(x(k - 1), 0, lastColumn) - 1);

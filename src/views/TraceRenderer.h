@@ -4,6 +4,8 @@
 #include <QRect>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "views/PageRing.h"
@@ -53,12 +55,25 @@ class TraceRenderer {
     void RequestReset() { resetRequest_ = true; }
 
     // One derived block. True when the refresh timer should run (from the
-    // second block of a ring on).
-    bool DrawBlock(const TraceDeriver& block, const DrawParams& params, bool highPassActive);
+    // second block of a ring on). `runFirst` is the run's sample of the
+    // block's first new value (the value before it repeats the last block's).
+    bool DrawBlock(const TraceDeriver& block, const DrawParams& params, bool highPassActive,
+                   int64_t runFirst = 0);
+    // A marker from outside at the run's sample `sample`: a labelled tick
+    // over the trigger strip where that sample is drawn, or where drawing
+    // goes on when it was drawn already. At most kMaxMarkers wait.
+    void AddMarker(int64_t sample, std::string text);
+    static constexpr std::size_t kMaxMarkers = 256;
+    // The markers' colour: amber, apart from the traces and the inputs.
+    static constexpr uint32_t kMarker = 0x0000C0FF;
     // The clock in ms (never 0 while running).
     Refreshed Refresh(int64_t nowMs);
-    // Acquisition stopped: the pages being drawn give up their images.
-    void ReleasePages() { ring_.ReleaseWriteAndNext(); }
+    // Acquisition stopped: the pages being drawn give up their images, and
+    // markers still waiting for their sample go.
+    void ReleasePages() {
+        ring_.ReleaseWriteAndNext();
+        markers_.clear();
+    }
 
     // What the window shows, and the part changed since the last call. The
     // image follows later drawing: read it under the view lock, copy() to keep.
@@ -96,6 +111,7 @@ class TraceRenderer {
                      bool highPassActive);
     void WriteLabels(int band);
     void ClearLabels();
+    void DrawMarkers(QImage& image, const Stretch& s, int64_t perScreen);
     struct Segment {
         PageBitmap* page;
         int from;
@@ -142,6 +158,13 @@ class TraceRenderer {
     PageRing ring_;
     PointReducer reducer_;
     std::vector<Segment> segments_;
+
+    struct Marker {
+        int64_t sample;
+        std::string text;
+    };
+    std::deque<Marker> markers_;
+    int64_t blockFirst_ = 0;
 
     int64_t pos_ = 0;
     int64_t statusPos_ = 0;

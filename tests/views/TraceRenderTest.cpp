@@ -63,14 +63,14 @@ class RenderFixture : public testing::Test {
 
     // One block: values[c] = previous value then the new ones of channel c.
     bool Draw(FakeChannels& channels, const std::vector<std::vector<int32_t>>& values,
-              std::vector<int32_t> status = {}) {
+              std::vector<int32_t> status = {}, int64_t runFirst = 0) {
         const int n = static_cast<int>(values.front().size()) - 1;
         if (status.empty()) status.assign(values.front().size(), 0);
         const auto& list = channels.Block(values, status);
         deriver_.Read(list.data(), static_cast<int>(list.size()), n, layout_);
         if (filter_.ResetPending()) renderer_.RequestReset();
         deriver_.Finish(layout_, filter_);
-        return renderer_.DrawBlock(deriver_, params_, filter_.HighPass().Active());
+        return renderer_.DrawBlock(deriver_, params_, filter_.HighPass().Active(), runFirst);
     }
 
     // Rows of the page where trace colour d shows, within the plot above the strip.
@@ -598,6 +598,39 @@ TEST_F(RenderFixture, StopReleasesThePagesAndTheNextBlockStartsAgain) {
     EXPECT_TRUE(renderer_.Ring().Empty());
     EXPECT_FALSE(Draw(channels, {std::vector<int32_t>(21, 0)}));
     EXPECT_EQ(renderer_.Ring().Count(), 1);
+}
+
+// A marker is a tick through the trigger strip where its sample is drawn;
+// one whose sample was drawn before it came is ticked where drawing goes on;
+// one still ahead waits; a stop lets the waiting ones go.
+TEST_F(RenderFixture, MarkersAreTickedWhereTheirSamplesAreDrawn) {
+    Start(Layout({0}), 100, 1);  // one sample per column
+    FakeChannels channels({0}, 100, 100);
+    const auto ticks = [&] {
+        std::vector<int> columns;
+        const QImage& page = renderer_.Ring().Write().image;
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixel(x, page.height() - 1) == ToRgb(TraceRenderer::kMarker)) {
+                columns.push_back(x);
+            }
+        }
+        return columns;
+    };
+    const std::vector<int32_t> block(21, 0);  // the value before, then 20 new ones
+
+    renderer_.AddMarker(10, "stimulus 1");
+    renderer_.AddMarker(30, "ahead");
+    Draw(channels, {block}, {}, 0);  // samples 0 ... 19 at columns 1 ... 20
+    EXPECT_EQ(ticks(), (std::vector<int>{11}));
+
+    renderer_.AddMarker(5, "late");
+    Draw(channels, {block}, {}, 20);  // samples 20 ... 39 at columns 21 ... 40
+    EXPECT_EQ(ticks(), (std::vector<int>{11, 20, 31}));
+
+    renderer_.AddMarker(60, "never drawn");
+    renderer_.ReleasePages();
+    Draw(channels, {std::vector<int32_t>(61, 0)}, {}, 0);
+    EXPECT_TRUE(ticks().empty());
 }
 
 TEST_F(RenderFixture, WithoutTracesOnlyBackgroundMarksAndTriggerStrip) {
