@@ -72,6 +72,13 @@ class AcquisitionSession {
         uint64_t dropped = 0;   // samples and markers slow subscribers lost
         int64_t published = 0;  // samples published in this run
         std::string error;      // why they did not open at the last Go
+        // The marker streams followed (the LslMarkers setting).
+        std::string markerQuery;        // empty: none followed
+        bool markersConnected = false;  // a stream answering the query is followed
+        std::string markerStream;       // the followed stream's name
+        int64_t markersReceived = 0;
+        int64_t markersWritten = 0;  // into the open file, as annotations
+        std::string markerError;     // why none can be followed
     };
 
     // What Finish() leaves behind.
