@@ -152,7 +152,10 @@ void CMainFrame::Create() {
     });
     idle->start(kIdleRefreshMs);
     auto* recordingPane = new QTimer(this);
-    connect(recordingPane, &QTimer::timeout, this, [this] { ShowRecording(); });
+    connect(recordingPane, &QTimer::timeout, this, [this] {
+        ShowRecording();
+        ShowStreams();
+    });
     recordingPane->start(kRecordingPaneRefreshMs);
     UpdateTitle();
     UpdateCommandStates();
@@ -337,6 +340,7 @@ bool CMainFrame::RunCommand(int id) {
     (this->*command->handler)();
     UpdateCommandStates();
     ShowRecording();
+    ShowStreams();
     return true;
 }
 
@@ -374,6 +378,11 @@ void CMainFrame::ShowRecording() {
         parts_.prompt.Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption,
                            PromptIcon::Warning);
     }
+}
+
+void CMainFrame::ShowStreams() {
+    if (statusPanes_ == nullptr) return;
+    statusPanes_->ShowStreams(session_.Streams(), session_.Engine().running);
 }
 
 void CMainFrame::OnShowRecordingFolder() {
