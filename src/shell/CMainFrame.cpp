@@ -152,14 +152,23 @@ void CMainFrame::Create() {
     });
     idle->start(kIdleRefreshMs);
     auto* recordingPane = new QTimer(this);
-    connect(recordingPane, &QTimer::timeout, this, [this] { ShowRecording(); });
+    connect(recordingPane, &QTimer::timeout, this, [this] {
+        ShowRecording();
+        ShowStreams();
+    });
     recordingPane->start(kRecordingPaneRefreshMs);
     UpdateTitle();
     UpdateCommandStates();
     created_ = true;
-    // Once the window is up.
+    // Once the window is up: what the load changed, then the marker streams
+    // the settings name (a query they refuse is said in a box of its own).
     QMetaObject::invokeMethod(
-        this, [this] { config_.ShowLoadNotices(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            config_.ShowLoadNotices();
+            session_.ApplyStreamSettings();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- layout ---------------------------------------------------------------
@@ -337,6 +346,7 @@ bool CMainFrame::RunCommand(int id) {
     (this->*command->handler)();
     UpdateCommandStates();
     ShowRecording();
+    ShowStreams();
     return true;
 }
 
@@ -374,6 +384,11 @@ void CMainFrame::ShowRecording() {
         parts_.prompt.Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption,
                            PromptIcon::Warning);
     }
+}
+
+void CMainFrame::ShowStreams() {
+    if (statusPanes_ == nullptr) return;
+    statusPanes_->ShowStreams(session_.Streams(), session_.Engine().running);
 }
 
 void CMainFrame::OnShowRecordingFolder() {

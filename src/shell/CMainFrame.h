@@ -109,6 +109,9 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // The recording pane from the file, the run and the disk's free space;
     // done after each record written, each command and once a second.
     void ShowRecording();
+    // The live streams' panes from the session; after each command and once
+    // a second.
+    void ShowStreams();
 
     // File Open with the path chosen (see FileCommands::OpenFile).
     bool OpenFile(const std::string& path);

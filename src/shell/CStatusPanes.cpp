@@ -23,6 +23,29 @@ QLabel* MakePane(QStatusBar& bar, const char* text, const char* widthText) {
     return label;
 }
 
+// A pane on the right, hidden until it has something to tell.
+QLabel* MakeSidePane(QStatusBar& bar, const char* name) {
+    auto* label = new QLabel(&bar);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(4, 1, 4, 1);
+    bar.addPermanentWidget(label);
+    label->hide();
+    return label;
+}
+
+void ShowPane(QLabel& pane, const QString& text, const QString& tip) {
+    if (text.isEmpty()) {
+        pane.hide();
+        pane.clear();
+        pane.setToolTip({});
+        return;
+    }
+    pane.setText(text);
+    pane.setToolTip(tip.isEmpty() ? QString() : Qt::convertFromPlainText(tip));
+    pane.show();
+}
+
 }  // namespace
 
 CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
@@ -39,12 +62,9 @@ CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
     bar.addWidget(bat_);
     bar.addWidget(cms_);
     bar.addWidget(message_, 1);
-    recording_ = new QLabel(&bar);
-    recording_->setObjectName("recordingPane");
-    recording_->setTextFormat(Qt::PlainText);
-    recording_->setContentsMargins(4, 1, 4, 1);
-    bar.addPermanentWidget(recording_);
-    recording_->hide();
+    streams_ = MakeSidePane(bar, "streamsPane");
+    markers_ = MakeSidePane(bar, "markersPane");
+    recording_ = MakeSidePane(bar, "recordingPane");
     bar.setSizeGripEnabled(true);
 }
 
@@ -93,6 +113,50 @@ bool CStatusPanes::ShowRecording(const RecordingProgress& progress) {
 QString CStatusPanes::WritingText(int64_t records) {
     return records == 1 ? QString(ShellTexts::kWritingOneRecord)
                         : QString(ShellTexts::kWritingRecords).arg(records);
+}
+
+CStatusPanes::StreamTexts CStatusPanes::StreamPaneTexts(
+    const AcquisitionSession::LiveStreamState& state, bool running) {
+    StreamTexts texts;
+    if (state.publishing) {
+        texts.streams = state.subscribers == 1
+                            ? QString(ShellTexts::kStreamOneSubscriber)
+                            : QString(ShellTexts::kStreamSubscribers).arg(state.subscribers);
+        if (state.dropped > 0) {
+            texts.streams += QString(ShellTexts::kStreamLost).arg(state.dropped);
+        }
+        texts.streamsTip = QString(ShellTexts::kStreamTip)
+                               .arg(QString::fromStdString(state.name))
+                               .arg(state.published);
+    } else if (running && !state.error.empty()) {
+        texts.streams = ShellTexts::kStreamNotOpen;
+        texts.streamsTip = QString::fromStdString(state.error);
+    }
+
+    if (state.markerQuery.empty()) return texts;
+    const QString query = QString::fromStdString(state.markerQuery);
+    if (!state.markerError.empty()) {
+        texts.markers = ShellTexts::kMarkersNotFollowed;
+        texts.markersTip = QString::fromStdString(state.markerError);
+    } else if (state.markersConnected || state.markersReceived > 0) {
+        texts.markers =
+            QString(ShellTexts::kMarkersCount).arg(state.markersReceived).arg(state.markersWritten);
+    } else {
+        texts.markers = ShellTexts::kMarkersSearching;
+    }
+    if (state.markerError.empty()) {
+        texts.markersTip = state.markersConnected
+                               ? QString(ShellTexts::kMarkersFromTip)
+                                     .arg(QString::fromStdString(state.markerStream), query)
+                               : QString(ShellTexts::kMarkersSearchTip).arg(query);
+    }
+    return texts;
+}
+
+void CStatusPanes::ShowStreams(const AcquisitionSession::LiveStreamState& state, bool running) {
+    const StreamTexts texts = StreamPaneTexts(state, running);
+    ShowPane(*streams_, texts.streams, texts.streamsTip);
+    ShowPane(*markers_, texts.markers, texts.markersTip);
 }
 
 void CStatusPanes::PaintFlags() {

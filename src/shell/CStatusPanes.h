@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "recording/LowSpaceWarning.h"
+#include "session/AcquisitionSession.h"
 
 class QLabel;
 class QStatusBar;
@@ -12,7 +13,8 @@ class QStatusBar;
 namespace ondrix {
 
 // The status bar's power, BAT and CMS panes, followed by the message pane,
-// and on the right the recording pane while a file is open.
+// and on the right the live streams' panes while they are on and the
+// recording pane while a file is open. Window thread only.
 class CStatusPanes : public QObject {
     Q_OBJECT
 
@@ -32,11 +34,24 @@ class CStatusPanes : public QObject {
     // "Writing N records to the disk…".
     static QString WritingText(int64_t records);
 
+    // The live streams: the signal stream's subscribers while it is
+    // published (or why it is not, while running), and the markers of the
+    // followed stream while a query is set. Empty text: the pane is hidden.
+    struct StreamTexts {
+        QString streams, streamsTip;
+        QString markers, markersTip;
+    };
+    static StreamTexts StreamPaneTexts(const AcquisitionSession::LiveStreamState& state,
+                                       bool running);
+    void ShowStreams(const AcquisitionSession::LiveStreamState& state, bool running);
+
     QLabel& Power() { return *power_; }
     QLabel& Bat() { return *bat_; }
     QLabel& Cms() { return *cms_; }
     QLabel& MessagePane() { return *message_; }
     QLabel& RecordingPane() { return *recording_; }
+    QLabel& StreamsPane() { return *streams_; }
+    QLabel& MarkersPane() { return *markers_; }
 
   private:
     void PaintFlags();
@@ -46,6 +61,8 @@ class CStatusPanes : public QObject {
     QLabel* cms_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* recording_ = nullptr;
+    QLabel* streams_ = nullptr;
+    QLabel* markers_ = nullptr;
     LowSpaceWarning lowSpace_;
     QString messageBefore_;
     bool showingQueued_ = false;

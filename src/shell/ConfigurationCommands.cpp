@@ -16,6 +16,7 @@
 #include "shell/OffsetsPage.h"
 #include "shell/SettingsTexts.h"
 #include "shell/ShellTexts.h"
+#include "shell/StreamingPage.h"
 #include "shell/TriggerViewPage.h"
 #include "shell/ViewArea.h"
 #include "widgets/ChannelGrid.h"
@@ -56,18 +57,25 @@ std::vector<SettingsSheet::PageFactory> ConfigurationCommands::SettingsPages() {
     return {
         {SettingsTexts::kGeneralCaption,
          [this] {
-             UserPrompt& prompt =
-                 sheetDialogs_.prompt != nullptr ? *sheetDialogs_.prompt : asking_.prompt;
              NewFileDialogs& browse =
                  sheetDialogs_.files != nullptr ? *sheetDialogs_.files : asking_.files;
-             return new GeneralPage(settings_, prompt, browse,
+             return new GeneralPage(settings_, SheetPrompt(), browse,
                                     [this] { return SaveSettingsNow(); });
          }},
         {SettingsTexts::kAcquisitionCaption, [this] { return new AcquisitionPage(settings_); }},
         {ColorPageTexts::kColorsCaption, [this] { return ColorPage<ColorsPage>(); }},
         {ColorPageTexts::kTriggerViewCaption, [this] { return ColorPage<TriggerViewPage>(); }},
         {ColorPageTexts::kOffsetsCaption, [this] { return ColorPage<OffsetsPage>(); }},
+        {SettingsTexts::kStreamingCaption,
+         [this] {
+             return new StreamingPage(settings_, SheetPrompt(),
+                                      [this] { session_.ApplyStreamSettings(); });
+         }},
     };
+}
+
+UserPrompt& ConfigurationCommands::SheetPrompt() {
+    return sheetDialogs_.prompt != nullptr ? *sheetDialogs_.prompt : asking_.prompt;
 }
 
 // A page of colours: what it applies reaches every view and grid at once.

@@ -87,6 +87,8 @@ class ConfigurationCommands {
   private:
     // The sheet's pages in tab order; a page is added here.
     std::vector<SettingsSheet::PageFactory> SettingsPages();
+    // What the pages ask through: over the sheet when it has its own.
+    UserPrompt& SheetPrompt();
     template <typename Page>
     SettingsPage* ColorPage();
     void ReinitHardwarePanel();

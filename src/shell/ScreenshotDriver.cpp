@@ -115,6 +115,11 @@ void ScheduleScreenshot(CMainFrame& frame, const ScreenshotScript& script) {
                 std::printf("recording: %s\n",
                             qPrintable(frame.StatusPanes().RecordingPane().text()));
             }
+            // The live streams' panes, while they tell something.
+            for (const QLabel* pane :
+                 {&frame.StatusPanes().StreamsPane(), &frame.StatusPanes().MarkersPane()}) {
+                if (!pane->isHidden()) std::printf("streams: %s\n", qPrintable(pane->text()));
+            }
             std::fflush(stdout);
             if (go && *wentAt >= 0) {
                 frame.RunCommand(kCmdGo);  // stop, so it may close

@@ -2,8 +2,8 @@
 
 namespace ondrix {
 
-// Operator-visible texts of the settings sheet and its General and
-// acquisition pages, exactly as the operator reads them.
+// Operator-visible texts of the settings sheet and its General, acquisition
+// and Streaming pages, exactly as the operator reads them.
 struct SettingsTexts {
     static constexpr const char* kSheetCaption = "Ondrix Options";
 
@@ -56,6 +56,33 @@ struct SettingsTexts {
     static constexpr const char* kKeysGroup = "Keys";
     static constexpr const char* kStartKey = "Start key";
     static constexpr const char* kStopKey = "Stop key";
+
+    // Streaming page.
+    static constexpr const char* kStreamingCaption = "Streaming";
+    static constexpr const char* kOutletGroup = "Signal stream";
+    static constexpr const char* kPublish = "Publish the signal as a network stream";
+    static constexpr const char* kStreamName = "Stream name:";
+    static constexpr const char* kStreamScope = "Scope:";
+    static constexpr const char* kScopeChoices[3] = {"This machine", "Local link", "Site"};
+    static constexpr const char* kScopeMachineOnly =
+        "Only this machine is served in this version: the stream answers on 127.0.0.1 "
+        "alone, whichever scope is chosen.";
+    static constexpr const char* kOutletAtGo =
+        "Turning the stream on or off, its name and its scope take effect at the next Go.";
+    static constexpr const char* kMarkersGroup = "Marker streams";
+    static constexpr const char* kFollowMarkers = "Follow:";
+    static constexpr const char* kMarkersPlaceholder = "none";
+    static constexpr const char* kMarkersHint =
+        "A query such as  type='Markers'  or  name='MyStimuli'; empty follows none. "
+        "Their markers go into the file as annotations at their sample; a change "
+        "takes effect at OK.";
+    static constexpr const char* kNameControl =
+        "The stream name holds a control character (a tab, a line break or the "
+        "like).\nType the name again without it.";
+    static constexpr const char* kBadMarkerQuery =
+        "\"%1\" is not a query of marker streams the program can follow.\n"
+        "Write it like  type='Markers'  or  name='MyStimuli'  (and, or, not() and "
+        "parentheses join them).";
 };
 
 }  // namespace ondrix

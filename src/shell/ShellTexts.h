@@ -59,6 +59,18 @@ struct ShellTexts {
     static constexpr const char* kWritingRecords = "Writing %1 records to the disk\u2026";
     static constexpr const char* kWritingOneRecord = "Writing 1 record to the disk\u2026";
     static constexpr const char* kLowSpaceCaption = "Disk space";
+    // The live streams' panes.
+    static constexpr const char* kStreamSubscribers = "LSL: %1 subscribers";
+    static constexpr const char* kStreamOneSubscriber = "LSL: 1 subscriber";
+    static constexpr const char* kStreamLost = " \u00b7 %1 lost";
+    static constexpr const char* kStreamNotOpen = "LSL: not open";
+    static constexpr const char* kStreamTip =
+        "Streams \"%1\" and \"%1-Triggers\" on this machine\n%2 samples published";
+    static constexpr const char* kMarkersCount = "Markers: %1 (%2 in file)";
+    static constexpr const char* kMarkersSearching = "Markers: searching";
+    static constexpr const char* kMarkersNotFollowed = "Markers: not followed";
+    static constexpr const char* kMarkersFromTip = "Markers from \"%1\"\nQuery: %2";
+    static constexpr const char* kMarkersSearchTip = "Looking for a marker stream: %1";
 
     // Closing and views.
     static constexpr const char* kCantCloseRunning =

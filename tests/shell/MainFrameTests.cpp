@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -626,7 +627,7 @@ TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
     ASSERT_TRUE(frame->RunCommand(kCmdSettings));
     SettingsSheet* sheet = frame->Sheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_EQ(sheet->PageCount(), 5);
+    ASSERT_EQ(sheet->PageCount(), 6);
     sheet->SelectPage(3);
     auto* page = qobject_cast<TriggerViewPage*>(sheet->Page(3));
     ASSERT_NE(page, nullptr);
@@ -969,6 +970,117 @@ TEST_F(Frame, TheRecordingPaneTellsTheTimeTheDiskHolds) {
     EXPECT_TRUE(orange());
     EXPECT_EQ(prompt.ShownTexts().size(), 2u);
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+// The live streams' panes in a few words: the signal stream's subscribers
+// and what slow ones lost, why it did not open while running, and the
+// markers of the followed stream with those the file took.
+TEST(StreamPanes, TellTheStreamsAndTheMarkersInAFewWords) {
+    using State = AcquisitionSession::LiveStreamState;
+    auto publishing = [](int subscribers, uint64_t dropped) {
+        State state;
+        state.publishing = true;
+        state.name = "Ondrix";
+        state.subscribers = subscribers;
+        state.dropped = dropped;
+        state.published = 4096;
+        return state;
+    };
+    auto following = [](State state, bool connected, int64_t received, int64_t written,
+                        std::string error = {}) {
+        state.markerQuery = "type='Markers'";
+        state.markersConnected = connected;
+        state.markerStream = connected ? "MyStimuli" : "";
+        state.markersReceived = received;
+        state.markersWritten = written;
+        state.markerError = std::move(error);
+        return state;
+    };
+    State failed;
+    failed.error = "The live stream could not be opened: no free port.";
+    const std::string published =
+        "Streams \"Ondrix\" and \"Ondrix-Triggers\" on this machine\n4096 samples published";
+    const std::string searching = "Looking for a marker stream: type='Markers'";
+    const std::string from = "Markers from \"MyStimuli\"\nQuery: type='Markers'";
+    const struct {
+        const char* situation;
+        State state;
+        bool running;
+        std::string streams, streamsTip, markers, markersTip;
+    } cases[] = {
+        {"off", State{}, false, "", "", "", ""},
+        {"off while running", State{}, true, "", "", "", ""},
+        {"not opened, running", failed, true, "LSL: not open", failed.error, "", ""},
+        {"not opened, stopped", failed, false, "", "", "", ""},
+        {"no subscriber", publishing(0, 0), true, "LSL: 0 subscribers", published, "", ""},
+        {"one subscriber", publishing(1, 0), true, "LSL: 1 subscriber", published, "", ""},
+        {"some lost", publishing(2, 37), true, "LSL: 2 subscribers \u00b7 37 lost", published, "",
+         ""},
+        {"markers searched", following(State{}, false, 0, 0), false, "", "", "Markers: searching",
+         searching},
+        {"markers followed", following(State{}, true, 12, 10), false, "", "",
+         "Markers: 12 (10 in file)", from},
+        {"markers followed, none written", following(publishing(1, 0), true, 3, 0), true,
+         "LSL: 1 subscriber", published, "Markers: 3 (0 in file)", from},
+        {"marker stream gone", following(State{}, false, 5, 5), true, "", "",
+         "Markers: 5 (5 in file)", searching},
+        {"markers refused", following(State{}, false, 0, 0, "No marker stream can be followed."),
+         true, "", "", "Markers: not followed", "No marker stream can be followed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const CStatusPanes::StreamTexts texts = CStatusPanes::StreamPaneTexts(c.state, c.running);
+        EXPECT_EQ(texts.streams.toStdString(), c.streams);
+        EXPECT_EQ(texts.streamsTip.toStdString(), c.streamsTip);
+        EXPECT_EQ(texts.markers.toStdString(), c.markers);
+        EXPECT_EQ(texts.markersTip.toStdString(), c.markersTip);
+    }
+}
+
+// The streams' pane follows the session: hidden while the stream is off,
+// the signal stream's subscribers while a run publishes it, hidden again
+// once it stops.
+TEST_F(Frame, TheStreamsPaneTellsThePublishedStreamWhileItRuns) {
+    ProgramSettings& settings = ProgramSettings::Instance();
+    struct Restore {
+        ProgramSettings& settings;
+        ~Restore() { settings.LslOutlet = 0; }
+    } restore{settings};
+    const QString name = QString("OndrixFrame%1").arg(::getpid());
+    const QLabel& streams = frame->StatusPanes().StreamsPane();
+    const QLabel& markers = frame->StatusPanes().MarkersPane();
+    frame->ShowStreams();
+    EXPECT_TRUE(streams.isHidden());
+    for (const int outlet : {0, 1}) {
+        SCOPED_TRACE(outlet);
+        settings.LslOutlet = outlet;
+        settings.LslName = name.toStdString();
+        ASSERT_TRUE(frame->RunCommand(kCmdGo));
+        Tick(2);
+        frame->Session().WaitUntilPublished();
+        frame->ShowStreams();
+        const AcquisitionSession::LiveStreamState state = frame->Session().Streams();
+        ASSERT_EQ(state.publishing, outlet == 1) << state.error;
+        if (outlet == 0) {
+            EXPECT_TRUE(streams.isHidden());
+        } else {
+            EXPECT_FALSE(streams.isHidden());
+            EXPECT_TRUE(streams.text().startsWith("LSL: ")) << streams.text().toStdString();
+            const CStatusPanes::StreamTexts texts = CStatusPanes::StreamPaneTexts(state, true);
+            EXPECT_EQ(streams.text(), texts.streams);
+            EXPECT_EQ(streams.toolTip(), Qt::convertFromPlainText(texts.streamsTip));
+            EXPECT_GT(state.published, 0);
+            EXPECT_EQ(texts.streamsTip, QString("Streams \"%1\" and \"%1-Triggers\" on this "
+                                                "machine\n%2 samples published")
+                                            .arg(name)
+                                            .arg(state.published));
+        }
+        EXPECT_TRUE(markers.isHidden()) << "no marker stream asked for";
+        Stop();
+        frame->ShowStreams();
+        EXPECT_TRUE(streams.isHidden());
+    }
+    EXPECT_TRUE(prompt.ShownTexts().empty()) << prompt.ShownTexts().front();
 }
 
 // An amplifier already in mode 0 when the window opens: its status bits are

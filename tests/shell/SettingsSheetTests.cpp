@@ -1,10 +1,11 @@
 // The settings sheet as the operator uses it: its life with the main window,
 // the General page's folder rules, the acquisition page's numbers and bit
-// rows, and the key-capture edit.
+// rows, the Streaming page, and the key-capture edit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "shell/CommandId.h"
 #include "shell/GeneralPage.h"
 #include "shell/SettingsSheet.h"
+#include "shell/StreamingPage.h"
 #include "support/FileText.h"
 #include "support/FrameFixture.h"
 #include "support/ScopedHome.h"
@@ -73,6 +76,11 @@ class Sheet : public test::FrameFixture {
     AcquisitionPage* Acquisition() {
         return qobject_cast<AcquisitionPage*>(frame->Sheet()->Page(1));
     }
+    static constexpr int kStreamingIndex = 5;
+    StreamingPage* Streaming() {
+        frame->Sheet()->SelectPage(kStreamingIndex);
+        return qobject_cast<StreamingPage*>(frame->Sheet()->Page(kStreamingIndex));
+    }
 
     // The folder browser answers with what the test chose.
     test::AnsweredFileDialogs dialogs;
@@ -90,13 +98,17 @@ TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {
     EXPECT_NE(sheet.Page(0), nullptr);
     EXPECT_EQ(sheet.Page(1), nullptr);
     EXPECT_EQ(sheet.Page(0)->Caption(), "General and Windows settings");
-    // The five tabs, in order, with the program's own texts.
-    const char* const captions[] = {"General and Windows settings", "Trigger and Acquшsition",
-                                    "Colors", "Trigger View", "Offset to colors mapping"};
-    ASSERT_EQ(sheet.PageCount(), 5);
+    // The six tabs, in order, with the program's own texts.
+    const char* const captions[] = {"General and Windows settings",
+                                    "Trigger and Acquшsition",
+                                    "Colors",
+                                    "Trigger View",
+                                    "Offset to colors mapping",
+                                    "Streaming"};
+    ASSERT_EQ(sheet.PageCount(), 6);
     auto* tabs = sheet.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]) << i;
         sheet.SelectPage(i);
         ASSERT_NE(sheet.Page(i), nullptr) << i;
@@ -317,6 +329,220 @@ TEST_F(Sheet, TheAcquisitionPageCannotBeUsedWhileAcquisitionRuns) {
     EXPECT_TRUE(Acquisition()->isEnabled());
     sheet.accept();
     EXPECT_EQ(Settings().AcqAndTrig.AcqMode, 1) << "kept on the page for the next Apply";
+}
+
+// What the sheet stores reaches the program's settings file; a running
+// acquisition leaves the page usable, since the stream's own settings wait
+// for the next Go.
+TEST_F(Sheet, TheStreamingPageStoresTheStreamSettingsEvenWhileRunning) {
+    Settings().LslOutlet = 0;
+    Settings().LslName = "Ondrix";
+    Settings().LslScope = 0;
+    Settings().LslMarkers = "";
+    ASSERT_TRUE(frame->RunCommand(kCmdGo));
+    OpenSheet();
+    StreamingPage* page = Streaming();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_FALSE(page->PublishBox()->isChecked());
+    EXPECT_EQ(page->NameEdit()->text(), "Ondrix");
+    EXPECT_EQ(page->ScopeBox()->currentText(), "This machine");
+    EXPECT_EQ(page->MarkersEdit()->text(), "");
+
+    page->PublishBox()->click();
+    EXPECT_TRUE(frame->Sheet()->ApplyButton()->isEnabled());
+    page->NameEdit()->setText("Lab3");
+    page->ScopeBox()->setCurrentIndex(2);
+    page->MarkersEdit()->setText("name='MyStimuli'");
+    frame->Sheet()->accept();
+    EXPECT_FALSE(frame->Sheet()->isVisible());
+    EXPECT_EQ(Settings().LslOutlet, 1);
+    EXPECT_EQ(Settings().LslName, "Lab3");
+    EXPECT_EQ(Settings().LslScope, 2);
+    EXPECT_EQ(Settings().LslMarkers, "name='MyStimuli'");
+    EXPECT_TRUE(prompt.Shown().empty());
+    Stop();
+
+    ASSERT_TRUE(frame->Configuration().SaveSettingsNow().Saved());
+    const std::string saved = test::ReadText(ConfigPath());
+    for (const char* line : {"[Streaming]", "LslOutlet=1", "LslName=Lab3", "LslScope=2",
+                             "LslMarkers=name='MyStimuli'"}) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+    }
+}
+
+// A name or query the page refuses keeps the sheet open on it, on OK as on
+// leaving the page, and stores nothing.
+TEST_F(Sheet, TheStreamingPageKeepsTheSheetOpenOnARefusedField) {
+    Settings().LslName = "Ondrix";
+    Settings().LslMarkers = "";
+    struct Case {
+        const char* field;
+        QString name, query;
+    };
+    const Case cases[] = {
+        {"name", "Lab	3", ""},
+        {"query", "Lab3", "type='Markers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompt.Clear();
+        OpenSheet();
+        StreamingPage* page = Streaming();
+        ASSERT_NE(page, nullptr);
+        page->NameEdit()->setText(c.name);
+        page->MarkersEdit()->setText(c.query);
+        frame->Sheet()->SelectPage(0);
+        EXPECT_EQ(frame->Sheet()->CurrentIndex(), kStreamingIndex);
+        frame->Sheet()->accept();
+        EXPECT_TRUE(frame->Sheet()->isVisible());
+        EXPECT_EQ(frame->Sheet()->CurrentIndex(), kStreamingIndex);
+        EXPECT_EQ(prompt.Shown().size(), 2u);
+        EXPECT_EQ(Settings().LslName, "Ondrix");
+        EXPECT_EQ(Settings().LslMarkers, "");
+        // Set right, it goes through.
+        page->NameEdit()->setText("Lab3");
+        page->MarkersEdit()->setText("");
+        frame->Sheet()->accept();
+        EXPECT_FALSE(frame->Sheet()->isVisible());
+        EXPECT_EQ(Settings().LslName, "Lab3");
+        Settings().LslName = "Ondrix";
+    }
+}
+
+// ---- the Streaming page on its own -------------------------------------------
+
+class StreamingPageTest : public testing::Test {
+  protected:
+    std::unique_ptr<StreamingPage> Make() {
+        auto page = std::make_unique<StreamingPage>(settings, prompt, [this] { ++followed; });
+        page->show();
+        return page;
+    }
+    ProgramSettings settings;
+    ScriptedPrompt prompt;
+    int followed = 0;  // calls that asked the session to follow the settings
+};
+
+TEST_F(StreamingPageTest, ShowsTheStoredSettingsAndTheScopeNoteForWiderScopes) {
+    settings.LslOutlet = 1;
+    settings.LslName = "Lab3";
+    settings.LslMarkers = "type='Markers'";
+    const struct {
+        int32_t stored;
+        const char* shown;
+        bool note;
+    } scopes[] = {{0, "This machine", false}, {1, "Local link", true}, {2, "Site", true}};
+    for (const auto& scope : scopes) {
+        SCOPED_TRACE(scope.shown);
+        settings.LslScope = scope.stored;
+        auto page = Make();
+        EXPECT_TRUE(page->PublishBox()->isChecked());
+        EXPECT_EQ(page->NameEdit()->text(), "Lab3");
+        EXPECT_EQ(page->ScopeBox()->currentText(), scope.shown);
+        EXPECT_EQ(page->MarkersEdit()->text(), "type='Markers'");
+        EXPECT_EQ(page->ScopeNote()->isVisible(), scope.note);
+        EXPECT_NE(page->ScopeNote()->text().indexOf("127.0.0.1"), -1);
+    }
+    auto page = Make();
+    page->ScopeBox()->setCurrentIndex(1);
+    EXPECT_TRUE(page->ScopeNote()->isVisible());
+    page->ScopeBox()->setCurrentIndex(0);
+    EXPECT_FALSE(page->ScopeNote()->isVisible());
+    EXPECT_EQ(followed, 0) << "nothing is followed before Apply";
+}
+
+TEST_F(StreamingPageTest, RefusesNamesWithControlCharactersAndQueriesItCannotFollow) {
+    const std::string badName =
+        "The stream name holds a control character (a tab, a line break or the like).\n"
+        "Type the name again without it.";
+    auto badQuery = [](const std::string& query) {
+        return "\"" + query +
+               "\" is not a query of marker streams the program can follow.\n"
+               "Write it like  type='Markers'  or  name='MyStimuli'  (and, or, not() and "
+               "parentheses join them).";
+    };
+    struct Case {
+        QString name, query;
+        std::string storedName, storedQuery;  // empty message: stored
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "", "Ondrix", "", ""},
+        {"   ", "   ", "Ondrix", "", ""},
+        {"  Lab 3 ", " type='Markers' ", "Lab 3", "type='Markers'", ""},
+        {QString("Lab") + QChar(0x85), "", "Lab", "", ""},  // a blank at the end, dropped
+        {"Électro-ψ", "name='MyStimuli' or type='Markers'", "Électro-ψ",
+         "name='MyStimuli' or type='Markers'", ""},
+        {"Lab", "starts-with(name, 'Stim') and not(type='EEG')", "Lab",
+         "starts-with(name, 'Stim') and not(type='EEG')", ""},
+        {"Lab\t3", "", "", "", badName},
+        {"Lab\n3", "", "", "", badName},
+        {QString("La") + QChar(0x7f) + "b", "", "", "", badName},
+        {QString("La") + QChar(0x85) + "b", "", "", "", badName},
+        {QString("La") + QChar(0x2028) + "b", "", "", "", badName},
+        {"Lab", "type='Markers", "", "", badQuery("type='Markers")},
+        {"Lab", "type=", "", "", badQuery("type=")},
+        {"Lab", "unknown(name)", "", "", badQuery("unknown(name)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " | " + c.query.toStdString());
+        settings.LslName = "Before";
+        settings.LslMarkers = "name='Before'";
+        prompt.Clear();
+        followed = 0;
+        auto page = Make();
+        page->NameEdit()->setText(c.name);
+        page->MarkersEdit()->setText(c.query);
+        const bool leave = page->Leave();
+        const bool applied = page->Apply();
+        EXPECT_EQ(leave, applied);
+        if (c.message.empty()) {
+            EXPECT_TRUE(applied);
+            EXPECT_EQ(settings.LslName, c.storedName);
+            EXPECT_EQ(settings.LslMarkers, c.storedQuery);
+            EXPECT_EQ(page->NameEdit()->text().toStdString(), c.storedName) << "shown as stored";
+            EXPECT_TRUE(prompt.Shown().empty());
+            EXPECT_EQ(followed, 1);
+        } else {
+            EXPECT_FALSE(applied);
+            EXPECT_EQ(settings.LslName, "Before");
+            EXPECT_EQ(settings.LslMarkers, "name='Before'");
+            EXPECT_EQ(Texts(prompt.Shown()), (std::vector<std::string>{c.message, c.message}));
+            EXPECT_EQ(prompt.Shown().back().caption, "Streaming");
+            EXPECT_EQ(followed, 0);
+        }
+    }
+}
+
+// The session is asked to follow the settings after an Apply that changed
+// one of them, and only then.
+TEST_F(StreamingPageTest, AsksTheSessionToFollowOnlyWhatChanged) {
+    auto page = Make();
+    struct Step {
+        const char* edit;
+        std::function<void(StreamingPage&)> make;
+        int followed;  // in all, after its Apply
+    };
+    const Step steps[] = {
+        {"nothing", [](StreamingPage&) {}, 0},
+        {"publish", [](StreamingPage& p) { p.PublishBox()->click(); }, 1},
+        {"again nothing", [](StreamingPage&) {}, 1},
+        {"name", [](StreamingPage& p) { p.NameEdit()->setText("Lab3"); }, 2},
+        {"the same name with blanks", [](StreamingPage& p) { p.NameEdit()->setText(" Lab3 "); }, 2},
+        {"scope", [](StreamingPage& p) { p.ScopeBox()->setCurrentIndex(1); }, 3},
+        {"query", [](StreamingPage& p) { p.MarkersEdit()->setText("type='Markers'"); }, 4},
+        {"query cleared", [](StreamingPage& p) { p.MarkersEdit()->clear(); }, 5},
+    };
+    for (const Step& step : steps) {
+        step.make(*page);
+        ASSERT_TRUE(page->Apply()) << step.edit;
+        EXPECT_EQ(followed, step.followed) << step.edit;
+    }
+    EXPECT_EQ(settings.LslOutlet, 1);
+    EXPECT_EQ(settings.LslName, "Lab3");
+    EXPECT_EQ(settings.LslScope, 1);
+    EXPECT_EQ(settings.LslMarkers, "");
 }
 
 // ---- the acquisition page on its own ------------------------------------------
