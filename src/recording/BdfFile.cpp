@@ -231,6 +231,8 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
     mainHeader_ = image;
     title_ = TitleOf(path);
     assembler_.StartFile();
+    // Until a set-up lays the records out, the setting says what it will be.
+    if (!IsSetUp()) plainLayout_ = Settings().BdfPLUS == 0;
     SetFileState(BdfFileState::Writing, kFileStateEmpty);
     return true;
 }
