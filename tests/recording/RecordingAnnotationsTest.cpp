@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bdf/AnnotationDecoder.h"
@@ -311,6 +312,50 @@ TEST(RecordingAnnotations, TriggeredRecordsTakeThemFromTheGapsToo) {
     for (int64_t k = 0; k < rig.file.RecordCount(); ++k) {
         EXPECT_EQ(DecodeAnnotation(ReadRecord(rig.file, k).data()).kind, "Trg") << k;
     }
+    rig.file.Close();
+}
+
+// Another thread puts them in while the recording thread handles the
+// batches: wherever each lands, every one is in the file once, in the order
+// put in, with the onset of its sample.
+TEST(RecordingAnnotations, FromAnotherThreadWhileRecording) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.AcqMode = 0;
+    TempFolder folder;
+    RecordingRig rig(kMode, acq, kCells, 232, 8, RecordingRig::Batches::Thread);
+    rig.session.SetAnnotationInput(true);
+    ASSERT_TRUE(rig.CreateFile(folder / "thread.bdf"));
+    ASSERT_TRUE(rig.Go());
+    rig.session.ManualWrite();
+    const int64_t stretch = rig.Cycle(kCycle);
+    const int64_t s0 = stretch - rig.firstFrame;
+
+    constexpr int kCount = 40;
+    std::vector<Expected> expected;
+    for (int i = 0; i < kCount; ++i) {
+        expected.push_back({-1, s0 + 97 * i, "from the other thread " + std::to_string(i)});
+    }
+    int refused = 0;
+    std::thread poster([&] {
+        for (const Expected& e : expected) {
+            if (!rig.session.Annotate(e.sample, e.text)) ++refused;
+        }
+    });
+    for (int j = 0; j < 8; ++j) rig.Cycle(kCycle);
+    poster.join();
+    EXPECT_EQ(refused, 0);
+    // Two more records take whatever came after the last one.
+    for (int j = 0; j < 8; ++j) rig.Cycle(kCycle);
+    rig.session.Pause();
+    rig.Stop(kCycle);
+
+    const std::vector<Found> found = AnnotationsInFile(rig.file);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) expected[i].record = found[i].record;
+    ExpectAnnotations(rig.file, expected, s0);
+    const auto frame = [&](int64_t k, int i) { return stretch + k * kRate + i; };
+    ExpectRecordsFromSimulator(rig, 0, rig.file.RecordCount(), frame, frame);
     rig.file.Close();
 }
 
