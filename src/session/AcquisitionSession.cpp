@@ -344,6 +344,7 @@ FileSnapshot AcquisitionSession::File() const {
         s.recordsFound = file.RecordsFound();
         if (s.open) {
             s.bdfPlus = file.BdfPlus();
+            s.annotationBytes = file.AnnotationCount() * 3;
             s.recordSeconds = file.RecordSeconds();
         }
     }

@@ -1335,15 +1335,19 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
             WriteNewAnnotation(area, 1.0, 0x0105, 0x0104, 0x0002);
         } else {
             WriteCntAnnotation(area, 2.0, 1.0, 0x0105);
+            // Two put in from outside after the record's own list.
+            std::string lists = AnnotationList("+2.25", "tone");
+            lists += AnnotationList("+2.5004883", "Bl\xC3\xBCte");
+            std::copy(lists.begin(), lists.end(), area + UsedAnnotationBytes(area, 192));
         }
     };
     OpenOwn(own);
     const RecordListModel& model = frame->RecordList().Model();
-    ASSERT_EQ(model.columnCount(), 4);
+    ASSERT_EQ(model.columnCount(), 5);
     QStringList headers;
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 5; ++c)
         headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(headers, (QStringList{"Nr", "Type", "time", "Trig"}));
+    EXPECT_EQ(headers, (QStringList{"Nr", "Type", "time", "Trig", "Annotations"}));
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
@@ -1355,6 +1359,8 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
         EXPECT_EQ(Cell(r, 3), row.trigger);
     }
     EXPECT_EQ(Cell(0, 1), "NEW");
+    EXPECT_EQ(Cell(0, 4), "");
+    EXPECT_EQ(Cell(1, 4), "tone | Bl\xC3\xBCte");
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)).rfind("Record 1 | +1", 0) == 0; }))
         << HeaderOf(Snap(0));
 }
