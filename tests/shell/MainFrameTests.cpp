@@ -1634,6 +1634,21 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
 }
 
+// An annotation put in while recording reaches the record list with the
+// record it was written in.
+TEST_F(Review, AnAnnotationReachesTheListWhileRecording) {
+    StartRecording();
+    ASSERT_TRUE(frame->Session().Annotate(0, "block 1 start"));
+    for (int i = 0; i < 2 * 2048 / kFramesPerCycle; ++i) Tick();
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return frame->RecordList().Model().rowCount() >= 1;
+    }));
+    EXPECT_EQ(Cell(0, 4), "block 1 start");
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
 // Records that go to no file reach the linked view all the same, shown as
 // the current record: triggered with no file open (in the view Go opens),
 // and with the file open and writing disabled.
