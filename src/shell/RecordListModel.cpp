@@ -82,7 +82,17 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_) {
         return {};
     }
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    // Free text reads from the left; the panel is narrow, so a row's
+    // annotations are also its tooltip.
+    if (role == Qt::TextAlignmentRole) {
+        return int((bdfPlus_ && index.column() == 4 ? Qt::AlignLeft : Qt::AlignRight) |
+                   Qt::AlignVCenter);
+    }
+    if (role == Qt::ToolTipRole) {
+        if (!bdfPlus_) return {};
+        const auto& notes = RowAt(index.row()).texts[3];
+        return notes && !notes->empty() ? QString::fromStdString(*notes) : QVariant();
+    }
     if (role != Qt::DisplayRole) return {};
     if (index.column() == 0) return QString::fromStdString(FileSummary::NumberText(index.row()));
     const Row& row = RowAt(index.row());

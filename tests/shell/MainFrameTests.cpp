@@ -1361,6 +1361,10 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
     EXPECT_EQ(Cell(0, 1), "NEW");
     EXPECT_EQ(Cell(0, 4), "");
     EXPECT_EQ(Cell(1, 4), "tone | Bl\xC3\xBCte");
+    // Also the row's tooltip, for a panel too narrow to show the column.
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::ToolTipRole).toString(),
+              QString::fromUtf8("tone | Bl\xC3\xBCte"));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::ToolTipRole).isValid());
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)).rfind("Record 1 | +1", 0) == 0; }))
         << HeaderOf(Snap(0));
 }
