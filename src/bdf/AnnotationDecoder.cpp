@@ -1,5 +1,6 @@
 #include "bdf/AnnotationDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -156,6 +157,40 @@ AnnotationFields DecodeAnnotation(const uint8_t* area192) {
         ReadWordAndEdges(FieldAt(area, statusField.end + 1).text, fields);
     }
     return fields;
+}
+
+std::vector<ExtraAnnotation> DecodeExtraAnnotations(const uint8_t* area, std::size_t size) {
+    std::vector<ExtraAnnotation> found;
+    if (area == nullptr) return found;
+    const std::string_view bytes(reinterpret_cast<const char*>(area), size);
+    std::size_t at = 0;
+    int lists = 0;
+    int own = 1;
+    // Lists follow each other up to the padding; each ends with a 0 byte.
+    while (at < bytes.size() && bytes[at] != '\0') {
+        const std::size_t end = bytes.find('\0', at);
+        if (end == std::string_view::npos) break;
+        const std::string_view list = bytes.substr(at, end - at);
+        at = end + 1;
+        ++lists;
+        const std::size_t separator = list.find('\x14');
+        if (separator == std::string_view::npos) continue;
+        std::string_view rest = list.substr(separator + 1);
+        if (lists == 1 && rest.starts_with("Trg")) own = 2;
+        if (lists <= own) continue;
+        // The onset, without a duration.
+        const std::string_view onset = list.substr(0, std::min(separator, list.find('\x15')));
+        const std::optional<double> seconds = DecimalText::Read(onset);
+        if (!seconds) continue;
+        while (!rest.empty()) {
+            const std::size_t next = rest.find('\x14');
+            const std::string_view text = rest.substr(0, next);
+            if (!text.empty()) found.push_back({std::string(onset), *seconds, std::string(text)});
+            if (next == std::string_view::npos) break;
+            rest.remove_prefix(next + 1);
+        }
+    }
+    return found;
 }
 
 std::string AnnotationHexText(const AnnotationFields& fields) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ondrix {
 
@@ -19,6 +21,19 @@ struct AnnotationFields {
 // Decodes the 192-byte annotation area of one record. Reads nothing outside
 // the area and accepts any bytes.
 AnnotationFields DecodeAnnotation(const uint8_t* area192);
+
+// An annotation put into the record from outside, after its own lists.
+struct ExtraAnnotation {
+    std::string onset;   // as written, e.g. "+2.5004883"
+    double seconds = 0;  // the onset read as a number
+    std::string text;    // as written
+};
+
+// The annotations after the record's own lists (its first list, and the
+// second of a Trg record) in an annotation area of `size` bytes, in the order
+// written. Reads nothing outside the area and accepts any bytes: a list
+// without a readable onset or cut off by the end of the area is left out.
+std::vector<ExtraAnnotation> DecodeExtraAnnotations(const uint8_t* area, std::size_t size);
 
 // "%04X %04X %04X" of status, set and clr.
 std::string AnnotationHexText(const AnnotationFields& fields);

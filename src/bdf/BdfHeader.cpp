@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "bdf/BdfMainHeader.h"
 #include "bdf/BdfPrintable.h"
@@ -55,7 +56,7 @@ void BdfHeader::SetSamplesPerRecord(int k, int64_t samples) {
     SetField(BdfField::SamplesPerRecord, k, text);
 }
 
-void BdfHeader::DescribeAnnotation(int k) {
+void BdfHeader::DescribeAnnotation(int k, int samples) {
     SetField(BdfField::Label, k, "Annotat");
     SetField(BdfField::Transducer, k, "EDF annotation");
     SetField(BdfField::Dimension, k, "Events");
@@ -64,9 +65,10 @@ void BdfHeader::DescribeAnnotation(int k) {
     SetField(BdfField::DigitalMin, k, "-8388608");
     SetField(BdfField::DigitalMax, k, "8388607");
     SetField(BdfField::Prefiltering, k, "Events");
-    SetSamplesPerRecord(k, kAnnotationSamples);
+    SetSamplesPerRecord(k, samples);
     // The field is 32 wide, so the final "s" is cut off.
-    SetField(BdfField::Reserved, k, "EDF Annotation - text, 64*3 bytes");
+    SetField(BdfField::Reserved, k,
+             "EDF Annotation - text, " + std::to_string(samples) + "*3 bytes");
 }
 
 void BdfHeader::DescribeStatus(int k) {

@@ -44,7 +44,8 @@ class BdfHeader {
     void SetField(BdfField field, int k, std::string_view text);
     void SetSamplesPerRecord(int k, int64_t samples);
 
-    void DescribeAnnotation(int k);
+    // The annotation signal, of kAnnotationSamples unless `samples` says more.
+    void DescribeAnnotation(int k, int samples = kAnnotationSamples);
     void DescribeStatus(int k);
     void DescribeElectrode(int k, int rate, int channelIndex);
     // A BDF+ file prefixes every label but the annotation signal's with "EEG ".

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "bdf/AnnotationText.h"
+
 namespace ondrix {
 
 namespace {
@@ -27,7 +29,8 @@ std::unique_ptr<BdfHeader> BdfHeaderBuilder::Build(const BdfLayout& layout, BdfM
 
     int k = 0;
     if (layout.bdfPlus) {
-        header->DescribeAnnotation(k++);
+        header->DescribeAnnotation(k++, layout.extraAnnotations ? kExtendedAnnotationSamples
+                                                                : BdfHeader::kAnnotationSamples);
     }
     for (const BdfChannel& channel : layout.channels) {
         header->DescribeElectrode(k, channel.rate, channel.channelIndex);

@@ -19,6 +19,8 @@ struct BdfLayout {
     int statusRate = 0;
     int recordMs = 0;
     bool bdfPlus = false;
+    // BDF+ with room for annotations from outside: a larger annotation signal.
+    bool extraAnnotations = false;
 };
 
 }  // namespace ondrix

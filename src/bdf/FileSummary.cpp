@@ -46,6 +46,16 @@ FileSummary::RecordRow FileSummary::RowOf(const AnnotationFields& fields) {
     return {fields.kind, fields.onset, AnnotationHexText(fields)};
 }
 
+FileSummary::RecordRow FileSummary::RowOf(const AnnotationFields& fields,
+                                          const std::vector<ExtraAnnotation>& extras) {
+    RecordRow row = RowOf(fields);
+    for (const ExtraAnnotation& extra : extras) {
+        if (!row.notes.empty()) row.notes += " | ";
+        row.notes += extra.text;
+    }
+    return row;
+}
+
 std::string FileSummary::NumberText(int64_t k) {
     return Format("%3lld", k + 1);
 }

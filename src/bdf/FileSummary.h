@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bdf/AnnotationDecoder.h"
 
@@ -22,8 +23,12 @@ class FileSummary {
         std::string type;
         std::string time;
         std::string trigger;
+        std::string notes;  // annotations put in from outside
     };
     static RecordRow RowOf(const AnnotationFields& fields);
+    // With the annotations from outside, their texts joined by " | ".
+    static RecordRow RowOf(const AnnotationFields& fields,
+                           const std::vector<ExtraAnnotation>& extras);
     // "%3d" of k + 1 for record index k.
     static std::string NumberText(int64_t k);
     // The time column of a plain file: "%.3f" of k * duration.

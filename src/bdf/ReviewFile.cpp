@@ -35,9 +35,17 @@ bool ReviewFile::ReadRecord(int64_t k, RecordSlot& slot) const {
     return reader_.Read(k, recordsFound_, DataStart(), table_.totalSamples, table_.bdfPlus, slot);
 }
 
-bool ReviewFile::DecodeRecord(int64_t k, AnnotationFields& fields) {
+bool ReviewFile::DecodeRecord(int64_t k, AnnotationFields& fields,
+                              std::vector<ExtraAnnotation>* extras) {
     if (!table_.bdfPlus || !ReadRecord(k, slot_)) return false;
     fields = DecodeAnnotation(slot_.buffer);
+    if (extras != nullptr) {
+        const size_t bytes =
+            std::min<size_t>(static_cast<size_t>(std::max(table_.annotationCount, 0)),
+                             static_cast<size_t>(table_.totalSamples)) *
+            3;
+        *extras = DecodeExtraAnnotations(slot_.buffer, bytes);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bdf/AnnotationDecoder.h"
 #include "bdf/BdfHeader.h"
@@ -37,8 +38,10 @@ class ReviewFile : public RecordSource {
     bool ReadRecord(int64_t k, RecordSlot& slot) const override;
     // Reads record k of a BDF+ file into Slot() and decodes its annotation
     // area. False, with `fields` untouched, for a plain file, a record
-    // outside the file or a failed read.
-    bool DecodeRecord(int64_t k, AnnotationFields& fields);
+    // outside the file or a failed read. With `extras` it also gets the
+    // annotations put in from outside.
+    bool DecodeRecord(int64_t k, AnnotationFields& fields,
+                      std::vector<ExtraAnnotation>* extras = nullptr);
     // The first `count` bytes of record k.
     bool ReadHead(int64_t k, uint8_t* bytes, size_t count) const;
 

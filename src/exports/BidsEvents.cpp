@@ -1,5 +1,6 @@
 #include "exports/BidsEvents.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,12 @@ struct Change {
     int64_t record;
     int index;
     uint16_t inputs;
+};
+
+// An annotation put in from outside: its onset as written, its text.
+struct Note {
+    double seconds;
+    std::string text;
 };
 
 }  // namespace
@@ -59,6 +66,11 @@ BidsEventList BidsEvents::Collect(const ReviewFile& file) {
     std::vector<double> onsets;
     std::vector<std::string> kinds;
     std::vector<Change> changes;
+    std::vector<Note> notes;
+    const std::size_t areaBytes =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(table.annotationCount, 0)),
+                              static_cast<std::size_t>(std::max(table.totalSamples, 0))) *
+        3;
     uint16_t previous = 0;
     int newRecords = 0;
     bool triggered = false;
@@ -76,6 +88,9 @@ BidsEventList BidsEvents::Collect(const ReviewFile& file) {
             kinds.push_back(fields.kind.empty() ? "record" : fields.kind);
             if (fields.kind.starts_with("NEW")) ++newRecords;
             if (fields.kind.starts_with("Trg")) triggered = true;
+            for (ExtraAnnotation& extra : DecodeExtraAnnotations(buffer.data(), areaBytes)) {
+                notes.push_back({extra.seconds, std::move(extra.text)});
+            }
         }
         if (!hasStatus) continue;
         const uint8_t* status = buffer.data() + static_cast<std::size_t>(table.statusOffset) * 3;
@@ -119,6 +134,38 @@ BidsEventList BidsEvents::Collect(const ReviewFile& file) {
             event.trialType = "trigger";
             list.events.push_back(event);
         }
+    }
+
+    // Each annotation at its own time, which may lie before the record it
+    // was written in (it arrived late, or fell where nothing was recorded):
+    // its sample is in the record that holds its time, or else the first
+    // sample of the next record.
+    if (!notes.empty() && nrec > 0) {
+        const double first = onsets.empty() ? 0.0 : onsets[0];
+        std::vector<double> starts(static_cast<std::size_t>(nrec));
+        for (int64_t k = 0; k < nrec; ++k) starts[static_cast<std::size_t>(k)] = recordStart(k);
+        for (Note& note : notes) {
+            BidsEvent event;
+            event.onset = note.seconds - first;
+            event.duration = 0;
+            // The last record starting at or before it, if any.
+            const auto after = std::upper_bound(starts.begin(), starts.end(), event.onset);
+            const int64_t k = std::max<int64_t>(after - starts.begin() - 1, 0);
+            const double into = event.onset - starts[static_cast<std::size_t>(k)];
+            if (into < 0) {
+                event.sample = k * dataSpr;
+            } else if (into >= recordSeconds && k + 1 < nrec) {
+                event.sample = (k + 1) * dataSpr;
+            } else {
+                const int64_t offset = std::llround(into * dataRate);
+                event.sample =
+                    k * dataSpr + std::clamp<int64_t>(offset, 0, std::max(dataSpr - 1, 0));
+            }
+            event.trialType = std::move(note.text);
+            list.events.push_back(std::move(event));
+        }
+        std::stable_sort(list.events.begin(), list.events.end(),
+                         [](const BidsEvent& a, const BidsEvent& b) { return a.onset < b.onset; });
     }
     return list;
 }

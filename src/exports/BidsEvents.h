@@ -27,8 +27,9 @@ struct BidsEventList {
 };
 
 // Reads every record of a file open for review and lists the changes of the
-// trigger inputs (low 16 bits of the status signal) and, for a gated or
-// triggered BDF+ file, the start of each record with its kind. Record starts
+// trigger inputs (low 16 bits of the status signal), every annotation put in
+// from outside (its text as the trial type) and, for a gated or triggered
+// BDF+ file, the start of each record with its kind. Record starts
 // are taken from the annotation onsets there; a plain file and a continuous
 // BDF+ file count samples from the first. The first sample is compared with
 // all inputs low, so inputs already high at the start make a row.

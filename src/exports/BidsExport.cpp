@@ -199,17 +199,17 @@ constexpr const char* kEventsJson = R"({
     "Units": "s"
   },
   "duration": {
-    "Description": "0 for a change of the trigger inputs; the record length for a record start.",
+    "Description": "0 for a change of the trigger inputs or an annotation; the record length for a record start.",
     "Units": "s"
   },
   "sample": {
     "Description": "Index of the event's sample in the stored data, at the sampling frequency of the EEG channels, counting from 0."
   },
   "value": {
-    "Description": "The 16 trigger inputs after the change, as an unsigned integer (bit k is input k, 1 = high); n/a for a record start."
+    "Description": "The 16 trigger inputs after the change, as an unsigned integer (bit k is input k, 1 = high); n/a for a record start or an annotation."
   },
   "trial_type": {
-    "Description": "What the row marks.",
+    "Description": "What the row marks: one of the levels below, or the text of an annotation put into the recording while it was made (a marker or a note from an experiment script).",
     "Levels": {
       "trigger": "A change of one or more trigger inputs.",
       "NEW": "Start of a record that begins a stretch of recording (gated file).",

@@ -84,7 +84,10 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
     ScopedLock lock(lock_);
     modeBits_ = modeBits;
     try {
-        const BdfLayout layout = assembler_.LayOut(channels, settings, Settings().BdfPLUS != 0);
+        TakeAnnotations();
+        const BdfLayout layout =
+            assembler_.LayOut(channels, settings, Settings().BdfPLUS != 0, annotationInput_.load());
+        plainLayout_ = !layout.bdfPlus;
         header_ = BdfHeaderBuilder::Build(layout, mainHeader_);
         dataStart_ = header_->size;
         if (Writing()) writer_.PushHeader(std::make_shared<BdfHeader>(*header_));
@@ -98,7 +101,30 @@ const ChannelStateMap& BdfFile::SetUpRecording(const ChannelList& channels,
 
 void BdfFile::HandleBatch(int32_t f, const ChannelList& channels) {
     ScopedLock lock(lock_);
+    TakeAnnotations();
     assembler_.HandleBatch(f, channels);
+}
+
+void BdfFile::TakeAnnotations() {
+    std::vector<QueuedAnnotation> taken;
+    {
+        ScopedLock queue(annotationLock_);
+        taken.swap(annotations_);
+    }
+    for (const QueuedAnnotation& annotation : taken) {
+        assembler_.AddAnnotation(annotation.runSample, annotation.text);
+    }
+}
+
+bool BdfFile::Annotate(int64_t runSample, std::string text) {
+    if (state_ != BdfFileState::Writing || plainLayout_) return false;
+    ScopedLock queue(annotationLock_);
+    if (static_cast<int64_t>(annotations_.size()) + assembler_.PendingAnnotations() >=
+        kMaxWaitingAnnotations) {
+        return false;
+    }
+    annotations_.push_back({runSample, std::move(text)});
+    return true;
 }
 
 bool BdfFile::SetUp(const ChannelList& channels, const AcqAndTrigSettings& settings, int modeBits) {
@@ -118,6 +144,8 @@ void BdfFile::SetUpAgain(const ChannelList& channels) {
 
 void BdfFile::SetStartTime(int64_t fileTime) {
     ScopedLock lock(lock_);
+    // Those queued so far count in the run that ends here.
+    TakeAnnotations();
     assembler_.SetStartTime(fileTime);
 }
 
@@ -203,6 +231,8 @@ bool BdfFile::CreateFile(const std::string& path, const BdfMainHeader& image,
     mainHeader_ = image;
     title_ = TitleOf(path);
     assembler_.StartFile();
+    // Until a set-up lays the records out, the setting says what it will be.
+    if (!IsSetUp()) plainLayout_ = Settings().BdfPLUS == 0;
     SetFileState(BdfFileState::Writing, kFileStateEmpty);
     return true;
 }
@@ -226,6 +256,11 @@ bool BdfFile::Close() {
     review_.reset();
     header_.reset();
     assembler_.Clear();
+    plainLayout_ = false;
+    {
+        ScopedLock queue(annotationLock_);
+        annotations_.clear();
+    }
     recordCount_ = 0;
     return closed;
 }
@@ -268,17 +303,21 @@ BdfFile::ReadPlan BdfFile::PlanRead() const {
     return plan;
 }
 
-bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields) {
+bool BdfFile::ReadAnnotation(int64_t k, AnnotationFields& fields,
+                             std::vector<ExtraAnnotation>* extras) {
     const ReadPlan plan = PlanRead();
     if (!plan.bdfPlus || plan.totalSamples <= 0) return false;
-    uint8_t area[kAnnotationBytes] = {};
-    const size_t count =
-        std::min<size_t>({sizeof area, static_cast<size_t>(std::max(plan.annotationCount, 0)) * 3,
-                          static_cast<size_t>(plan.totalSamples) * 3});
-    if (!plan.reader.ReadHead(k, plan.records, plan.dataStart, plan.totalSamples, area, count)) {
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(plan.annotationCount, 0)),
+                                          static_cast<size_t>(plan.totalSamples)) *
+                         3;
+    // Never less than the decoder reads; the rest stays 0.
+    std::vector<uint8_t> area(std::max(count, kAnnotationBytes), 0);
+    if (!plan.reader.ReadHead(k, plan.records, plan.dataStart, plan.totalSamples, area.data(),
+                              extras != nullptr ? count : std::min(count, kAnnotationBytes))) {
         return false;
     }
-    fields = DecodeAnnotation(area);
+    fields = DecodeAnnotation(area.data());
+    if (extras != nullptr) *extras = DecodeExtraAnnotations(area.data(), count);
     return true;
 }
 

@@ -113,8 +113,27 @@ class BdfFile : public RecordSource,
     std::optional<RecordLayout> Layout() const override;
     // Reads and decodes the annotation area of record k of a BDF+ file,
     // without reading the rest of the record; false for a plain file, a
-    // record outside the file or a failed read.
-    bool ReadAnnotation(int64_t k, AnnotationFields& fields);
+    // record outside the file or a failed read. With `extras` it also gets
+    // the annotations put in from outside.
+    bool ReadAnnotation(int64_t k, AnnotationFields& fields,
+                        std::vector<ExtraAnnotation>* extras = nullptr);
+
+    // Annotations from outside. Annotate puts `text` into the file being
+    // written at data-rate sample `runSample` of the current run (the run
+    // whose start time came last, counted as RunSamples() counts); true when
+    // it will be written, false when no file is being written, its layout has
+    // no annotation signal, or too many are waiting. Any thread, holding
+    // neither the data lock nor this lock: it takes only a small lock of its
+    // own, and the recording thread places the text at its next batch.
+    bool Annotate(int64_t runSample, std::string text);
+    // Data-rate samples the records have walked in the current run: the
+    // sample acquired last is RunSamples() - 1. Any thread, no lock.
+    int64_t RunSamples() const { return assembler_.RunSamples(); }
+    // Whether the next set-up gives a BDF+ file the larger annotation signal
+    // that holds annotations from outside. Any thread, no lock.
+    void SetAnnotationInput(bool on) { annotationInput_ = on; }
+    // At most this many annotations wait to be placed; more are refused.
+    static constexpr int64_t kMaxWaitingAnnotations = 100'000;
 
     // Holds `review` as the open file (state Reading) and shows its layout
     // and channel tables. Only with no file open.
@@ -210,6 +229,8 @@ class BdfFile : public RecordSource,
     ProgramSettings& Settings() const { return settings_; }
     const BdfSignalTable& Table() const { return assembler_.Table(); }
     void OnBatch(const msg::NewBatch& batch);
+    // Hands the queued annotations to the assembler.
+    void TakeAnnotations() REQUIRES(lock_);
 
     // What a read needs, copied under the lock; the reader shares the
     // descriptor, so the read goes on if the file closes meanwhile.
@@ -281,6 +302,18 @@ class BdfFile : public RecordSource,
     std::deque<Delivery> delivery_ GUARDED_BY(deliveryLock_);
     // Bytes of the records not written in delivery_.
     int64_t waitingBytes_ GUARDED_BY(deliveryLock_) = 0;
+
+    // Annotations from outside, queued by any thread under annotationLock_
+    // (taken alone, or inside lock_ by the recording thread to take them).
+    struct QueuedAnnotation {
+        int64_t runSample = 0;
+        std::string text;
+    };
+    CriticalSection annotationLock_;
+    std::vector<QueuedAnnotation> annotations_ GUARDED_BY(annotationLock_);
+    std::atomic<bool> annotationInput_{false};
+    // Set under lock_: the layout set up has no annotation signal.
+    std::atomic<bool> plainLayout_{false};
 
     // Last: the writer thread ends before the fields it reports to.
     RecordWriteQueue writer_;

@@ -62,7 +62,7 @@ void RecordAssembler::FreeLayout() {
 }
 
 BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings,
-                                  bool bdfPlus) {
+                                  bool bdfPlus, bool extraAnnotations) {
     recording_ = false;
     stopAfterRecord_ = false;
     doneSlotsPending_ = false;
@@ -78,7 +78,9 @@ BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigS
     preTriggerMs_ = settings.PreTrig;
     recordSeconds_ = recordMs_ / 1000.0;
     table_.bdfPlus = bdfPlus;
-    table_.annotationCount = table_.bdfPlus ? BdfHeader::kAnnotationSamples : 0;
+    table_.annotationCount = !table_.bdfPlus    ? 0
+                             : extraAnnotations ? kExtendedAnnotationSamples
+                                                : BdfHeader::kAnnotationSamples;
     int32_t offset = table_.annotationCount;
 
     table_.labels.Clear();
@@ -94,6 +96,7 @@ BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigS
     BdfLayout layout;
     layout.recordMs = recordMs_;
     layout.bdfPlus = table_.bdfPlus;
+    layout.extraAnnotations = table_.bdfPlus && extraAnnotations;
     const int preMs = std::clamp(preTriggerMs_, 0, std::max(recordMs_, 0));
     entryOffset_.assign(static_cast<size_t>(listCount_), 0);
     entrySamples_.assign(static_cast<size_t>(listCount_), 0);
@@ -157,7 +160,13 @@ BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigS
     }
     lastTaken_ = -1;
 
+    // The count starts again: annotations still waiting keep their place
+    // before the new run's first sample.
+    for (PendingAnnotation& annotation : pending_) annotation.index -= timeBase_.Count();
+    if (!table_.bdfPlus) DropAnnotations();
     timeBase_.Reset(static_cast<uint32_t>(std::max(table_.statusRate, 0)));
+    runBase_ = 0;
+    runSamples_ = 0;
     return layout;
 }
 
@@ -185,7 +194,10 @@ void RecordAssembler::ShowReview(const BdfSignalTable& table, int recordMs, doub
 void RecordAssembler::StartFile() {
     nextRecord_ = 0;
     recordsStarted_ = 0;
+    DropAnnotations();
     timeBase_.Reset(static_cast<uint32_t>(std::max(table_.statusRate, 0)));
+    runBase_ = 0;
+    runSamples_ = 0;
 }
 
 void RecordAssembler::Clear() {
@@ -198,10 +210,13 @@ void RecordAssembler::Clear() {
     table_.annotationCount = 0;
     table_.totalSamples = 0;
     listCount_ = 0;
+    DropAnnotations();
 }
 
 void RecordAssembler::SetStartTime(int64_t fileTime) {
     timeBase_.SetStartTime(fileTime);
+    runBase_ = timeBase_.Count();
+    runSamples_ = 0;
     // Go attached fresh buffers: the next batch starts at their first slot.
     restartReading_ = true;
     AbandonFilling();
@@ -302,6 +317,8 @@ void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
     }
     StoreFrames(0, before, frames - doneBefore);
     StoreFrames(status + 1, count, frames - doneAfter);
+    runSamples_ = status >= 0 ? (timeBase_.Count() - runBase_) / StatusPerFrame()
+                              : runSamples_.load() + std::max(frames, 0);
 
     if (!recording_ && doneSlotsPending_) FreeDoneSlots();
 }
@@ -483,6 +500,7 @@ bool RecordAssembler::StartStretch(uint32_t w, StatusEdges edges) {
     lastTaken_ = k;
     if (table_.bdfPlus) {
         const double onset = timeBase_.Seconds(n - 1);
+        ClearExtraAnnotationArea(slot.buffer);
         WriteNewAnnotation(slot.buffer, onset, w, edges.set, edges.clr);
         lastNewOnset_ = onset;
     }
@@ -496,6 +514,8 @@ void RecordAssembler::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges e
     const auto index = static_cast<int>(&slot - slots_.data());
     // The frame hears of every record in order, from the writer.
     if (slot.recordNumber >= 0 && output_.Writing()) {
+        // The sample that found the record full is not in it.
+        PlaceAnnotations(slot, timeBase_.Count() - 2);
         QueueRecord(slot);
     } else {
         slot.recordNumber = -1;
@@ -519,6 +539,7 @@ void RecordAssembler::CompleteRecord(RecordSlot& slot, uint32_t w, StatusEdges e
     lastTaken_ = k;
     if (table_.bdfPlus) {
         const double onset = timeBase_.Seconds(timeBase_.Count() - 1);
+        ClearExtraAnnotationArea(next.buffer);
         if (nextStartsStretch_ && !writeDisabled_) {
             WriteNewAnnotation(next.buffer, onset, w, edges.set, edges.clr);
             lastNewOnset_ = onset;
@@ -560,11 +581,78 @@ void RecordAssembler::Trigger(uint32_t w, StatusEdges edges) {
     lastTaken_ = k;
     CopyPreTrigger(slot);
     if (table_.bdfPlus) {
+        ClearExtraAnnotationArea(slot.buffer);
         WriteTrgAnnotation(slot.buffer, timeBase_.Seconds(n - preTrigger_), timeBase_.Seconds(n), w,
                            edges.set, edges.clr);
     }
     RefreshFilling();
     stopAfterRecord_ = true;
+}
+
+int32_t RecordAssembler::StatusPerFrame() const {
+    if (statusEntry_ < 0) return 1;
+    return std::max(entryPerFrame_[static_cast<size_t>(statusEntry_)], 1);
+}
+
+// The area's first kAnnotationBytes are cleared by the record's own writer.
+void RecordAssembler::ClearExtraAnnotationArea(uint8_t* buffer) const {
+    const size_t bytes = static_cast<size_t>(std::max(table_.annotationCount, 0)) * 3;
+    if (bytes > kAnnotationBytes)
+        std::memset(buffer + kAnnotationBytes, 0, bytes - kAnnotationBytes);
+}
+
+void RecordAssembler::DropAnnotations() {
+    pending_.clear();
+    pendingCount_ = 0;
+}
+
+void RecordAssembler::AddAnnotation(int64_t runSample, const std::string& text) {
+    if (!table_.bdfPlus && setUp_) return;
+    // Room for the text beside the longest own lists (a Trg record's two,
+    // under 80 bytes) and a list's onset, separators and end (under 24).
+    constexpr size_t kOwnLists = 80;
+    constexpr size_t kListFrame = 24;
+    size_t limit = kMaxAnnotationText;
+    const size_t size = static_cast<size_t>(std::max(table_.annotationCount, 0)) * 3;
+    if (size > 0) limit = std::min(limit, size - std::min(size, kOwnLists + kListFrame));
+    // Far beyond any run, and never an overflow further on.
+    constexpr int64_t kFarthest = int64_t{1} << 40;
+    const int64_t sample = std::clamp(runSample, -kFarthest, kFarthest);
+    pending_.push_back({runBase_ + sample * StatusPerFrame(), SafeAnnotationText(text, limit)});
+    pendingCount_ = static_cast<int64_t>(pending_.size());
+}
+
+// Into the annotation area of the written record `slot`, whose last status
+// sample is `last`: every waiting annotation of that sample or before, in the
+// order added, after the record's own lists, as long as they fit.
+void RecordAssembler::PlaceAnnotations(RecordSlot& slot, int64_t last) {
+    if (pending_.empty() || !table_.bdfPlus) return;
+    const size_t size = std::min(static_cast<size_t>(std::max(table_.annotationCount, 0)),
+                                 static_cast<size_t>(table_.totalSamples)) *
+                        3;
+    uint8_t* area = slot.buffer;
+    size_t used = UsedAnnotationBytes(area, size);
+    bool placed = false;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->index > last) {
+            ++it;
+            continue;
+        }
+        const std::string onset = OnsetOfTicks(timeBase_.TicksFromFirst(it->index));
+        std::string list = AnnotationList(onset, it->text);
+        // The rest waits for the next record; a text too long for any record
+        // of this layout is cut to what this one has room for.
+        if (used + list.size() > size) {
+            const size_t frame = AnnotationList(onset, "").size();
+            if (placed || used + frame >= size) break;
+            list = AnnotationList(onset, SafeAnnotationText(it->text, size - used - frame));
+        }
+        std::memcpy(area + used, list.data(), list.size());
+        used += list.size();
+        placed = true;
+        it = pending_.erase(it);
+    }
+    pendingCount_ = static_cast<int64_t>(pending_.size());
 }
 
 // Samples from before the trigger, read from the ring buffers without moving

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bdf/BdfLayout.h"
@@ -54,7 +56,9 @@ class RecordAssembler {
 
     // Lays out records for the channel list and settings and allocates the
     // slots (may throw std::bad_alloc); Arm() then lets batches in.
-    BdfLayout LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings, bool bdfPlus);
+    // With `extraAnnotations` a BDF+ record has the larger annotation signal.
+    BdfLayout LayOut(const ChannelList& channels, const AcqAndTrigSettings& settings, bool bdfPlus,
+                     bool extraAnnotations = false);
     void Arm();
     // Not set up, no layout: batches are ignored.
     void Disarm();
@@ -70,6 +74,20 @@ class RecordAssembler {
 
     // One batch: f samples per data channel delivered in `channels`.
     void HandleBatch(int32_t f, const ChannelList& channels);
+
+    // Text to go into the file at data-rate sample `runSample` of the run
+    // that began at the last SetStartTime. It goes into the written record
+    // that holds the sample or, when that record is written already or the
+    // sample is in none, into the next written record, with the sample's
+    // own onset; what a record's area has no room for waits for the next.
+    // Kept until placed or the file ends (StartFile, Clear) or the layout
+    // has no annotation area.
+    void AddAnnotation(int64_t runSample, const std::string& text);
+    // Annotations added and not yet in a record. Any thread.
+    int64_t PendingAnnotations() const { return pendingCount_.load(); }
+    // Data-rate samples walked in the run that began at the last
+    // SetStartTime. Any thread.
+    int64_t RunSamples() const { return runSamples_.load(); }
 
     void SetWriteDisabled(bool disabled) { writeDisabled_.store(disabled); }
     bool WriteDisabled() const { return writeDisabled_.load(); }
@@ -110,6 +128,10 @@ class RecordAssembler {
     void StoreFrames(int first, int end, int32_t frames);
     void StoreRun(int entry, const int32_t* values, int32_t n);
     int32_t Next(AcqChannel& channel);
+    int32_t StatusPerFrame() const;
+    void ClearExtraAnnotationArea(uint8_t* buffer) const;
+    void PlaceAnnotations(RecordSlot& slot, int64_t last);
+    void DropAnnotations();
 
     Output& output_;
 
@@ -152,6 +174,17 @@ class RecordAssembler {
     int64_t recordsStarted_ = 0;
     int64_t nextRecord_ = 0;  // number the next written record gets
     double lastNewOnset_ = 0.0;
+
+    // Annotations from outside not yet in a record, in the order added, by
+    // status sample index in timeBase_'s count.
+    struct PendingAnnotation {
+        int64_t index = 0;
+        std::string text;
+    };
+    std::deque<PendingAnnotation> pending_;
+    std::atomic<int64_t> pendingCount_{0};
+    int64_t runBase_ = 0;  // timeBase_'s count when the run began
+    std::atomic<int64_t> runSamples_{0};
 };
 
 }  // namespace ondrix

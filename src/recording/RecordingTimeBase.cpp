@@ -47,6 +47,11 @@ double RecordingTimeBase::Seconds(int64_t index) const {
     return static_cast<double>(milliseconds) / 1000.0;
 }
 
+int64_t RecordingTimeBase::TicksFromFirst(int64_t index) const {
+    if (!firstFixed || rate == 0) return 0;
+    return Ticks(index - first);
+}
+
 int64_t RecordingTimeBase::FirstSampleFileTime() const {
     if (rate == 0) return startTime;
     return startTime + Ticks(first);

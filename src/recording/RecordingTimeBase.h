@@ -34,6 +34,10 @@ class RecordingTimeBase {
     // the rate is set.
     double Seconds(int64_t index) const;
 
+    // 100-ns ticks from the first recorded sample to sample `index`, to the
+    // tick below; 0 until the first sample is fixed and the rate is set.
+    int64_t TicksFromFirst(int64_t index) const;
+
     // File time of the first recorded sample (start time alone while the rate is 0).
     int64_t FirstSampleFileTime() const;
 

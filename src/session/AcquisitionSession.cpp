@@ -534,6 +534,7 @@ FileSnapshot AcquisitionSession::File() const {
         s.recordsFound = file.RecordsFound();
         if (s.open) {
             s.bdfPlus = file.BdfPlus();
+            s.annotationBytes = file.AnnotationCount() * 3;
             s.recordSeconds = file.RecordSeconds();
         }
     }
@@ -552,8 +553,21 @@ std::string AcquisitionSession::ReviewSummary() const {
     return FileSummary::Text(*file.Review());
 }
 
-bool AcquisitionSession::ReadAnnotation(int64_t record, AnnotationFields& fields) {
-    return parts_->file.ReadAnnotation(record, fields);
+bool AcquisitionSession::ReadAnnotation(int64_t record, AnnotationFields& fields,
+                                        std::vector<ExtraAnnotation>* extras) {
+    return parts_->file.ReadAnnotation(record, fields, extras);
+}
+
+bool AcquisitionSession::Annotate(int64_t runSample, std::string text) {
+    return parts_->file.Annotate(runSample, std::move(text));
+}
+
+int64_t AcquisitionSession::RunSamples() const {
+    return parts_->file.RunSamples();
+}
+
+void AcquisitionSession::SetAnnotationInput(bool on) {
+    parts_->file.SetAnnotationInput(on);
 }
 
 AcquisitionSession::FileChannelSet AcquisitionSession::FileChannels() const {

@@ -23,6 +23,7 @@ namespace ondrix {
 
 class AmplifierDriver;
 struct AnnotationFields;
+struct ExtraAnnotation;
 class BdfMainHeader;
 class CriticalSection;
 class EngineHost;
@@ -233,7 +234,23 @@ class AcquisitionSession {
     std::string ReviewSummary() const;
     // The annotation of record `record` (0-based) of the open file; false
     // when it has none or it cannot be read.
-    bool ReadAnnotation(int64_t record, AnnotationFields& fields);
+    bool ReadAnnotation(int64_t record, AnnotationFields& fields,
+                        std::vector<ExtraAnnotation>* extras = nullptr);
+
+    // ---- annotations from outside -------------------------------------------
+
+    // Puts `text` into the file being written at data-rate sample `runSample`
+    // of the current run (counted as RunSamples() counts). True when it will
+    // be written; false when no file is being written (or it cannot hold
+    // annotations, or too many wait): such an annotation is shown, not
+    // written. Any thread holding none of the session's locks.
+    bool Annotate(int64_t runSample, std::string text);
+    // Data-rate samples recorded so far in the current run: the sample
+    // acquired now is RunSamples() - 1. Any thread, no lock.
+    int64_t RunSamples() const;
+    // Whether files set up from now on get the larger annotation signal
+    // that holds annotations from outside. Any thread, no lock.
+    void SetAnnotationInput(bool on);
 
     // Frames the cycles have taken from the ring; takes the cycle lock.
     int64_t Frames();

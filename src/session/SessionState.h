@@ -50,6 +50,7 @@ struct FileSnapshot {
     int64_t recordsFound = 0;  // records a file for review turned out to hold
     int64_t queued = 0;        // records waiting for the disk
     bool bdfPlus = false;      // the records carry annotations
+    int annotationBytes = 0;   // of the annotation signal at each record's start
     double recordSeconds = 0;  // length of one record
     // RecordingFileState of the settings.
     uint32_t stateBits = 0;

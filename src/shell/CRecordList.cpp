@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "bdf/AnnotationDecoder.h"
 #include "shell/FileGrid.h"
@@ -62,17 +63,18 @@ void CRecordList::FillFromFile(AcquisitionSession* session) {
     model_->ShowFile(file.bdfPlus, file.records, file.recordSeconds,
                      [session](int64_t k) -> std::optional<FileSummary::RecordRow> {
                          AnnotationFields fields;
-                         if (!session->ReadAnnotation(k, fields)) return std::nullopt;
-                         return FileSummary::RowOf(fields);
+                         std::vector<ExtraAnnotation> extras;
+                         if (!session->ReadAnnotation(k, fields, &extras)) return std::nullopt;
+                         return FileSummary::RowOf(fields, extras);
                      });
     SetColumnWidths();
     list_->show();
 }
 
 void CRecordList::AddRecordRow(int64_t b, std::optional<std::string> type,
-                               std::optional<std::string> time,
-                               std::optional<std::string> trigger) {
-    model_->AddRow(b, std::move(type), std::move(time), std::move(trigger));
+                               std::optional<std::string> time, std::optional<std::string> trigger,
+                               std::optional<std::string> notes) {
+    model_->AddRow(b, std::move(type), std::move(time), std::move(trigger), std::move(notes));
 }
 
 void CRecordList::SelectRow(int64_t index) {

@@ -30,7 +30,7 @@ class CRecordList : public QWidget {
     // file, no rows and only the column "Nr".
     void FillFromFile(AcquisitionSession* session);
     void AddRecordRow(int64_t b, std::optional<std::string> type, std::optional<std::string> time,
-                      std::optional<std::string> trigger);
+                      std::optional<std::string> trigger, std::optional<std::string> notes = {});
     // Selects, focuses and shows row `index`; no RecordClicked.
     void SelectRow(int64_t index);
 

@@ -2,8 +2,11 @@
 
 #include <QFileInfo>
 #include <QTabWidget>
+#include <algorithm>
 #include <optional>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/AnnotationText.h"
 #include "bdf/BdfReader.h"
 #include "bdf/FileSummary.h"
 #include "exports/BidsExport.h"
@@ -217,12 +220,17 @@ void FileCommands::RecordDone(const msg::RecordDone& done) {
         bar->RecordCompleted(done.record, done.recordNumber);
     }
     if (done.recordNumber < 0) return;
-    if (session_.File().writing) views_.Bookkeeping().commonRecord = done.recordNumber + 1;
+    const FileSnapshot file = session_.File();
+    if (file.writing) views_.Bookkeeping().commonRecord = done.recordNumber + 1;
     const CompletedRecord& record = *done.record;
-    if (record.annotated != 0 && record.bytes.size() >= 192) {
+    if (record.annotated != 0 && record.bytes.size() >= kAnnotationBytes) {
+        const size_t area =
+            std::min(record.bytes.size(), static_cast<size_t>(std::max(file.annotationBytes, 0)));
         const FileSummary::RecordRow row =
-            FileSummary::RowOf(DecodeAnnotation(record.bytes.data()));
-        panels_.recordList->AddRecordRow(done.recordNumber, row.type, row.time, row.trigger);
+            FileSummary::RowOf(DecodeAnnotation(record.bytes.data()),
+                               DecodeExtraAnnotations(record.bytes.data(), area));
+        panels_.recordList->AddRecordRow(done.recordNumber, row.type, row.time, row.trigger,
+                                         row.notes);
     } else {
         panels_.recordList->AddRecordRow(done.recordNumber, std::nullopt, "NN", std::nullopt);
     }

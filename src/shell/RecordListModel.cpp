@@ -12,7 +12,7 @@ void RecordListModel::ShowFile(bool bdfPlus, int64_t records, double recordSecon
                                Decoder decode) {
     beginResetModel();
     bdfPlus_ = bdfPlus;
-    columns_ = bdfPlus ? 4 : 2;
+    columns_ = bdfPlus ? 5 : 2;
     recordSeconds_ = recordSeconds;
     decode_ = std::move(decode);
     rows_.clear();
@@ -31,7 +31,8 @@ void RecordListModel::Clear() {
 }
 
 void RecordListModel::AddRow(int64_t b, std::optional<std::string> type,
-                             std::optional<std::string> time, std::optional<std::string> trigger) {
+                             std::optional<std::string> time, std::optional<std::string> trigger,
+                             std::optional<std::string> notes) {
     if (rowCount_ >= kMaxRows) return;
     const int at = static_cast<int>(std::clamp<int64_t>(b, 0, rowCount_));
     Row row;
@@ -39,6 +40,7 @@ void RecordListModel::AddRow(int64_t b, std::optional<std::string> type,
     row.texts[0] = std::move(type);
     row.texts[1] = std::move(time);
     row.texts[2] = std::move(trigger);
+    row.texts[3] = std::move(notes);
     beginInsertRows({}, at, at);
     // Rows after it move down by one; a recording adds at the end.
     if (rows_.lower_bound(at) != rows_.end()) {
@@ -60,6 +62,7 @@ const RecordListModel::Row& RecordListModel::RowAt(int64_t k) const {
             row.texts[0] = texts->type;
             row.texts[1] = texts->time;
             row.texts[2] = texts->trigger;
+            row.texts[3] = texts->notes;
         }
     } else if (!bdfPlus_ && columns_ > 1) {
         row.texts[1] = FileSummary::PlainTimeText(k, recordSeconds_);
@@ -79,7 +82,17 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_) {
         return {};
     }
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    // Free text reads from the left; the panel is narrow, so a row's
+    // annotations are also its tooltip.
+    if (role == Qt::TextAlignmentRole) {
+        return int((bdfPlus_ && index.column() == 4 ? Qt::AlignLeft : Qt::AlignRight) |
+                   Qt::AlignVCenter);
+    }
+    if (role == Qt::ToolTipRole) {
+        if (!bdfPlus_) return {};
+        const auto& notes = RowAt(index.row()).texts[3];
+        return notes && !notes->empty() ? QString::fromStdString(*notes) : QVariant();
+    }
     if (role != Qt::DisplayRole) return {};
     if (index.column() == 0) return QString::fromStdString(FileSummary::NumberText(index.row()));
     const Row& row = RowAt(index.row());
@@ -101,6 +114,8 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
             return ShellTexts::kTimeColumn;
         case 3:
             return ShellTexts::kTrigColumn;
+        case 4:
+            return ShellTexts::kNotesColumn;
         default:
             return {};
     }
@@ -109,7 +124,7 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
 int RecordListModel::ColumnWidth(int column, bool bdfPlus) {
     if (column == 0) return 30;
     if (!bdfPlus) return 60;
-    return column == 1 ? 40 : column == 2 ? 60 : 70;
+    return column == 1 ? 40 : column == 2 ? 60 : column == 3 ? 70 : 240;
 }
 
 }  // namespace ondrix

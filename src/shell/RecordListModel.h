@@ -27,15 +27,15 @@ class RecordListModel : public QAbstractTableModel {
 
     explicit RecordListModel(QObject* parent = nullptr);
 
-    // Rows for the records of a file: BDF+ (columns Type, time, Trig, read
-    // by `decode`) or plain (column time, k * recordSeconds); the first
-    // kMaxRows of them.
+    // Rows for the records of a file: BDF+ (columns Type, time, Trig and
+    // the annotations put in from outside, read by `decode`) or plain (column time, k *
+    // recordSeconds); the first kMaxRows of them.
     void ShowFile(bool bdfPlus, int64_t records, double recordSeconds, Decoder decode);
     // Only the column "Nr", no rows.
     void Clear();
     // A row at index b (at most the row count) with those texts given.
     void AddRow(int64_t b, std::optional<std::string> type, std::optional<std::string> time,
-                std::optional<std::string> trigger);
+                std::optional<std::string> trigger, std::optional<std::string> notes = {});
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +49,7 @@ class RecordListModel : public QAbstractTableModel {
   private:
     struct Row {
         bool known = false;  // texts filled (decoded, or given)
-        std::optional<std::string> texts[3];
+        std::optional<std::string> texts[4];
     };
     const Row& RowAt(int64_t k) const;
 

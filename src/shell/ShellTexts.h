@@ -29,6 +29,7 @@ struct ShellTexts {
     static constexpr const char* kTypeColumn = "Type";
     static constexpr const char* kTimeColumn = "time";
     static constexpr const char* kTrigColumn = "Trig";
+    static constexpr const char* kNotesColumn = "Annotations";
     static constexpr const char* kListCut =
         "This file holds %1 records, more than the list can show.\n"
         "The list shows the first %2; every record can still be viewed.";

@@ -17,6 +17,7 @@ SnapFileLayout SnapFileLayout::From(const RecordSource& file) {
     layout.statusSamplesPerRecord = table.statusSamplesPerRecord;
     layout.statusOffset = table.statusOffset;
     layout.totalSamples = table.totalSamples;
+    layout.annotationSamples = table.annotationCount;
     layout.recordMs = source->recordMs;
     layout.rate = table.dataRate;
     return layout;

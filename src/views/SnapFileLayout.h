@@ -18,6 +18,7 @@ struct SnapFileLayout {
     int statusSamplesPerRecord = 0;
     int statusOffset = 0;
     int totalSamples = 0;
+    int annotationSamples = 0;  // of the annotation signal at the record's start
     int recordMs = 0;
     int rate = 0;
 

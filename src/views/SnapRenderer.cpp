@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bdf/AnnotationDecoder.h"
 #include "bdf/AnnotationText.h"
@@ -124,15 +125,30 @@ bool SnapRenderer::ShowRecord(const uint8_t* bytes, size_t size, int recordNumbe
     if (annotated && size >= kAnnotationBytes) {
         const AnnotationFields fields = DecodeAnnotation(bytes);
         startTime_ = DecimalText::Read(fields.onset);
-        // Every annotation list of the area, as written.
+        // The record's own lists as written (a Trg record has two), then each
+        // annotation put in from outside with its onset.
         const char* area = reinterpret_cast<const char*>(bytes);
+        const size_t ownLists = fields.kind.starts_with("Trg") ? 2 : 1;
+        const size_t areaBytes =
+            std::min(size, std::max(static_cast<size_t>(std::max(file_.annotationSamples, 0)) * 3,
+                                    kAnnotationBytes));
+        const std::vector<ExtraAnnotation> extras = DecodeExtraAnnotations(bytes, areaBytes);
         size_t at = 0;
-        while (at < kAnnotationBytes) {
+        for (size_t list = 0; at < kAnnotationBytes && (extras.empty() || list < ownLists);) {
             const size_t len = strnlen(area + at, kAnnotationBytes - at);
-            if (len > 0) header_ += QString::fromLatin1(area + at, static_cast<int>(len)) + " | ";
+            if (len > 0) {
+                header_ += QString::fromLatin1(area + at, static_cast<int>(len)) + " | ";
+                ++list;
+            }
             at += len + 1;
         }
         header_.replace(QChar(0x14), QChar(' ')).replace(QChar(0x15), QChar(' '));
+        for (const ExtraAnnotation& extra : extras) {
+            header_ +=
+                QString::fromStdString(extra.onset) + " " +
+                QString::fromUtf8(extra.text.data(), static_cast<qsizetype>(extra.text.size())) +
+                " | ";
+        }
     }
 
     // Status row: the trigger inputs.

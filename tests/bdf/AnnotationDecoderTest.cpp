@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bdf/AnnotationDecoder.h"
 #include "bdf/AnnotationText.h"
 #include "bdf/DecimalRounding.h"
+#include "platform/DecimalText.h"
 #include "recording/RecordingTimeBase.h"
 
 namespace ondrix {
@@ -131,6 +133,90 @@ TEST(AnnotationDecoder, ReadsBackWhatTheWritersWrite) {
     EXPECT_EQ(fields.onset, "+3.000");
     EXPECT_DOUBLE_EQ(fields.number, 2.0);
     EXPECT_EQ(AnnotationHexText(fields), "0009 0000 0000");
+}
+
+// An area of exactly `size` bytes on the heap, spelled as Area() spells it.
+std::vector<uint8_t> SizedArea(const std::string& spelled, size_t size) {
+    std::vector<uint8_t> area(size, 0);
+    for (size_t i = 0; i < spelled.size() && i < area.size(); ++i) {
+        const char c = spelled[i];
+        area[i] = c == '|' ? 0x14 : c == '~' ? 0x00 : static_cast<uint8_t>(c);
+    }
+    return area;
+}
+
+struct ExtraCase {
+    const char* name;
+    std::string area;
+    std::vector<std::pair<std::string, std::string>> expected;  // onset, text
+};
+
+// The record's own lists are left to DecodeAnnotation; every list after
+// them gives its annotations.
+TEST(AnnotationDecoder, AnnotationsAfterTheRecordsOwnLists) {
+    const std::vector<ExtraCase> cases = {
+        {"none", "+1.000|NEW| 0x0001  set0001 clr0000|~", {}},
+        {"after NEW",
+         "+1.000|NEW| 0x0001  set0001 clr0000|~+1.25|block 3|~+1.9993|end|~",
+         {{"+1.25", "block 3"}, {"+1.9993", "end"}}},
+        {"after cnt", "+2.000|cnt 1.000|0x0000|~-0.5|early|~", {{"-0.5", "early"}}},
+        {"after both lists of Trg",
+         "+5.001|Trg|~+5.200|0x0003 set0001 clr0008|~+5.3|stim|~",
+         {{"+5.3", "stim"}}},
+        {"a list of two annotations", "+1.000|NEW|~+1.5|a|b|~", {{"+1.5", "a"}, {"+1.5", "b"}}},
+        {"a duration is left out of the onset",
+         "+1.000|NEW|~+1.5\x15"
+         "2|a|~",
+         {{"+1.5", "a"}}},
+        {"empty annotations give nothing", "+1.000|NEW|~+1.5||~", {}},
+        {"an onset that is no number", "+1.000|NEW|~x1.5|a|~+2|b|~", {{"+2", "b"}}},
+        {"a list without a separator", "+1.000|NEW|~+1.5~+2|b|~", {{"+2", "b"}}},
+        {"padding ends the lists", "+1.000|NEW|~~+2|b|~", {}},
+        {"bytes of any value in the text",
+         "+1.000|NEW|~+2|\x01\xFF\x7F|~",
+         {{"+2", "\x01\xFF\x7F"}}},
+    };
+    for (const ExtraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> area = SizedArea(c.area, 1152);
+        const std::vector<ExtraAnnotation> found = DecodeExtraAnnotations(area.data(), area.size());
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].onset, c.expected[i].first);
+            EXPECT_DOUBLE_EQ(found[i].seconds, *DecimalText::Read(c.expected[i].first));
+            EXPECT_EQ(found[i].text, c.expected[i].second);
+        }
+    }
+}
+
+// A list cut off by the end of the area is left out; nothing past the area
+// is read (the area is exactly its size on the heap).
+TEST(AnnotationDecoder, ListsCutByTheEndOfTheArea) {
+    const std::string own = "+1.000|NEW|~+1.5|whole|~";
+    for (size_t size : {size_t{0}, size_t{5}, own.size() - 1, own.size(), own.size() + 4}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> area = SizedArea(own + "+1.7|cut|~", size);
+        const std::vector<ExtraAnnotation> found = DecodeExtraAnnotations(area.data(), area.size());
+        EXPECT_EQ(found.size(), size >= own.size() ? 1u : 0u);
+    }
+    const std::vector<uint8_t> noZero(300, 'A');
+    EXPECT_TRUE(DecodeExtraAnnotations(noZero.data(), noZero.size()).empty());
+    EXPECT_TRUE(DecodeExtraAnnotations(nullptr, 100).empty());
+}
+
+// What the writers write, an annotation added after it, read back.
+TEST(AnnotationDecoder, ReadsBackAnAddedAnnotation) {
+    std::vector<uint8_t> area(kAnnotationBytes, 0);
+    WriteCntAnnotation(area.data(), 3.0, 1.0, 0x0009);
+    const std::string list =
+        AnnotationList(OnsetOfTicks(30'004'882), SafeAnnotationText("tone\x14on"));
+    const size_t used = UsedAnnotationBytes(area.data(), area.size());
+    std::copy(list.begin(), list.end(), area.begin() + static_cast<std::ptrdiff_t>(used));
+    EXPECT_EQ(DecodeAnnotation(area.data()).onset, "+3.000");
+    const std::vector<ExtraAnnotation> found = DecodeExtraAnnotations(area.data(), area.size());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].onset, "+3.0004882");
+    EXPECT_EQ(found[0].text, "tone on");
 }
 
 struct RoundCase {

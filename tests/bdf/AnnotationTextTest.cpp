@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +58,76 @@ TEST(AnnotationText, ByteForByte) {
         c.write(area.data());
         EXPECT_EQ(area, Area(c.expected));
     }
+}
+
+struct SafeTextCase {
+    const char* name;
+    std::string text;
+    size_t limit;
+    std::string expected;
+};
+
+// Nothing that ends a field or a list survives, and a cut never splits a
+// UTF-8 character.
+TEST(AnnotationText, TextFromOutsideIsMadeSafe) {
+    const std::string euro = "\xE2\x82\xAC";      // three bytes
+    const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
+    const std::vector<SafeTextCase> cases = {
+        {"plain text stays", "block 3 start", 200, "block 3 start"},
+        {"list separators",
+         std::string("a\x14"
+                     "b\x15"
+                     "c"),
+         200, "a b c"},
+        {"a zero byte", std::string("a\0b", 3), 200, "a b"},
+        {"other control characters", "tab\there\nline\r\x1B[0m\x7F", 200, "tab here line  [0m "},
+        {"UTF-8 passes", "Blick " + euro + clef, 200, "Blick " + euro + clef},
+        {"cut before a character that does not fit", "ab" + euro, 4, "ab"},
+        {"cut after a character that fits", "ab" + euro + "c", 5, "ab" + euro},
+        {"cut inside a four-byte character", "a" + clef, 4, "a"},
+        {"invalid UTF-8 is kept as bytes", "\xFF\xFE\x80\x80\x80\x80x", 5, "\xFF\xFE\x80\x80\x80"},
+        {"a two-byte character at the cut goes", "abc\xC3\xA9", 4, "abc"},
+        {"empty", "", 200, ""},
+        {"ten kilobytes", std::string(10'000, 'x'), kMaxAnnotationText,
+         std::string(kMaxAnnotationText, 'x')},
+    };
+    for (const SafeTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SafeAnnotationText(c.text, c.limit), c.expected);
+    }
+}
+
+TEST(AnnotationText, OnsetsOfTicks) {
+    const struct {
+        int64_t ticks;
+        const char* expected;
+    } cases[] = {
+        {0, "+0.000"},
+        {15'000'000, "+1.500"},
+        {4'882, "+0.0004882"},  // one sample at 2048 Hz
+        {10'000, "+0.001"},
+        {10'001, "+0.0010001"},
+        {-1'540'000, "-0.154"},
+        {-1, "-0.0000001"},
+        {864'000'000'000'123, "+86400000.0000123"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OnsetOfTicks(c.ticks), c.expected) << c.ticks;
+}
+
+// The lists written into an area end where the padding starts.
+TEST(AnnotationText, UsedBytesEndAtThePadding) {
+    std::vector<uint8_t> area(kAnnotationBytes, 0xAA);
+    WriteTrgAnnotation(area.data(), 5.001, 5.2, 3, 1, 8);
+    const std::string own = "+5.001|Trg|~+5.200|0x0003 set0001 clr0008|~";
+    EXPECT_EQ(UsedAnnotationBytes(area.data(), area.size()), own.size());
+    const std::string list = AnnotationList("+5.1", "go");
+    EXPECT_EQ(list, std::string("+5.1\x14go\x14\0", 9));
+    std::copy(list.begin(), list.end(), area.begin() + static_cast<std::ptrdiff_t>(own.size()));
+    EXPECT_EQ(UsedAnnotationBytes(area.data(), area.size()), own.size() + list.size());
+    // Lists running to the end of the area use all of it.
+    const std::vector<uint8_t> full(16, 'x');
+    EXPECT_EQ(UsedAnnotationBytes(full.data(), full.size()), full.size());
+    EXPECT_EQ(UsedAnnotationBytes(full.data(), 0), 0u);
 }
 
 }  // namespace

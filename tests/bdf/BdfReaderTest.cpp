@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/AnnotationText.h"
 #include "bdf/BdfReader.h"
 #include "bdf/DisplayScale.h"
 #include "bdf/ReaderTestSupport.h"
@@ -109,6 +112,59 @@ TEST_F(BdfReaderTest, OwnBdfPlusFileRebuildsTheRecordingTables) {
     file.Close();
     EXPECT_EQ(file.State(), BdfFileState::None);
     EXPECT_EQ(settings.RecordingFileState.Get(), kFileStateNone);
+}
+
+// A file with the larger annotation signal for annotations from outside:
+// the tables, the samples and every annotation read back as written.
+TEST_F(BdfReaderTest, LargerAnnotationSignalIsReadWithItsAnnotations) {
+    OwnBdf own;
+    own.layout = OwnLayout({{0, "Fp1"}, {33, "Cz"}}, 256, 1000, true);
+    own.layout.extraAnnotations = true;
+    own.annotate = [](int64_t r, uint8_t* area) {
+        WriteCntAnnotation(area, static_cast<double>(r), 0.0, 0x0101);
+        size_t used = UsedAnnotationBytes(area, kExtendedAnnotationSamples * 3);
+        // Fourteen of 64 characters, each list of 77 bytes at most.
+        for (int i = 0; i < 14; ++i) {
+            std::string text = std::to_string(r) + "/" + std::to_string(i) + " ";
+            text.resize(64, 'x');
+            const std::string list =
+                AnnotationList(OnsetOfTicks(r * 10'000'000 + i * 39'063), text);
+            ASSERT_LE(used + list.size(), static_cast<size_t>(kExtendedAnnotationSamples * 3));
+            std::copy(list.begin(), list.end(), area + used);
+            used += list.size();
+        }
+    };
+    ASSERT_TRUE(OpenBytes(own.Bytes()).Ok());
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    // The header says so in the annotation signal's samples per record.
+    EXPECT_EQ(std::string(bytes.begin() + 256 + 216 * 4, bytes.begin() + 256 + 216 * 4 + 8),
+              "     384");
+    EXPECT_EQ(file.AnnotationCount(), 384);
+    EXPECT_EQ(file.Channels()[0].offset, 384);
+    EXPECT_EQ(file.StatusOffset(), 384 + 2 * 256);
+    EXPECT_EQ(file.TotalSamples(), 384 + 3 * 256);
+
+    RecordSlot& slot = file.ReviewSlot();
+    for (int64_t r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(file.ReadRecord(r, slot));
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(Get24(slot.buffer + (file.Channels()[1].offset + i) * 3),
+                      SampleValue(2, r, i));
+        }
+        AnnotationFields fields;
+        std::vector<ExtraAnnotation> extras;
+        ASSERT_TRUE(file.ReadAnnotation(r, fields, &extras));
+        EXPECT_EQ(fields.kind, "cnt");
+        EXPECT_DOUBLE_EQ(fields.number, static_cast<double>(r));
+        ASSERT_EQ(extras.size(), 14u);
+        EXPECT_EQ(extras[13].text, std::to_string(r) + "/13 " + std::string(59, 'x'));
+        EXPECT_EQ(extras[13].onset, OnsetOfTicks(r * 10'000'000 + 13 * 39'063));
+        // Without the list only the record's own area is read.
+        AnnotationFields alone;
+        ASSERT_TRUE(file.ReadAnnotation(r, alone));
+        EXPECT_EQ(alone.onset, fields.onset);
+    }
 }
 
 TEST_F(BdfReaderTest, PlainFileRecordsDecodeNoAnnotation) {

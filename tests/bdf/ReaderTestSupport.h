@@ -137,7 +137,8 @@ struct ForeignBdf {
 };
 
 // A file as this program writes it: annotation signal (BDF+), electrodes,
-// status last. `annotate` fills each record's annotation area.
+// status last. `annotate` fills each record's annotation area (of 192 bytes,
+// or 1152 with the larger annotation signal).
 struct OwnBdf {
     BdfLayout layout;
     int records = 3;
@@ -162,7 +163,9 @@ struct OwnBdf {
         for (int r = 0; r < records; ++r) {
             int signal = 0;
             if (layout.bdfPlus) {
-                std::vector<uint8_t> area(kAnnotationBytes, 0);
+                const int samples = layout.extraAnnotations ? kExtendedAnnotationSamples
+                                                            : BdfHeader::kAnnotationSamples;
+                std::vector<uint8_t> area(static_cast<std::size_t>(samples) * 3, 0);
                 if (annotate) annotate(r, area.data());
                 bytes.insert(bytes.end(), area.begin(), area.end());
                 ++signal;

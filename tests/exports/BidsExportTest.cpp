@@ -249,6 +249,35 @@ TEST_F(BidsExportTest, GatedAndTriggeredFilesListTheirRecordStarts) {
     EXPECT_NE(sidecar.find("\"EpochLength\": 1"), std::string::npos) << sidecar;
 }
 
+// Every annotation put in while recording is a row at its own time and its
+// sample in the stored data, even one written in a later record.
+TEST_F(BidsExportTest, AnnotationsFromOutsideAreRowsAtTheirSamples) {
+    const SimRecording notes =
+        RecordAnnotated(dir / "notes.bdf", {{0, {100, "block 1 start"}},
+                                            {1, {2048 - 1, "last of record 0"}},
+                                            {6, {2048 + 5, "late, for record 1"}},
+                                            {9, {3 * 2048, "tab\there"}}});
+    BidsExportOptions options = Options("01");
+    ASSERT_TRUE(BidsExport::Export(notes.path, options).ok);
+    std::vector<std::vector<std::string>> rows;
+    bool sorted = true;
+    double last = -1;
+    for (const auto& row : Table(RunFile(options, "_events.tsv"))) {
+        if (row[0] == "onset") continue;
+        const double onset = std::stod(row[0]);
+        sorted = sorted && onset >= last;
+        last = onset;
+        if (row[4] != "trigger") rows.push_back(row);
+    }
+    EXPECT_TRUE(sorted);
+    // Onsets to 100 ns below the sample's time: 100 / 2048 s is 0.048828125 s.
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {"0.0488281", "0", "100", "n/a", "block 1 start"},
+                        {"0.9995117", "0", "2047", "n/a", "last of record 0"},
+                        {"1.0024414", "0", "2053", "n/a", "late, for record 1"},
+                        {"3", "0", "6144", "n/a", "tab here"}}));
+}
+
 TEST_F(BidsExportTest, KeepIdentityCopiesEveryByteAndChannelsFollowTheirLabels) {
     const std::string plain = Own("plain.bdf", Plain());
     BidsExportOptions options = Options("02", "");

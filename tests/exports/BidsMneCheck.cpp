@@ -24,6 +24,8 @@ TEST(BidsMneCheck, TheCopyReadsAsTheOriginal) {
         RecordContinuous(dir / "plain.bdf", false).path,
         RecordGated(dir / "gated.bdf").path,
         RecordTriggered(dir / "trig.bdf").path,
+        RecordAnnotated(dir / "notes.bdf", {{1, {100, "block 1 start"}}, {6, {2048 + 5, "late"}}})
+            .path,
     };
     int run = 0;
     for (const std::string& file : files) {

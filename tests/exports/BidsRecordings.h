@@ -2,12 +2,14 @@
 
 // Recordings from the simulated amplifier in step mode, one of each kind a
 // BIDS export meets: continuous BDF+ and plain BDF with a trigger every
-// 500 ms, a gated BDF+ file of two stretches and a triggered BDF+ file.
+// 500 ms, a gated BDF+ file of two stretches, a triggered BDF+ file and a
+// continuous one with the larger annotation signal and annotations in it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/RecordingRig.h"
@@ -93,6 +95,44 @@ inline SimRecording RecordTriggered(const std::string& path) {
     EXPECT_GE(rig.file.RecordCount(), 3);
     rig.file.Close();
     return {path};
+}
+
+// An annotation put into a recording: its run sample and text.
+struct SimAnnotation {
+    int64_t sample;
+    std::string text;
+};
+
+// 1-s records of one stretch, four of them, in a file set up for annotation
+// input: each of `annotations` is put in before cycle `cycle` (512 frames
+// each; the stretch opens at cycle 0), at run samples counted from the
+// stretch's first sample. `firstFrame` is that sample's frame.
+inline SimRecording RecordAnnotated(const std::string& path,
+                                    const std::vector<std::pair<int, SimAnnotation>>& annotations) {
+    AcqAndTrigSettings acq;
+    acq.FrameLen = 1000;
+    acq.AcqMode = 0;
+    RecordingRig rig(kBidsMode, acq, kBidsCells, 232, 8, RecordingRig::Batches::Direct);
+    rig.session.SetAnnotationInput(true);
+    SimRecording made{path};
+    EXPECT_TRUE(CreateDescribed(rig, path));
+    EXPECT_TRUE(rig.Go());
+    rig.Cycle(512);
+    rig.session.ManualWrite();
+    const int64_t s0 = rig.NextFrame() - rig.firstFrame;
+    for (int j = 0; j < 15; ++j) {
+        for (const auto& [cycle, annotation] : annotations) {
+            if (cycle != j) continue;
+            EXPECT_TRUE(rig.session.Annotate(s0 + annotation.sample, annotation.text));
+        }
+        const int64_t first = rig.Cycle(512);
+        if (j == 0) made.firstFrame = first;
+    }
+    rig.session.Pause();
+    rig.Stop(512);
+    EXPECT_EQ(rig.file.RecordCount(), 4);
+    rig.file.Close();
+    return made;
 }
 
 }  // namespace ondrix::test

@@ -175,6 +175,46 @@ TEST_F(MatlabExportTest, ContinuousBdfPlusFileWritesEveryVariableInOrder) {
               "eval(RecNames(k,:)); clear(RecNames(k,:)); end; clear RecNames;");
 }
 
+// With the larger annotation signal every byte of it is in Annotation, the
+// annotations put in from outside among them, and the data stays in place.
+TEST_F(MatlabExportTest, TheLargerAnnotationSignalIsExportedWhole) {
+    OwnBdf own;
+    own.layout = OwnLayout({{0, "Fp1"}, {257, "EXG2"}}, 256, 500, true);
+    own.layout.extraAnnotations = true;
+    const int areaBytes = kExtendedAnnotationSamples * 3;
+    own.annotate = [areaBytes](int64_t r, uint8_t* area) {
+        WriteCntAnnotation(area, 1.0 + 0.5 * static_cast<double>(r), 1.0, 0x0105);
+        // Lists up to the area's last bytes.
+        size_t used = UsedAnnotationBytes(area, static_cast<size_t>(areaBytes));
+        for (int i = 0; used + 40 < static_cast<size_t>(areaBytes); ++i) {
+            const std::string list = AnnotationList("+1.25", "note " + std::to_string(i));
+            std::copy(list.begin(), list.end(), area + used);
+            used += list.size();
+        }
+    };
+    OpenOwn(own);
+    ASSERT_TRUE(Export().ok);
+    const std::vector<MatVariable> variables = ReadMatFile(matPath);
+    std::map<std::string, MatVariable> vars;
+    for (const MatVariable& v : variables) vars[v.name] = v;
+    ASSERT_EQ(vars["Annotation"].rows, 3);
+    ASSERT_EQ(vars["Annotation"].cols, areaBytes);
+    for (int r = 0; r < 3; ++r) {
+        std::vector<uint8_t> area(static_cast<size_t>(areaBytes), 0);
+        own.annotate(r, area.data());
+        for (int c = 0; c < areaBytes; ++c) {
+            ASSERT_EQ(vars["Annotation"].At(r, c), static_cast<signed char>(area[c])) << c;
+        }
+        const MatVariable& rec = vars["Rec0000" + std::to_string(r + 1)];
+        for (int k = 0; k < 2; ++k) {
+            for (int l = 0; l < 128; ++l) {
+                ASSERT_DOUBLE_EQ(rec.At(k, l), OwnMicrovolts(SampleValue(k + 1, r, l)));
+            }
+        }
+        EXPECT_EQ(vars["Type"].Row(r), "cnt");
+    }
+}
+
 TEST_F(MatlabExportTest, PlainFileHasNoAnnotationVariables) {
     OwnBdf own;
     own.layout = OwnLayout({{0, "A1"}, {1, "A2"}, {2, "A3"}}, 128, 1000, false, 256);

@@ -1447,15 +1447,19 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
             WriteNewAnnotation(area, 1.0, 0x0105, 0x0104, 0x0002);
         } else {
             WriteCntAnnotation(area, 2.0, 1.0, 0x0105);
+            // Two put in from outside after the record's own list.
+            std::string lists = AnnotationList("+2.25", "tone");
+            lists += AnnotationList("+2.5004883", "Bl\xC3\xBCte");
+            std::copy(lists.begin(), lists.end(), area + UsedAnnotationBytes(area, 192));
         }
     };
     OpenOwn(own);
     const RecordListModel& model = frame->RecordList().Model();
-    ASSERT_EQ(model.columnCount(), 4);
+    ASSERT_EQ(model.columnCount(), 5);
     QStringList headers;
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 5; ++c)
         headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(headers, (QStringList{"Nr", "Type", "time", "Trig"}));
+    EXPECT_EQ(headers, (QStringList{"Nr", "Type", "time", "Trig", "Annotations"}));
     // As the file tool lists them.
     for (int r = 0; r < 2; ++r) {
         AnnotationFields fields;
@@ -1467,6 +1471,12 @@ TEST_F(Review, ABdfPlusListShowsEachRecordsAnnotation) {
         EXPECT_EQ(Cell(r, 3), row.trigger);
     }
     EXPECT_EQ(Cell(0, 1), "NEW");
+    EXPECT_EQ(Cell(0, 4), "");
+    EXPECT_EQ(Cell(1, 4), "tone | Bl\xC3\xBCte");
+    // Also the row's tooltip, for a panel too narrow to show the column.
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::ToolTipRole).toString(),
+              QString::fromUtf8("tone | Bl\xC3\xBCte"));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::ToolTipRole).isValid());
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(Snap(0)).rfind("Record 1 | +1", 0) == 0; }))
         << HeaderOf(Snap(0));
 }
@@ -1736,6 +1746,21 @@ TEST_F(Review, RecordsReachTheListAndTheSnapshotViewWhileRecording) {
     EXPECT_TRUE(WaitFor([&] {
         return HeaderOf(bar).rfind("Record " + std::to_string(rows) + " | ", 0) == 0;
     })) << HeaderOf(bar);
+    Stop();
+    ASSERT_TRUE(frame->RunCommand(kCmdClose));
+}
+
+// An annotation put in while recording reaches the record list with the
+// record it was written in.
+TEST_F(Review, AnAnnotationReachesTheListWhileRecording) {
+    StartRecording();
+    ASSERT_TRUE(frame->Session().Annotate(0, "block 1 start"));
+    for (int i = 0; i < 2 * 2048 / kFramesPerCycle; ++i) Tick();
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return frame->RecordList().Model().rowCount() >= 1;
+    }));
+    EXPECT_EQ(Cell(0, 4), "block 1 start");
     Stop();
     ASSERT_TRUE(frame->RunCommand(kCmdClose));
 }

@@ -92,6 +92,37 @@ TEST_F(OndrixBdfTest, VerifyPassesAClosedFile) {
     EXPECT_EQ(good.out.find("repair would"), std::string::npos) << good.out;
 }
 
+// A file with the larger annotation signal and annotations put in from
+// outside: verify passes and counts them, info lists them under their record.
+TEST_F(OndrixBdfTest, AnnotationsFromOutsideAreCountedAndListed) {
+    OwnBdf own = Continuous(true, true);
+    own.layout.extraAnnotations = true;
+    own.annotate = [](int64_t r, uint8_t* area) {
+        WriteCntAnnotation(area, static_cast<double>(r), 0.0, 0x0003);
+        std::string lists;
+        for (int i = 0; i < 12; ++i) {
+            std::string text = "r" + std::to_string(r) + " n" + std::to_string(i) + " ";
+            text.resize(60, '-');
+            lists += AnnotationList(OnsetOfTicks(r * 10'000'000 + i * 4'882), text);
+        }
+        if (r == 1) lists += AnnotationList("+1.5", "bell\x07\x1B[2J");
+        std::copy(lists.begin(), lists.end(), area + UsedAnnotationBytes(area, 192));
+    };
+    const std::string path = Write("notes.bdf", own.Bytes());
+    const ToolRun verify = Run({"verify", path});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find("annotations: cnt 3, 37 put in from outside\n"), std::string::npos)
+        << verify.out;
+    const ToolRun info = Run({"info", path});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("  2  cnt  +1.000  0003 0000 0000\n"
+                            "       +1.000  r1 n0 ----"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("       +1.0053702  r1 n11 ---"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("       +1.5  bell  [2J\n  3  cnt"), std::string::npos) << info.out;
+}
+
 // A count the header lacks and bytes of a record cut off after the last
 // whole one: verify names each and what repair would do, changing nothing;
 // repair writes the count and cuts the bytes, and then verify passes.

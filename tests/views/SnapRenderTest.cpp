@@ -2,7 +2,9 @@
 // the trigger strip and the offset classes, on records made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +129,21 @@ TEST_F(SnapFixture, TheTimeAxisMarksEveryWholeSecondOfTheRecord) {
     // Start at x 0, then 13 s at 660 ms and 14 s at 1660 ms of 3000 ms.
     EXPECT_EQ(GreyColumns(150),
               (std::vector<int>{0, 660 * 100 / 3000, 1660 * 100 / 3000, 2660 * 100 / 3000}));
+}
+
+// Annotations put in from outside follow the record's own list, each with
+// its onset and its text as UTF-8.
+TEST_F(SnapFixture, TheHeaderShowsAnnotationsFromOutside) {
+    file_.annotationSamples = kAnnotation;
+    r_.SetFile(file_);
+    WriteCntAnnotation(record_.data(), 12.34, 10.0, 0x0003);
+    std::string lists = AnnotationList(OnsetOfTicks(125'004'883), "tone");
+    lists += AnnotationList("+12.9", "Bl\xC3\xBCte");
+    const size_t used = UsedAnnotationBytes(record_.data(), kAnnotationBytes);
+    std::copy(lists.begin(), lists.end(), record_.begin() + static_cast<std::ptrdiff_t>(used));
+    ASSERT_TRUE(Show(-1, true));
+    EXPECT_EQ(r_.Header(), QString::fromUtf8("Current record | +12.340 cnt 2.340 0x0003  | "
+                                             "+12.5004883 tone | +12.9 Bl\xC3\xBCte | "));
 }
 
 // A record far longer than the plot's pixels (a header may claim two million

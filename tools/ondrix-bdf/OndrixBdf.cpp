@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "bdf/AnnotationDecoder.h"
+#include "bdf/AnnotationText.h"
 #include "bdf/BdfMainHeader.h"
 #include "bdf/BdfNumber.h"
 #include "bdf/BdfReader.h"
@@ -165,13 +167,21 @@ int Info(const std::string& path) {
             continue;
         }
         AnnotationFields fields;
-        if (!file.DecodeRecord(k, fields)) {
+        std::vector<ExtraAnnotation> extras;
+        if (!file.DecodeRecord(k, fields, &extras)) {
             std::fprintf(stderr, "%s\n", RecordReadError(k).c_str());
             return 1;
         }
         const FileSummary::RecordRow row = FileSummary::RowOf(fields);
         std::printf("%s  %s  %s  %s\n", number.c_str(), row.type.c_str(), row.time.c_str(),
                     row.trigger.c_str());
+        // Annotations put in from outside, one a line under their record;
+        // whatever a file holds, no control character reaches the terminal.
+        for (const ExtraAnnotation& extra : extras) {
+            std::printf("       %s  %s\n",
+                        SafeAnnotationText(extra.onset, extra.onset.size()).c_str(),
+                        SafeAnnotationText(extra.text, extra.text.size()).c_str());
+        }
     }
     return 0;
 }
@@ -229,23 +239,30 @@ int Verify(const std::string& path) {
     const BdfMainHeader main = file.MainHeader();
 
     std::map<std::string, int64_t> kinds;
+    int64_t fromOutside = 0;
     std::vector<uint8_t> buffer(static_cast<size_t>(table.totalSamples) * 3);
     RecordSlot slot;
     slot.buffer = buffer.data();
     for (int64_t k = 0; k < file.RecordsFound(); ++k) {
         AnnotationFields fields;
-        const bool read = table.bdfPlus ? file.DecodeRecord(k, fields) : file.ReadRecord(k, slot);
+        std::vector<ExtraAnnotation> extras;
+        const bool read =
+            table.bdfPlus ? file.DecodeRecord(k, fields, &extras) : file.ReadRecord(k, slot);
         if (!read) {
             problems.push_back(RecordReadError(k));
             break;
         }
         if (table.bdfPlus) ++kinds[fields.kind.empty() ? "(empty)" : fields.kind];
+        fromOutside += static_cast<int64_t>(extras.size());
     }
     std::printf("records read: %lld\n", static_cast<long long>(file.RecordsFound()));
     if (table.bdfPlus) {
         std::printf("annotations:");
         for (const auto& [kind, count] : kinds) {
             std::printf(" %s %lld", kind.c_str(), static_cast<long long>(count));
+        }
+        if (fromOutside > 0) {
+            std::printf(", %lld put in from outside", static_cast<long long>(fromOutside));
         }
         std::printf("\n");
     }
