@@ -359,6 +359,8 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
 
 void AcquisitionSession::ApplyStreamSettings() {
     const std::string& query = settings_.LslMarkers;
+    // Files set up from now on keep room for the markers.
+    SetAnnotationInput(!query.empty());
     if (parts_->follower && query == parts_->markerQuery) return;
     parts_->follower.reset();
     parts_->markerQuery = query;
@@ -386,8 +388,7 @@ bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::s
             if (view->ShowsLiveSignal()) view->PostTrace(msg::Marker{*sample, text});
         }
     }
-    // Joined with the recording file's annotations next.
-    return false;
+    return Annotate(*sample, text);
 }
 
 void AcquisitionSession::WaitUntilPublished() {

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bdf/AnnotationDecoder.h"
 #include "bdf/BdfHeader.h"
 #include "bdf/BdfMainHeader.h"
 #include "lsl/LslClock.h"
 #include "lsl/LslPeer.h"
+#include "lsl/Outlet.h"
 #include "session/LiveStreams.h"
 #include "session/SessionRig.h"
 #include "support/FileText.h"
@@ -181,6 +184,81 @@ TEST_F(LiveOutlet, SubscribersRecoverAcrossStopAndGo) {
     const auto values = ReadAll<float>(folder / "staying.values");
     EXPECT_EQ(static_cast<int64_t>(values.size()),
               (published[0] + published[1]) * static_cast<int64_t>(kCells.size()));
+}
+
+// Markers from a stimulus program on this machine land in the file at the
+// samples acquired at their timestamps, whichever record they come in time
+// for; the count says they were written.
+TEST_F(LiveOutlet, FollowedMarkersLandInTheFileAtTheirSamples) {
+    TempFolder folder;
+    SessionRig rig;
+    const std::string stimuli = name_ + "Stimuli";
+    rig.settings.LslMarkers = "name='" + stimuli + "'";
+    AcquisitionSession& session = rig.Open();
+    session.StartRecordingThread();
+    rig.Settle();
+    std::string error;
+    lsl::StreamInfo info;
+    info.name = stimuli;
+    info.type = "Markers";
+    info.channelCount = 1;
+    info.nominalRate = 0;
+    info.format = lsl::ChannelFormat::String;
+    info.sourceId = stimuli;
+    const auto outlet = lsl::Outlet::Open(info, {}, error);
+    ASSERT_TRUE(outlet) << error;
+    session.ApplyStreamSettings();
+    ASSERT_TRUE(PollUntil([&] { return session.Streams().markersConnected; }));
+
+    BdfMainHeader image;
+    image.Reset();
+    const std::string path = folder / "markers.bdf";
+    ASSERT_TRUE(SessionInternals::File(session).CreateFile(path, image));
+    constexpr double kRate = 2048;
+    const double t0 = lsl::LslClock();
+    rig.streamTime = t0;
+    ASSERT_TRUE(rig.Go());
+    session.ManualWrite();
+    const int64_t fileStart = session.DeliveredValues();
+    // Each cycle, markers at samples it has just handed out: some inside the
+    // record being filled, one a record back (late).
+    std::vector<std::pair<int64_t, std::string>> sent;
+    for (int j = 0; j < 8; ++j) {
+        const int64_t before = session.DeliveredValues();
+        rig.streamTime = t0 + static_cast<double>(before + kCycle - 1) / kRate;
+        rig.Cycle(kCycle);
+        for (const int64_t k : {before + 3, before + kCycle - 1, before - 700}) {
+            if (k < fileStart) continue;
+            const std::string text = "stimulus " + std::to_string(sent.size());
+            ASSERT_TRUE(outlet->PushMarker(text, t0 + static_cast<double>(k) / kRate));
+            sent.emplace_back(k, text);
+        }
+        const auto count = static_cast<int64_t>(sent.size());
+        ASSERT_TRUE(PollUntil([&] { return session.Streams().markersReceived == count; }));
+    }
+    session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
+    EXPECT_EQ(session.Streams().markersWritten, static_cast<int64_t>(sent.size()));
+    session.Finish();
+
+    RecordedFile recorded(path);
+    ASSERT_TRUE(recorded.Ok()) << recorded.Opened().message;
+    std::vector<ExtraAnnotation> found;
+    for (int64_t r = 0; r < recorded.Records(); ++r) {
+        AnnotationFields fields;
+        std::vector<ExtraAnnotation> extras;
+        ASSERT_TRUE(recorded.File().ReadAnnotation(r, fields, &extras)) << r;
+        found.insert(found.end(), extras.begin(), extras.end());
+    }
+    ASSERT_EQ(found.size(), sent.size());
+    for (const auto& [k, text] : sent) {
+        const auto it = std::find_if(found.begin(), found.end(),
+                                     [&](const ExtraAnnotation& a) { return a.text == text; });
+        ASSERT_NE(it, found.end()) << text;
+        // The sample, within the sample either side that a time correction
+        // of a fraction of a millisecond may give.
+        EXPECT_NEAR(it->seconds, static_cast<double>(k - fileStart) / kRate, 1.0 / kRate + 1e-7)
+            << text;
+    }
 }
 
 // Off (the default), Go opens no stream.
