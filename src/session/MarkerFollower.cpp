@@ -52,13 +52,19 @@ void MarkerFollower::Loop() {
 void MarkerFollower::TakeNow() {
     std::lock_guard take(takeLock_);
     const std::vector<lsl::Marker> markers = inlet_->Take();
-    if (markers.empty()) return;
     // Without a correction yet the sender shares this host's clock.
     const double correction = inlet_->TimeCorrection().value_or(0.0);
     for (const lsl::Marker& marker : markers) {
         ++received_;
-        const std::optional<int64_t> sample = clock_.SampleAt(marker.timestamp + correction);
-        if (place_ && place_(sample, marker.text)) ++written_;
+        waiting_.push_back({marker.timestamp + correction, marker.text});
+    }
+    while (!waiting_.empty()) {
+        const RunClock::Place at = clock_.Locate(waiting_.front().time);
+        if (at.kind == RunClock::Place::Kind::NotYet && waiting_.size() <= kMaxWaiting) return;
+        std::optional<int64_t> sample;
+        if (at.kind == RunClock::Place::Kind::At) sample = at.sample;
+        if (place_ && place_(sample, waiting_.front().text)) ++written_;
+        waiting_.pop_front();
     }
 }
 

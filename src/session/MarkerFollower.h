@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,8 +18,10 @@ class RunClock;
 
 // Follows the marker streams a query names and hands each marker on with
 // the run's sample it belongs to: its timestamp, corrected to this host's
-// clock, mapped through the run's clock. A marker that arrives while no run
-// is acquired has no sample; it is counted all the same.
+// clock, mapped through the run's clock. A marker usually comes before the
+// cycle that reads its sample: it waits for it, and the ones after it wait
+// behind it, so they are handed on in order. A marker that belongs to no run
+// has no sample; it is counted all the same.
 //
 // Threads: a thread of its own takes the inlet's markers every few
 // milliseconds and calls `place` there (never under an engine lock).
@@ -55,10 +58,19 @@ class MarkerFollower {
     MarkerFollower(std::unique_ptr<lsl::Inlet> inlet, const RunClock& clock, Place place);
     void Loop();
 
+    // Markers waiting for their sample, at most this many (beyond it the
+    // oldest are handed on without one: counted, not written).
+    static constexpr std::size_t kMaxWaiting = 100000;
+    struct Waiting {
+        double time;  // on this host's clock
+        std::string text;
+    };
+
     std::unique_ptr<lsl::Inlet> inlet_;
     const RunClock& clock_;
     const Place place_;
-    std::mutex takeLock_;  // one taker at a time: markers stay in order
+    std::mutex takeLock_;          // one taker at a time: markers stay in order
+    std::deque<Waiting> waiting_;  // under takeLock_
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> written_{0};
     std::mutex waitLock_;

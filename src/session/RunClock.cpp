@@ -23,10 +23,13 @@ void RunClock::Observe(int64_t delivered, double hostTime) {
     delivered_ = std::max(delivered_, delivered);
 }
 
-std::optional<int64_t> RunClock::SampleAt(double time) const {
+RunClock::Place RunClock::Locate(double time) const {
     ScopedLock lock(lock_);
-    if (!clock_ || !clock_->Anchored() || delivered_ <= 0) return std::nullopt;
-    return std::clamp<int64_t>(clock_->IndexAt(time), 0, delivered_ - 1);
+    if (!clock_) return {};
+    if (!clock_->Anchored() || delivered_ <= 0) return {Place::Kind::NotYet, 0};
+    const int64_t sample = clock_->IndexAt(time);
+    if (sample >= delivered_) return {Place::Kind::NotYet, 0};
+    return {Place::Kind::At, std::max<int64_t>(sample, 0)};
 }
 
 }  // namespace ondrix

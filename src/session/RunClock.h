@@ -23,11 +23,17 @@ class RunClock {
     // No run: SampleAt answers nothing.
     void End();
     void Observe(int64_t delivered, double hostTime);
-    // The run's sample acquired nearest to `time`, held to the samples
-    // handed out so far (an event from before the run goes to its first
-    // sample, one from the future to the newest); empty without a run or
-    // before its first cycle.
-    std::optional<int64_t> SampleAt(double time) const;
+    // Where an event at `time` belongs in the run.
+    struct Place {
+        enum class Kind {
+            NoRun,   // no run is acquired: it belongs to none
+            NotYet,  // its sample has not been handed out yet: ask again later
+            At,      // at `sample` (an event from before the run at its first)
+        };
+        Kind kind = Kind::NoRun;
+        int64_t sample = 0;
+    };
+    Place Locate(double time) const;
 
   private:
     mutable CriticalSection lock_;

@@ -67,22 +67,23 @@ std::string Unique(const char* what) {
 }
 
 // Each marker lands on the run's sample acquired at its timestamp: string
-// and integer markers alike, before the run's first sample on the first,
-// after the newest on the newest.
+// and integer markers alike, one from before the run on its first sample;
+// one whose sample is still to come waits for it, and the ones after it wait
+// behind it.
 TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
     // Slow enough that the time correction between two inlets on one host
     // (a fraction of a millisecond) cannot move a marker to the next sample.
     constexpr double kRate = 100;
-    RunClock clock;
-    clock.Start(kRate);
     const double t0 = lsl::LslClock();
-    // Samples [0, 500) read, the newest at t0 + 4.99.
-    clock.Observe(500, t0 + 4.99);
 
     for (const lsl::ChannelFormat format :
          {lsl::ChannelFormat::String, lsl::ChannelFormat::Int32}) {
         const bool text = format == lsl::ChannelFormat::String;
         const std::string name = Unique(text ? "FollowText" : "FollowInt");
+        RunClock clock;
+        clock.Start(kRate);
+        // Samples [0, 500) read, the newest at t0 + 4.99.
+        clock.Observe(500, t0 + 4.99);
         std::string error;
         const auto outlet = lsl::Outlet::Open(MarkerStream(name, format), {}, error);
         ASSERT_TRUE(outlet) << error;
@@ -95,7 +96,7 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
         const struct {
             double at;  // seconds after t0
             int64_t sample;
-        } cases[] = {{0.0, 0}, {1.234, 123}, {1.236, 124}, {-3.0, 0}, {9.0, 499}};
+        } cases[] = {{0.0, 0}, {1.234, 123}, {1.236, 124}, {-3.0, 0}, {9.0, 900}, {2.0, 200}};
         int i = 0;
         for (const auto& c : cases) {
             if (text) {
@@ -105,6 +106,11 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
             }
             ++i;
         }
+        ASSERT_TRUE(PollUntil([&] { return follower->Snapshot().received == 6; }));
+        follower->TakeNow();
+        ASSERT_EQ(collector.Take().size(), 4u);
+        // The cycle that reads the sample at 9 s.
+        clock.Observe(1000, t0 + 9.99);
         ASSERT_TRUE(PollUntil([&] { return collector.Take().size() >= std::size(cases); }));
         const std::vector<Placed> placed = collector.Take();
         ASSERT_EQ(placed.size(), std::size(cases));
@@ -116,8 +122,8 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
         const MarkerFollower::State state = follower->Snapshot();
         EXPECT_TRUE(state.connected);
         EXPECT_EQ(state.stream, name);
-        EXPECT_EQ(state.received, 5);
-        EXPECT_EQ(state.written, 5);
+        EXPECT_EQ(state.received, 6);
+        EXPECT_EQ(state.written, 6);
     }
 }
 

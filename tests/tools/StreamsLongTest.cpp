@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "RecorderChecks.h"
 #include "RecorderRig.h"
+#include "bdf/AnnotationDecoder.h"
 #include "bdf/BdfHeader.h"
 #include "lsl/LslPeer.h"
 #include "session/LiveStreams.h"
@@ -62,12 +64,18 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
                       "--timeout", "30", "--stall-after", "5", "--stall-for", "10"},
                      120, home / "stalling.txt");
     ASSERT_TRUE(steady.Started() && stalling.Started());
+    LslPeer stimuli({"send-markers", "--name", name + "Stimuli", "--every-ms", "100", "--count",
+                     "560", "--text", "stimulus ", "--wait-consumer", "30"},
+                    120, home / "stimuli.txt");
+    ASSERT_TRUE(stimuli.Started());
     const ChildResult run =
         ChildRun::Run(home, ChildRun::Program("ondrix-rec"),
                       {"--out", out, "--seconds", "64", "--manual-write", "--record-ms", "1000",
-                       "--modules", "76", "--channels", "A1-H32,EXG1-EXG352", "--lsl-outlet", name},
+                       "--modules", "76", "--channels", "A1-H32,EXG1-EXG352", "--lsl-outlet", name,
+                       "--lsl-markers", "name='" + name + "Stimuli'"},
                       ini);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(stimuli.Wait(), 0) << stimuli.Output() << ReadText(home / "stimuli.txt.err");
     ASSERT_EQ(steady.Wait(), 0) << steady.Output() << ReadText(home / "steady.txt.err");
     ASSERT_EQ(stalling.Wait(), 0) << stalling.Output() << ReadText(home / "stalling.txt.err");
 
@@ -84,6 +92,10 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
                            [&](int64_t k) { return SimInputs(*fileStart + k); }});
 
     const DisplayScale scale = DisplayScaleFor(BdfHeader::DataChannelRange());
+    // The steady subscriber's timestamps: the acquisition time of each
+    // sample it got, the first being the file's sample `acquiredFrom`.
+    std::vector<double> acquired;
+    int64_t acquiredFrom = 0;
     for (const char* who : {"steady", "stalling"}) {
         SCOPED_TRACE(who);
         const auto times = ReadAll<double>(home / (std::string(who) + ".times"));
@@ -116,8 +128,36 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
         }
         if (std::string(who) == "steady") {
             EXPECT_EQ(gaps, 0);
+            acquired = times;
+            acquiredFrom = *first - *fileStart;
         }
     }
+
+    // Every marker sent while the file was written is in it, at the sample
+    // acquired within a millisecond of its time.
+    std::map<std::string, double> annotated;
+    for (int64_t r = 0; r < rec.Records(); ++r) {
+        AnnotationFields fields;
+        std::vector<ExtraAnnotation> extras;
+        ASSERT_TRUE(rec.File().ReadAnnotation(r, fields, &extras)) << r;
+        for (const ExtraAnnotation& a : extras) annotated[a.text] = a.seconds;
+    }
+    static const std::regex line(R"re("value":"([^"]*)","t":([0-9.]+))re");
+    const std::string sent = stimuli.Output();
+    int inFile = 0;
+    for (std::sregex_iterator m(sent.begin(), sent.end(), line), end; m != end; ++m) {
+        const std::string text = (*m)[1];
+        const double at = std::stod((*m)[2]);
+        if (at < acquired.front() + 0.005 || at > acquired.back() - 0.005) continue;
+        ++inFile;
+        const auto found = annotated.find(text);
+        ASSERT_NE(found, annotated.end()) << text << " at " << at;
+        const int64_t row = std::llround(found->second * kRate) - acquiredFrom;
+        ASSERT_GE(row, 0) << text;
+        ASSERT_LT(row, static_cast<int64_t>(acquired.size())) << text;
+        EXPECT_NEAR(acquired[static_cast<std::size_t>(row)], at, 0.001) << text;
+    }
+    EXPECT_GT(inFile, 500);
     EXPECT_NE(run.out.find("0 lost by subscribers"), std::string::npos) << run.out;
 }
 
