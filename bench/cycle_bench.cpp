@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "SimulatedEngine.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
 #include "engine/HeadlessEngineHost.h"
@@ -20,28 +21,9 @@ namespace {
 constexpr int kTicksPerSecond = 4;  // a 250-ms timer
 
 void CycleCost(benchmark::State& state, int mode, int pins, int extras) {
-    test::SimLibrary& sim = test::SimLibrary::Instance();
-    sim.Reset(true);
-    sim.Set("Mode", mode);
-    AmplifierDriver driver;
-    if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
-    driver.SetPollWait([&] { sim.step(64); });
-    HeadlessEngineHost host;
-    ProgramSettings settings;
-    AcquisitionEngine engine(settings);
-    engine.SetDriver(&driver);
-    engine.SetHost(&host);
-    engine.EnableManualTicks();
-    for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
-    // Undecimated rates and position names, as with an empty hardware panel.
-    HardwarePanelModel layout;
-    layout.SetMode(engine.StateSnapshot().speedMode.mode);
-    layout.PublishRates();
-    engine.SetOutputLayout(&layout);
-
-    for (int i = 0; i < pins; ++i) engine.ChannelStateMap()[i] = 255;
-    for (int k = 0; k < extras; ++k) engine.ChannelStateMap()[256 + k] = 255;
-    engine.SetChannelCounts(pins, extras);
+    bench::SimulatedEngine simulated(mode, pins, extras);
+    test::SimLibrary& sim = simulated.sim;
+    AcquisitionEngine& engine = simulated.engine;
     engine.AllocateBuffers();
     engine.StartRunning();
     engine.Cycle();  // takes the bearings

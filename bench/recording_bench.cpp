@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SimulatedEngine.h"
 #include "bdf/BdfMainHeader.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
@@ -63,30 +64,14 @@ class ResumeOnce : public MarkingStep {
 };
 
 void RecordingCost(benchmark::State& state, int recordMs, bool withFile) {
-    test::SimLibrary& sim = test::SimLibrary::Instance();
-    sim.Reset(true);
-    sim.Set("Mode", 16);
-    AmplifierDriver driver;
-    if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
-    driver.SetPollWait([&] { sim.step(64); });
-    HeadlessEngineHost host;
-    ProgramSettings settings;
-    AcquisitionEngine engine(settings);
+    bench::SimulatedEngine simulated(16, 608, 0);
+    test::SimLibrary& sim = simulated.sim;
+    AcquisitionEngine& engine = simulated.engine;
+    ProgramSettings& settings = simulated.settings;
     Batches batches;
     ResumeOnce marking;
-    engine.SetDriver(&driver);
-    engine.SetHost(&host);
     engine.SetRecordingMailbox(&batches);
     engine.SetMarkingStep(&marking);
-    engine.EnableManualTicks();
-    for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
-    // Undecimated rates and position names, as with an empty hardware panel.
-    HardwarePanelModel layout;
-    layout.SetMode(engine.StateSnapshot().speedMode.mode);
-    layout.PublishRates();
-    engine.SetOutputLayout(&layout);
-    for (int i = 0; i < 608; ++i) engine.ChannelStateMap()[i] = 255;
-    engine.SetChannelCounts(608, 0);
 
     BdfFile file(settings);
     file.SetDataLock(&engine.DataLock());

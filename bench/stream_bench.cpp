@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "SimulatedEngine.h"
 #include "bdf/BdfHeader.h"
 #include "engine/AcquisitionEngine.h"
 #include "engine/AmplifierDriver.h"
@@ -66,27 +67,11 @@ void StreamCost(benchmark::State& state, int subscribers) {
             return;
         }
     }
-    test::SimLibrary& sim = test::SimLibrary::Instance();
-    sim.Reset(true);
-    sim.Set("Mode", 16);
-    AmplifierDriver driver;
-    if (!driver.Bind(test::SimLibrary::Path(), true).empty()) throw std::runtime_error("bind");
-    driver.SetPollWait([&] { sim.step(64); });
-    HeadlessEngineHost host;
-    ProgramSettings settings;
-    AcquisitionEngine engine(settings);
+    bench::SimulatedEngine simulated(16, 608, 0);
+    test::SimLibrary& sim = simulated.sim;
+    AcquisitionEngine& engine = simulated.engine;
     Relay relay;
-    engine.SetDriver(&driver);
-    engine.SetHost(&host);
     engine.SetRecordingMailbox(&relay);
-    engine.EnableManualTicks();
-    for (int i = 0; i < 3; ++i) engine.Cycle();  // find the mode
-    HardwarePanelModel layout;
-    layout.SetMode(engine.StateSnapshot().speedMode.mode);
-    layout.PublishRates();
-    engine.SetOutputLayout(&layout);
-    for (int i = 0; i < 608; ++i) engine.ChannelStateMap()[i] = 255;
-    engine.SetChannelCounts(608, 0);
 
     const int rate = ModeFromNumber(16).rate;
     const std::string name = "OndrixBench" + std::to_string(::getpid());

@@ -12,20 +12,14 @@
 #include "lsl/Outlet.h"
 #include "lsl/SampleEncoder.h"
 #include "platform/DecimalText.h"
+#include "support/Eventually.h"
 
 namespace ondrix::lsl {
 namespace {
 
-using test::LslPeer;
+using test::Eventually;
 
-// Polls without a clock: a slow machine only polls longer.
-template <class Done>
-bool Eventually(Done done, int polls = 6000) {
-    for (int i = 0; i < polls && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using test::LslPeer;
 
 // Collects markers until `count` have come (or the bound passes).
 std::vector<Marker> Collect(Inlet& inlet, std::size_t count) {

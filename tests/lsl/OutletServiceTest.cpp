@@ -15,9 +15,12 @@
 
 #include "lsl/Outlet.h"
 #include "lsl/SampleEncoder.h"
+#include "support/Eventually.h"
 
 namespace ondrix::lsl {
 namespace {
+
+using test::Eventually;
 
 // A blocking socket to the outlet on the loopback; every read gives up after
 // a bound, so a silent outlet fails the test instead of hanging it.
@@ -89,15 +92,6 @@ std::string FeedRequest(const std::string& uid, int64_t maxBuffer) {
            "Supports-Subnormals: 1\r\nValue-Size: 4\r\nData-Protocol-Version: 110\r\n"
            "Max-Buffer-Length: " +
            std::to_string(maxBuffer) + "\r\nMax-Chunk-Length: 0\r\n\r\n";
-}
-
-// Polls without a clock: a slow machine only polls longer.
-template <class Done>
-bool Eventually(Done done) {
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
 }
 
 constexpr int kChannels = 64;

@@ -17,21 +17,13 @@
 #include "lsl/Outlet.h"
 #include "session/LiveStreams.h"
 #include "session/SessionRig.h"
+#include "support/Eventually.h"
 #include "support/FileText.h"
 #include "support/TempFolder.h"
 #include "tools/RecorderChecks.h"
 
 namespace ondrix::test {
 namespace {
-
-// Polls until `done` holds; bounded by a count, not a clock.
-template <class Done>
-bool PollUntil(Done&& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 class LiveOutlet : public ::testing::Test {
   protected:
@@ -72,7 +64,7 @@ TEST_F(LiveOutlet, SubscribersGetEverySampleAndTriggerChangeOfTheRun) {
                       folder / "triggers", "--timeout", "10"},
                      40, folder / "triggers.txt");
     ASSERT_TRUE(signal.Started() && triggers.Started());
-    ASSERT_TRUE(PollUntil([&] { return session.Streams().subscribers >= 2; }));
+    ASSERT_TRUE(Eventually([&] { return session.Streams().subscribers >= 2; }));
 
     // The run's first cycle opens the driver; the clock reads the time of
     // the newest sample each cycle hands out, one period after the one before.
@@ -162,7 +154,7 @@ TEST_F(LiveOutlet, SubscribersRecoverAcrossStopAndGo) {
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(session.Go(), AcquisitionSession::GoResult::Started);
         // The first run's subscriber finds the second run's outlet by itself.
-        ASSERT_TRUE(PollUntil([&] { return session.Streams().subscribers >= 1; })) << run;
+        ASSERT_TRUE(Eventually([&] { return session.Streams().subscribers >= 1; })) << run;
         rig.sessionStart = rig.sim.Frame();
         session.RunCycle();
         for (int j = 0; j < 4; ++j) {
@@ -208,7 +200,7 @@ TEST_F(LiveOutlet, FollowedMarkersLandInTheFileAtTheirSamples) {
     const auto outlet = lsl::Outlet::Open(info, {}, error);
     ASSERT_TRUE(outlet) << error;
     session.ApplyStreamSettings();
-    ASSERT_TRUE(PollUntil([&] { return session.Streams().markersConnected; }));
+    ASSERT_TRUE(Eventually([&] { return session.Streams().markersConnected; }));
 
     BdfMainHeader image;
     image.Reset();
@@ -234,7 +226,7 @@ TEST_F(LiveOutlet, FollowedMarkersLandInTheFileAtTheirSamples) {
             sent.emplace_back(k, text);
         }
         const auto count = static_cast<int64_t>(sent.size());
-        ASSERT_TRUE(PollUntil([&] { return session.Streams().markersReceived == count; }));
+        ASSERT_TRUE(Eventually([&] { return session.Streams().markersReceived == count; }));
     }
     session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
     EXPECT_EQ(session.Streams().markersWritten, static_cast<int64_t>(sent.size()));

@@ -11,9 +11,12 @@
 #include "lsl/LslClock.h"
 #include "lsl/SampleClock.h"
 #include "session/LiveStreams.h"
+#include "support/Eventually.h"
 
 namespace ondrix {
 namespace {
+
+using test::Eventually;
 
 struct ChangeCase {
     const char* name;
@@ -106,15 +109,6 @@ TEST(LiveStreams, RefusesWhatDoesNotFit) {
     EXPECT_EQ(streams->SignalInfo().sourceId, TwoChannelConfig("x").description.SourceId());
 }
 
-// Polls until `done` holds; bounded by a count, not a clock.
-template <class Done>
-bool PollUntil(Done&& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
 TEST(LiveStreams, TriggerMarkersArriveStampedAtTheSampleThatChanged) {
     std::string error;
     const std::string name = "LiveTrig" + std::to_string(::getpid());
@@ -122,7 +116,7 @@ TEST(LiveStreams, TriggerMarkersArriveStampedAtTheSampleThatChanged) {
     ASSERT_TRUE(streams) << error;
     const auto inlet = lsl::Inlet::Open("name='" + name + "-Triggers'", {}, error);
     ASSERT_TRUE(inlet) << error;
-    ASSERT_TRUE(PollUntil([&] { return inlet->Connected() && streams->Subscribers() > 0; }));
+    ASSERT_TRUE(Eventually([&] { return inlet->Connected() && streams->Subscribers() > 0; }));
 
     // Three cycles of 4 samples; the test's own clock follows the same cycles.
     lsl::SampleClock clock(512);
@@ -150,7 +144,7 @@ TEST(LiveStreams, TriggerMarkersArriveStampedAtTheSampleThatChanged) {
         first += 4;
     }
     std::vector<lsl::Marker> got;
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(Eventually([&] {
         for (auto& m : inlet->Take()) got.push_back(m);
         return got.size() >= values.size();
     }));

@@ -12,18 +12,12 @@
 #include "lsl/Outlet.h"
 #include "session/MarkerFollower.h"
 #include "session/RunClock.h"
+#include "support/Eventually.h"
 
 namespace ondrix {
 namespace {
 
-// Polls until `done` holds; bounded by a count, not a clock.
-template <class Done>
-bool PollUntil(Done&& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using test::Eventually;
 
 struct Placed {
     std::optional<int64_t> sample;
@@ -66,6 +60,24 @@ std::string Unique(const char* what) {
     return std::string(what) + std::to_string(::getpid());
 }
 
+// A marker stream of this process followed through `clock`, subscribed.
+struct Followed {
+    std::unique_ptr<lsl::Outlet> outlet;
+    Collector collector;
+    std::unique_ptr<MarkerFollower> follower;
+};
+
+void Follow(const std::string& name, lsl::ChannelFormat format, const RunClock& clock,
+            Followed& out) {
+    std::string error;
+    out.outlet = lsl::Outlet::Open(MarkerStream(name, format), {}, error);
+    ASSERT_TRUE(out.outlet) << error;
+    out.follower =
+        MarkerFollower::Open("name='" + name + "'", {}, clock, out.collector.Place(true), error);
+    ASSERT_TRUE(out.follower) << error;
+    ASSERT_TRUE(Eventually([&] { return out.outlet->Subscribers() > 0; }));
+}
+
 // Each marker lands on the run's sample acquired at its timestamp: string
 // and integer markers alike, one from before the run on its first sample;
 // one whose sample is still to come waits for it, and the ones after it wait
@@ -84,14 +96,11 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
         clock.Start(kRate);
         // Samples [0, 500) read, the newest at t0 + 4.99.
         clock.Observe(500, t0 + 4.99);
-        std::string error;
-        const auto outlet = lsl::Outlet::Open(MarkerStream(name, format), {}, error);
-        ASSERT_TRUE(outlet) << error;
-        Collector collector;
-        const auto follower =
-            MarkerFollower::Open("name='" + name + "'", {}, clock, collector.Place(true), error);
-        ASSERT_TRUE(follower) << error;
-        ASSERT_TRUE(PollUntil([&] { return outlet->Subscribers() > 0; }));
+        Followed followed;
+        ASSERT_NO_FATAL_FAILURE(Follow(name, format, clock, followed));
+        lsl::Outlet* outlet = followed.outlet.get();
+        Collector& collector = followed.collector;
+        MarkerFollower* follower = followed.follower.get();
 
         const struct {
             double at;  // seconds after t0
@@ -106,12 +115,12 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
             }
             ++i;
         }
-        ASSERT_TRUE(PollUntil([&] { return follower->Snapshot().received == 6; }));
+        ASSERT_TRUE(Eventually([&] { return follower->Snapshot().received == 6; }));
         follower->TakeNow();
         ASSERT_EQ(collector.Take().size(), 4u);
         // The cycle that reads the sample at 9 s.
         clock.Observe(1000, t0 + 9.99);
-        ASSERT_TRUE(PollUntil([&] { return collector.Take().size() >= std::size(cases); }));
+        ASSERT_TRUE(Eventually([&] { return collector.Take().size() >= std::size(cases); }));
         const std::vector<Placed> placed = collector.Take();
         ASSERT_EQ(placed.size(), std::size(cases));
         for (std::size_t k = 0; k < placed.size(); ++k) {
@@ -131,21 +140,14 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
 // written.
 TEST(MarkerFollower, CountsMarkersThatArriveWithoutARun) {
     RunClock clock;
-    const std::string name = Unique("FollowIdle");
-    std::string error;
-    const auto outlet =
-        lsl::Outlet::Open(MarkerStream(name, lsl::ChannelFormat::String), {}, error);
-    ASSERT_TRUE(outlet) << error;
-    Collector collector;
-    const auto follower =
-        MarkerFollower::Open("name='" + name + "'", {}, clock, collector.Place(true), error);
-    ASSERT_TRUE(follower) << error;
-    ASSERT_TRUE(PollUntil([&] { return outlet->Subscribers() > 0; }));
-    ASSERT_TRUE(outlet->PushMarker("idle", lsl::LslClock()));
-    ASSERT_TRUE(PollUntil([&] { return !collector.Take().empty(); }));
-    EXPECT_FALSE(collector.Take()[0].sample.has_value());
-    EXPECT_EQ(follower->Snapshot().received, 1);
-    EXPECT_EQ(follower->Snapshot().written, 0);
+    Followed followed;
+    ASSERT_NO_FATAL_FAILURE(
+        Follow(Unique("FollowIdle"), lsl::ChannelFormat::String, clock, followed));
+    ASSERT_TRUE(followed.outlet->PushMarker("idle", lsl::LslClock()));
+    ASSERT_TRUE(Eventually([&] { return !followed.collector.Take().empty(); }));
+    EXPECT_FALSE(followed.collector.Take()[0].sample.has_value());
+    EXPECT_EQ(followed.follower->Snapshot().received, 1);
+    EXPECT_EQ(followed.follower->Snapshot().written, 0);
 }
 
 TEST(MarkerFollower, RefusesAQueryOutletsCannotMatch) {
