@@ -181,8 +181,8 @@ TEST_F(MatlabExportTest, TheLargerAnnotationSignalIsExportedWhole) {
     OwnBdf own;
     own.layout = OwnLayout({{0, "Fp1"}, {257, "EXG2"}}, 256, 500, true);
     own.layout.extraAnnotations = true;
-    const int areaBytes = kExtendedAnnotationSamples * 3;
-    own.annotate = [areaBytes](int64_t r, uint8_t* area) {
+    constexpr int areaBytes = kExtendedAnnotationSamples * 3;
+    own.annotate = [](int64_t r, uint8_t* area) {
         WriteCntAnnotation(area, 1.0 + 0.5 * static_cast<double>(r), 1.0, 0x0105);
         // Lists up to the area's last bytes.
         size_t used = UsedAnnotationBytes(area, static_cast<size_t>(areaBytes));
