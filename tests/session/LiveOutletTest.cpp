@@ -242,7 +242,9 @@ TEST_F(LiveOutlet, FollowedMarkersLandInTheFileAtTheirSamples) {
         found.insert(found.end(), extras.begin(), extras.end());
     }
     ASSERT_EQ(found.size(), sent.size());
-    for (const auto& [k, text] : sent) {
+    for (const auto& entry : sent) {
+        const int64_t k = entry.first;
+        const std::string& text = entry.second;
         const auto it = std::find_if(found.begin(), found.end(),
                                      [&](const ExtraAnnotation& a) { return a.text == text; });
         ASSERT_NE(it, found.end()) << text;
