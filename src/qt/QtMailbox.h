@@ -55,6 +55,8 @@ class QtMailbox : public Mailbox<M> {
             [call = Call{handler_, std::move(message)}] {
                 mailbox_detail::Delivered();
                 call.handler(call.message);
+                // The call may be destroyed on the posting thread afterwards.
+                mailbox_detail::Posted();
             },
             Qt::QueuedConnection);
     }
@@ -67,7 +69,9 @@ class QtMailbox : public Mailbox<M> {
   private:
     // What a queued call carries. Qt moves it into the call it queues; each
     // move ends with the hand-over told, so the copy the receiver reads is
-    // written before it.
+    // written before it. Whichever thread lets go of Qt's last reference
+    // destroys it, after the receiver has read it (a message holding a text
+    // writes as it goes).
     struct Call {
         Handler handler;
         M message;
@@ -81,6 +85,7 @@ class QtMailbox : public Mailbox<M> {
         Call(const Call& other) : handler(other.handler), message(other.message) {
             mailbox_detail::Posted();
         }
+        ~Call() { mailbox_detail::Delivered(); }
         Call& operator=(const Call&) = delete;
         Call& operator=(Call&&) = delete;
     };
