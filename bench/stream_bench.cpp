@@ -52,12 +52,12 @@ double Seconds(clockid_t clock) {
 class Relay : public RecordingMailbox {
   public:
     bool Post(msg::NewBatch batch) override {
-        delivered += batch.count;
-        if (publisher != nullptr) publisher->Post(batch, delivered, lsl::LslClock());
+        if (publisher != nullptr) {
+            publisher->Post(batch, batch.first + batch.count, lsl::LslClock());
+        }
         return true;
     }
     LivePublisher* publisher = nullptr;
-    int64_t delivered = 0;
 };
 
 void StreamCost(benchmark::State& state, int subscribers) {

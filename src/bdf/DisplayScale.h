@@ -10,6 +10,10 @@ namespace ondrix {
 struct DisplayScale {
     double gain = 1.0;
     int32_t offset = 0;
+
+    double Microvolts(int32_t sample) const {
+        return gain * (static_cast<double>(sample) + offset) / 32.0;
+    }
 };
 
 struct SignalRange {

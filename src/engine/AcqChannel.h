@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace ondrix {
 
@@ -54,6 +56,26 @@ struct AcqChannel {
         return items[readPos++];
     }
 
+    // A reader's own copy (the recording thread's, the live streams'), whose
+    // savedReadPos is where it reads next: the values written after it, and
+    // the next one, read on with wrapping (-1 without a buffer, as ReadNext).
+    int64_t SavedAvailable() const {
+        if (items == nullptr || capacity <= 0) return 0;
+        const int64_t size = capacity;
+        int64_t pos = savedReadPos;
+        if (pos < 0 || pos >= size) pos = 0;
+        const int64_t written = static_cast<int64_t>(writePos) % size;
+        return (written - pos + size) % size;
+    }
+    int32_t NextSaved() {
+        if (items == nullptr || capacity <= 0) return -1;
+        int32_t pos = savedReadPos;
+        if (pos >= capacity || pos < 0) pos = 0;
+        const int32_t v = items[pos];
+        savedReadPos = pos + 1;
+        return v;
+    }
+
     // Makes a copy taken after the cycle read cycleCount + 1 values: the one
     // before the cycle's first new value (a copy of the first after a reset),
     // then the new ones, so each batch joins onto the previous one.
@@ -66,6 +88,9 @@ struct AcqChannel {
         writePos = 0;
         reset = true;
     }
+
+    // The label as text (it fills all 8 characters without a terminator).
+    std::string LabelText() const { return std::string(label, strnlen(label, sizeof label)); }
 
     // "Trig", "EXT%d" or "%c%d" by channel id.
     static void NameOf(int id, char (&out)[8]);

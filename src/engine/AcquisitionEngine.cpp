@@ -189,13 +189,11 @@ void AcquisitionEngine::CycleBody(bool& deliver, int& status, int& flags,
     }
 
     if (deliver && frames > 0) {
-        if (recordingMailbox_ != nullptr) recordingMailbox_->Post(msg::NewBatch{count, &channels_});
-        const TraceMessage data = msg::NewData{count, &channels_, state_.runSamples};
-        state_.runSamples += count;
-        std::lock_guard lock(viewListLock_);
-        for (ViewSubscriber* view : views_) {
-            if (view->ShowsLiveSignal() && view->TraceWindowOpen()) view->PostTrace(data);
+        if (recordingMailbox_ != nullptr) {
+            recordingMailbox_->Post(msg::NewBatch{count, &channels_, state_.runSamples});
         }
+        PostToLiveViews(msg::NewData{count, &channels_, state_.runSamples});
+        state_.runSamples += count;
     }
 
     state_.consumedWords += static_cast<uint64_t>(static_cast<int64_t>(frameWords) * frames);
@@ -386,6 +384,13 @@ const std::array<uint8_t, kChannelPositions>& AcquisitionEngine::UpdateShownStat
 }
 
 // ---- start and stop ------------------------------------------------------
+
+void AcquisitionEngine::PostToLiveViews(const TraceMessage& message) {
+    std::lock_guard lock(viewListLock_);
+    for (ViewSubscriber* view : views_) {
+        if (view->ShowsLiveSignal() && view->TraceWindowOpen()) view->PostTrace(message);
+    }
+}
 
 void AcquisitionEngine::StartRunning() {
     ScopedLock lock(cycleLock_);

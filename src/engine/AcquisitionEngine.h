@@ -134,6 +134,10 @@ class AcquisitionEngine {
     const std::array<uint8_t, kChannelPositions>& UpdateShownStates() EXCLUDES(dataLock_);
     // The open views; changed and read only under ViewListLock().
     ViewSubscriberList& Views() { return views_; }
+    // Posts to the views of the live signal whose trace window is open;
+    // takes ViewListLock(). The cycle's thread, or any thread holding none
+    // of the locks after it.
+    void PostToLiveViews(const TraceMessage& message);
     // Under DataLock().
     int32_t* SampleBlock() { return sampleBlock_.get(); }
     SampleRing& Ring() { return ring_; }

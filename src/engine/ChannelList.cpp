@@ -27,4 +27,18 @@ void ChannelList::Clear() {
     capacity_ = 0;
 }
 
+void ChannelList::CopyKeepingReadPositions(std::vector<AcqChannel>& copies, bool restart) const {
+    if (restart || copies.size() != static_cast<std::size_t>(count_)) {
+        copies.assign(entries_.get(), entries_.get() + count_);
+        for (AcqChannel& copy : copies) copy.savedReadPos = 0;
+        return;
+    }
+    for (int i = 0; i < count_; ++i) {
+        AcqChannel& copy = copies[static_cast<std::size_t>(i)];
+        const int32_t pos = copy.savedReadPos;
+        copy = entries_[i];
+        copy.savedReadPos = pos;
+    }
+}
+
 }  // namespace ondrix

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "engine/AcqChannel.h"
 
@@ -24,6 +25,11 @@ class ChannelList {
     const AcqChannel* Data() const { return entries_.get(); }
     AcqChannel& operator[](int i) { return entries_[i]; }
     const AcqChannel& operator[](int i) const { return entries_[i]; }
+
+    // A reader's copies of the entries as they are now, each keeping the
+    // position it reads next (the first slot when `restart`, or when the
+    // copies are not of this list's size). Under the data lock.
+    void CopyKeepingReadPositions(std::vector<AcqChannel>& copies, bool restart) const;
 
     // False when the array could not grow; the entry is then left out.
     bool Append(const AcqChannel& channel);

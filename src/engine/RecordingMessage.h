@@ -15,6 +15,7 @@ namespace msg {
 struct NewBatch {
     int32_t count = 0;
     const ChannelList* channels = nullptr;
+    int64_t first = 0;  // the run's sample the first new value is
 };
 
 }  // namespace msg

@@ -16,6 +16,7 @@
 #include "bdf/AnnotationText.h"
 #include "bdf/BdfNumber.h"
 #include "bdf/BdfSample.h"
+#include "bdf/DisplayScale.h"
 #include "bdf/ReaderTexts.h"
 #include "bdf/RecordSource.h"
 #include "exports/MatWriter.h"
@@ -121,11 +122,10 @@ class Exporter {
         for (int k = 0; k < nchan; ++k) {
             const RecordChannel& channel = table.channels[static_cast<std::size_t>(k)];
             const uint8_t* p = record + static_cast<std::size_t>(channel.offset) * 3;
-            const double gain = channel.displayGain;
-            const double offset = channel.displayOffset;
+            const DisplayScale scale{channel.displayGain, channel.displayOffset};
             double* out = values.data() + k;
             for (int l = 0; l < spr; ++l, p += 3, out += nchan) {
-                *out = gain * (BdfSample(p) + offset) / 32;
+                *out = scale.Microvolts(BdfSample(p));
             }
         }
         writer.Begin(RecordName(r), Kind::Numeric, nchan, spr);

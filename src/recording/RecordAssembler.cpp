@@ -128,7 +128,7 @@ BdfLayout RecordAssembler::LayOut(const ChannelList& channels, const AcqAndTrigS
         record.preTriggerSamples = pre;
         record.offset = offset;
         table_.channels.push_back(record);
-        const std::string label(channel.label, strnlen(channel.label, sizeof channel.label));
+        const std::string label = channel.LabelText();
         table_.labels.SetLabel(channel.id, label);
         if (channel.id < kChannelPositions)
             table_.channelMap[static_cast<size_t>(channel.id)] = 255;
@@ -264,27 +264,13 @@ SharedRecord RecordAssembler::CopyOut(const RecordSlot& slot) const {
     return record;
 }
 
-int32_t RecordAssembler::Next(AcqChannel& channel) {
-    if (channel.items == nullptr || channel.capacity <= 0) return -1;
-    int32_t pos = channel.savedReadPos;
-    if (pos >= channel.capacity || pos < 0) pos = 0;
-    const int32_t v = channel.items[pos];
-    channel.savedReadPos = pos + 1;
-    return v;
-}
-
 void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
     if (!setUp_ || channels.Count() != listCount_) return;
     if (doneSlotsPending_) FreeDoneSlots();
 
     // Each batch reads on from where the previous one stopped, so a batch
     // handled late still gets its own samples.
-    for (int i = 0; i < listCount_; ++i) {
-        AcqChannel& copy = listCopy_[static_cast<size_t>(i)];
-        const int32_t pos = restartReading_ ? 0 : copy.savedReadPos;
-        copy = channels[i];
-        copy.savedReadPos = pos;
-    }
+    channels.CopyKeepingReadPositions(listCopy_, restartReading_);
     restartReading_ = false;
 
     // The records come out as if each frame were stored entry by entry in
@@ -303,7 +289,7 @@ void RecordAssembler::HandleBatch(int32_t f, const ChannelList& channels) {
         const int32_t perFrame = entryPerFrame_[static_cast<size_t>(status)];
         for (int32_t frame = 0; frame < frames; ++frame) {
             for (int32_t s = 0; s < perFrame; ++s) {
-                const int32_t v = Next(channel);
+                const int32_t v = channel.NextSaved();
                 if (StatusMayChangeFilling(static_cast<uint32_t>(v))) {
                     StoreFrames(0, before, frame + 1 - doneBefore);
                     doneBefore = frame + 1;
@@ -334,12 +320,7 @@ int32_t RecordAssembler::FramesReady(int32_t f) const {
         const AcqChannel& channel = listCopy_[static_cast<size_t>(e)];
         const int32_t perFrame = entryPerFrame_[static_cast<size_t>(e)];
         if (perFrame <= 0 || channel.items == nullptr || channel.capacity <= 0) continue;
-        const int64_t capacity = channel.capacity;
-        int64_t pos = channel.savedReadPos;
-        if (pos < 0 || pos >= capacity) pos = 0;
-        const int64_t written = static_cast<int64_t>(channel.writePos) % capacity;
-        const auto available = static_cast<int32_t>((written - pos + capacity) % capacity);
-        const int32_t ready = available / perFrame;
+        const auto ready = static_cast<int32_t>(channel.SavedAvailable() / perFrame);
         frames = frames < 0 ? ready : std::min(frames, ready);
     }
     return frames < 0 ? f : frames;
@@ -362,7 +343,7 @@ bool RecordAssembler::StatusMayChangeFilling(uint32_t w) const {
 }
 
 // The next `frames` frames of the data entries [first, end): each entry's
-// values are read on from its read position (as Next() reads them) and
+// values are read on from its read position (as NextSaved() reads them) and
 // stored in the filling slots.
 void RecordAssembler::StoreFrames(int first, int end, int32_t frames) {
     if (frames <= 0) return;
@@ -371,7 +352,7 @@ void RecordAssembler::StoreFrames(int first, int end, int32_t frames) {
         AcqChannel& channel = listCopy_[at];
         int32_t n = frames * entryPerFrame_[at];
         if (channel.items == nullptr || channel.capacity <= 0) {
-            // Next() gives -1 and stays where it is.
+            // NextSaved() gives -1 and stays where it is.
             for (; n > 0 && !filling_.empty(); --n) Store(e, -1);
             continue;
         }

@@ -127,7 +127,6 @@ class RecordAssembler {
     bool StatusMayChangeFilling(uint32_t w) const;
     void StoreFrames(int first, int end, int32_t frames);
     void StoreRun(int entry, const int32_t* values, int32_t n);
-    int32_t Next(AcqChannel& channel);
     int32_t StatusPerFrame() const;
     void ClearExtraAnnotationArea(uint8_t* buffer) const;
     void PlaceAnnotations(RecordSlot& slot, int64_t last);

@@ -12,7 +12,6 @@
 #include "engine/ChannelList.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
-#include "engine/ViewSubscriber.h"
 #include "lsl/LslClock.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
@@ -36,30 +35,24 @@ class CountingRelay : public RecordingMailbox {
     CountingRelay(RecordingMailbox& target, RunClock& runClock, std::function<double()> clock)
         : target_(target), runClock_(runClock), clock_(std::move(clock)) {}
 
-    // The cycle's thread, under the data lock: only queues.
+    // The cycle's thread, under the data lock: only queues. The batch says
+    // where it stands in the run.
     bool Post(msg::NewBatch batch) override {
         delivered_ += batch.count;
         const bool posted = target_.Post(batch);
-        std::lock_guard lock(runLock_);
-        runDelivered_ += batch.count;
+        const int64_t runDelivered = batch.first + batch.count;
         const double now = clock_();
-        runClock_.Observe(runDelivered_, now);
-        if (live_ != nullptr) live_->Post(batch, runDelivered_, now);
+        runClock_.Observe(runDelivered, now);
+        std::lock_guard lock(liveLock_);
+        if (live_ != nullptr) live_->Post(batch, runDelivered, now);
         return posted;
     }
     int64_t Delivered() const { return delivered_.load(); }
 
-    // The session's thread, before a run starts: the count starts again,
-    // and the run's batches go to `live` too when given.
-    void StartRun(LivePublisher* live) {
-        std::lock_guard lock(runLock_);
+    // The session's thread: the run's batches go to `live` too, or no more.
+    void SetLive(LivePublisher* live) {
+        std::lock_guard lock(liveLock_);
         live_ = live;
-        runDelivered_ = 0;
-    }
-    // The session's thread: the live streams close.
-    void EndLive() {
-        std::lock_guard lock(runLock_);
-        live_ = nullptr;
     }
 
   private:
@@ -67,9 +60,8 @@ class CountingRelay : public RecordingMailbox {
     RunClock& runClock_;
     const std::function<double()> clock_;
     std::atomic<int64_t> delivered_{0};
-    std::mutex runLock_;
+    std::mutex liveLock_;
     LivePublisher* live_ = nullptr;
-    int64_t runDelivered_ = 0;
 };
 
 // Stands between the engine and the program's host: keeps the mode and the
@@ -293,9 +285,7 @@ void AcquisitionSession::StartRun() {
             const AcqChannel& channel = channels[i];
             if (channel.id < 0) continue;
             if (config.rate <= 0) config.rate = channel.rate;
-            config.description.channels.push_back(
-                {std::string(channel.label, strnlen(channel.label, sizeof channel.label)),
-                 channel.id});
+            config.description.channels.push_back({channel.LabelText(), channel.id});
             config.scales.push_back(scale);
         }
     }
@@ -313,11 +303,11 @@ void AcquisitionSession::StartRun() {
             }
         }
     }
-    parts_->relay.StartRun(parts_->live.get());
+    parts_->relay.SetLive(parts_->live.get());
 }
 
 void AcquisitionSession::EndRun() {
-    parts_->relay.EndLive();
+    parts_->relay.SetLive(nullptr);
     if (parts_->live) {
         // What the run's streams did, kept for a look after it.
         parts_->live->WaitUntilIdle();
@@ -382,12 +372,7 @@ void AcquisitionSession::ApplyStreamSettings() {
 
 bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::string& text) {
     if (!sample) return false;
-    {
-        std::lock_guard views(parts_->engine.ViewListLock());
-        for (ViewSubscriber* view : parts_->engine.Views()) {
-            if (view->ShowsLiveSignal()) view->PostTrace(msg::Marker{*sample, text});
-        }
-    }
+    parts_->engine.PostToLiveViews(msg::Marker{*sample, text});
     return Annotate(*sample, text);
 }
 

@@ -9,27 +9,6 @@ namespace ondrix {
 
 namespace {
 
-// Values a channel has written beyond `pos` in its ring.
-int64_t Available(const AcqChannel& channel) {
-    const int64_t capacity = channel.capacity;
-    int64_t pos = channel.savedReadPos;
-    if (pos < 0 || pos >= capacity) pos = 0;
-    const int64_t written = static_cast<int64_t>(channel.writePos) % capacity;
-    return (written - pos + capacity) % capacity;
-}
-
-int32_t Next(AcqChannel& channel) {
-    int32_t pos = channel.savedReadPos;
-    if (pos >= channel.capacity || pos < 0) pos = 0;
-    const int32_t v = channel.items[pos];
-    channel.savedReadPos = pos + 1;
-    return v;
-}
-
-bool Readable(const AcqChannel& channel) {
-    return channel.items != nullptr && channel.capacity > 0;
-}
-
 // Status values per frame of data: the status channel may run faster.
 int32_t StatusPerFrame(const AcqChannel& channel, int count) {
     return count == 1 ? 1 : std::max(channel.ratio, 0);
@@ -52,18 +31,8 @@ bool LivePublisher::Post(const msg::NewBatch& batch, int64_t delivered, double h
 
 int32_t LivePublisher::CopyReady(const ChannelList& channels) {
     const int count = channels.Count();
-    if (!started_ || static_cast<int>(copies_.size()) != count) {
-        copies_.assign(channels.Data(), channels.Data() + count);
-        for (AcqChannel& copy : copies_) copy.savedReadPos = 0;
-        started_ = true;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            AcqChannel& copy = copies_[static_cast<std::size_t>(i)];
-            const int32_t pos = copy.savedReadPos;
-            copy = channels[i];
-            copy.savedReadPos = pos;
-        }
-    }
+    channels.CopyKeepingReadPositions(copies_, !started_);
+    started_ = true;
 
     // Only frames whose values have all been written: with a full-rate
     // status channel the decimation phase runs across cycles.
@@ -71,7 +40,7 @@ int32_t LivePublisher::CopyReady(const ChannelList& channels) {
     int dataChannels = 0;
     int32_t perFrame = 0;
     for (const AcqChannel& copy : copies_) {
-        if (!Readable(copy)) return 0;
+        if (copy.items == nullptr || copy.capacity <= 0) return 0;
         const int32_t per = copy.id < 0 ? StatusPerFrame(copy, count) : 1;
         if (copy.id < 0) {
             perFrame = per;
@@ -79,7 +48,7 @@ int32_t LivePublisher::CopyReady(const ChannelList& channels) {
             ++dataChannels;
         }
         if (per <= 0) continue;
-        const int64_t ready = Available(copy) / per;
+        const int64_t ready = copy.SavedAvailable() / per;
         frames = frames < 0 ? ready : std::min(frames, ready);
     }
     if (frames <= 0 || dataChannels == 0) return 0;
@@ -91,12 +60,12 @@ int32_t LivePublisher::CopyReady(const ChannelList& channels) {
     for (AcqChannel& copy : copies_) {
         if (copy.id < 0) {
             for (std::size_t k = 0; k < status_.size(); ++k) {
-                status_[k] = static_cast<uint32_t>(Next(copy));
+                status_[k] = static_cast<uint32_t>(copy.NextSaved());
             }
             continue;
         }
         for (std::size_t s = 0; s < n; ++s) {
-            digital_[s * static_cast<std::size_t>(dataChannels) + column] = Next(copy);
+            digital_[s * static_cast<std::size_t>(dataChannels) + column] = copy.NextSaved();
         }
         ++column;
     }

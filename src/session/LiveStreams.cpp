@@ -17,7 +17,7 @@ void TriggerChanges::Scan(std::span<const uint32_t> status, int64_t first,
 }
 
 float LiveStreams::Microvolts(const DisplayScale& scale, int32_t digital) {
-    return static_cast<float>(scale.gain * (static_cast<double>(digital) + scale.offset) / 32.0);
+    return static_cast<float>(scale.Microvolts(digital));
 }
 
 std::unique_ptr<LiveStreams> LiveStreams::Open(const LiveStreamConfig& config, std::string& error) {
