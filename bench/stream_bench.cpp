@@ -1,12 +1,15 @@
 // Cost and latency of the live stream at mode 16 (608 channels at 2048 Hz),
 // against the simulated amplifier paced in real time (a 50-ms cycle), with
 // 0, 1 and 4 subscribers (the reference LSL peer, one process each, so their
-// work is not counted). "outlet_core_percent" is the share of one core the
+// work is not counted), and with one subscriber in this process that reads
+// as the bytes come. "outlet_core_percent" is the share of one core the
 // publisher and the outlets' io threads need beyond the acquisition cycle
-// (the process's CPU time minus the cycling thread's); "latency_p99_ms" is
-// the 99th percentile over all subscribers of the time from the end of the
-// cycle that took a chunk's newest sample to the chunk's arrival;
-// "lost_samples" counts samples a subscriber did not get.
+// (the process's CPU time minus the cycling thread's and the in-process
+// subscriber's); "lost_samples" counts samples a subscriber did not get.
+// Latency is from the end of the cycle that took a sample to its arrival:
+// for the peers per pulled chunk ("latency_p99_ms", which includes the
+// peer's own pulling rhythm), for the in-process subscriber per sample
+// ("sample_latency_p50_ms", "sample_latency_p99_ms").
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "FeedTimer.h"
 #include "SimulatedEngine.h"
 #include "bdf/BdfHeader.h"
 #include "engine/AcquisitionEngine.h"
@@ -47,20 +51,38 @@ double Seconds(clockid_t clock) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
 // Hands each batch to the publisher with its run count and the time now, as
-// the session's relay does.
+// the session's relay does, and notes when each batch's samples were taken.
 class Relay : public RecordingMailbox {
   public:
     bool Post(msg::NewBatch batch) override {
         if (publisher != nullptr) {
-            publisher->Post(batch, batch.first + batch.count, lsl::LslClock());
+            const double now = lsl::LslClock();
+            if (cycleEnds.empty()) firstPublished = batch.first;
+            cycleEnds.push_back({batch.first + batch.count, now});
+            publisher->Post(batch, batch.first + batch.count, now);
         }
         return true;
     }
+    // The end of the cycle that took run sample `sample`.
+    double CycleEndOf(int64_t sample) const {
+        const auto it = std::upper_bound(
+            cycleEnds.begin(), cycleEnds.end(), sample,
+            [](int64_t s, const std::pair<int64_t, double>& end) { return s < end.first; });
+        return it == cycleEnds.end() ? cycleEnds.back().second : it->second;
+    }
     LivePublisher* publisher = nullptr;
+    int64_t firstPublished = 0;
+    std::vector<std::pair<int64_t, double>> cycleEnds;  // (run samples after it, time)
 };
 
-void StreamCost(benchmark::State& state, int subscribers) {
+// `subscribers` peers, and with `timed` one subscriber in this process.
+void StreamCost(benchmark::State& state, int subscribers, bool timed) {
     if (subscribers > 0) {
         if (auto missing = test::LslPeer::Missing()) {
             state.SkipWithError(missing->c_str());
@@ -104,10 +126,13 @@ void StreamCost(benchmark::State& state, int subscribers) {
                                      "10"},
             kSeconds + 30, dir / ("rx" + std::to_string(k) + ".txt")));
     }
-    for (int i = 0; i < 3000 && publisher.Streams().Subscribers() < subscribers; ++i) {
+    std::unique_ptr<bench::FeedTimer> timer;
+    if (timed) timer = std::make_unique<bench::FeedTimer>(publisher.Streams().SignalInfo());
+    const int expected = subscribers + (timed ? 1 : 0);
+    for (int i = 0; i < 3000 && publisher.Streams().Subscribers() < expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (publisher.Streams().Subscribers() < subscribers) {
+    if (publisher.Streams().Subscribers() < expected) {
         state.SkipWithError("the subscribers did not come");
         return;
     }
@@ -137,8 +162,23 @@ void StreamCost(benchmark::State& state, int subscribers) {
     }
     relay.publisher = nullptr;
 
-    std::vector<double> latencies;
     int64_t lost = 0;
+    std::vector<double> sampleLatencies;
+    if (timer) {
+        // The last bytes are on their way; give them a moment, then end.
+        for (int i = 0; i < 500 && timer->Received() < publisher.Published(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        timer->Stop();
+        outletCpu -= timer->CpuSeconds();
+        const auto& arrivals = timer->Arrivals();
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            const auto sample = relay.firstPublished + static_cast<int64_t>(i);
+            sampleLatencies.push_back(arrivals[i] - relay.CycleEndOf(sample));
+        }
+        lost += publisher.Published() - static_cast<int64_t>(arrivals.size());
+    }
+    std::vector<double> latencies;
     const int64_t published = publisher.Published();
     for (int k = 0; k < subscribers; ++k) {
         peers[static_cast<std::size_t>(k)]->Wait();
@@ -157,22 +197,26 @@ void StreamCost(benchmark::State& state, int subscribers) {
     const auto seconds = static_cast<double>(state.iterations()) * kSeconds;
     state.counters["outlet_core_percent"] = 100.0 * outletCpu / seconds;
     state.counters["lost_samples"] = static_cast<double>(lost);
-    if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        const auto at = static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1));
-        state.counters["latency_p99_ms"] = 1000.0 * latencies[at];
+    if (!latencies.empty()) state.counters["latency_p99_ms"] = 1000.0 * Percentile(latencies, 0.99);
+    if (!sampleLatencies.empty()) {
+        state.counters["sample_latency_p50_ms"] = 1000.0 * Percentile(sampleLatencies, 0.5);
+        state.counters["sample_latency_p99_ms"] = 1000.0 * Percentile(sampleLatencies, 0.99);
     }
 }
 
-BENCHMARK_CAPTURE(StreamCost, mode16_no_subscriber, 0)
+BENCHMARK_CAPTURE(StreamCost, mode16_no_subscriber, 0, false)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StreamCost, mode16_one_subscriber, 1)
+BENCHMARK_CAPTURE(StreamCost, mode16_one_subscriber, 1, false)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StreamCost, mode16_four_subscribers, 4)
+BENCHMARK_CAPTURE(StreamCost, mode16_four_subscribers, 4, false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StreamCost, mode16_timed_subscriber, 0, true)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
