@@ -1,8 +1,10 @@
 #pragma once
 
 #include <asio/io_context.hpp>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,15 +28,26 @@ struct InletOptions {
     uint16_t discoveryPort = 16571;
     uint16_t basePort = 16572;
     int portCount = 32;
+    // Streams never followed whatever the query says (this program's own
+    // trigger stream: following it would write each trigger change twice).
+    std::function<bool(const StreamInfo&)> ignore;
+    // After this long without a byte on the feed, a resolve checks that the
+    // stream followed is still the one that answers the query; a connection
+    // that a new outlet of the same source has replaced is left for it.
+    std::chrono::milliseconds watchdog{15000};
+    // How long a resolve weighs answers after the first.
+    std::chrono::milliseconds gatherAnswers{250};
 };
 
 // Receives a one-channel marker stream (string or int32, any rate) from an
 // LSL outlet on this machine. It resolves the stream by a query (sent to
 // 127.0.0.1 only), subscribes, keeps the markers with their timestamps, and
 // estimates the clock offset to the sender (local - remote, added to a
-// marker's timestamp to place it on LslClock). When the connection ends (the
-// outlet stopped or restarted) it resolves again and subscribes to whichever
-// outlet answers the query; markers sent meanwhile are gone.
+// marker's timestamp to place it on LslClock). Of the streams that answer a
+// resolve, it follows the one of the source it followed before, else the
+// newest. When the connection ends (the outlet stopped or restarted), or the
+// watchdog finds another outlet of the same source answering in its place,
+// it resolves again; markers sent meanwhile are gone.
 //
 // Threads: an io thread of its own does all network I/O. Take, Connected,
 // Stream, TimeCorrection and Dropped may be called from any thread (they

@@ -1,5 +1,6 @@
 #include "lsl/InletSession.h"
 
+#include <algorithm>
 #include <asio/connect.hpp>
 #include <asio/read.hpp>
 #include <asio/read_until.hpp>
@@ -28,6 +29,9 @@ constexpr int kMinReplies = 6;
 constexpr milliseconds kProbeInterval{64};
 constexpr milliseconds kProbeWait{128};
 constexpr milliseconds kRoundInterval{2000};
+// How long the watchdog's check listens (as long as a multicast resolve
+// attempt).
+constexpr milliseconds kCheckListen{3000};
 
 uint64_t RandomNumber() {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -53,6 +57,8 @@ InletSession::InletSession(asio::io_context& io, Inlet& owner, std::string query
       waveTimer_(io),
       feed_(io),
       deadline_(io),
+      watchdog_(io),
+      checker_(io),
       clock_(io),
       probeTimer_(io) {}
 
@@ -60,35 +66,55 @@ void InletSession::Start() {
     Resolve();
 }
 
+void InletSession::SendQuery(asio::ip::udp::socket& socket, const std::string& id) {
+    asio::error_code error;
+    const auto local = socket.local_endpoint(error);
+    if (error) return;
+    const std::string datagram =
+        "LSL:shortinfo\r\n" + query_ + "\r\n" + std::to_string(local.port()) + " " + id + "\r\n";
+    asio::error_code ignored;
+    socket.send_to(asio::buffer(datagram),
+                   asio::ip::udp::endpoint(kLoopback, options_.discoveryPort), 0, ignored);
+    for (int i = 0; i < options_.portCount; ++i) {
+        const int port = options_.basePort + i;
+        if (port > 65535) break;
+        socket.send_to(asio::buffer(datagram),
+                       asio::ip::udp::endpoint(kLoopback, static_cast<uint16_t>(port)), 0, ignored);
+    }
+}
+
+std::optional<StreamInfo> InletSession::Answer(std::string_view text, const std::string& id,
+                                               const asio::ip::udp::endpoint& from) const {
+    if (!from.address().is_loopback()) return std::nullopt;
+    const std::size_t line = text.find('\n');
+    if (line == std::string_view::npos || Trimmed(text.substr(0, line)) != id) return std::nullopt;
+    auto info = StreamInfo::FromXml(text.substr(line + 1));
+    if (!info || info->channelCount != 1 || info->format == ChannelFormat::Float32) {
+        return std::nullopt;
+    }
+    if (options_.ignore && options_.ignore(*info)) return std::nullopt;
+    return info;
+}
+
+void InletSession::OpenQuerySocket(asio::ip::udp::socket& socket) {
+    asio::error_code ignored;
+    socket.close(ignored);
+    socket.open(asio::ip::udp::v4(), ignored);
+    socket.bind(asio::ip::udp::endpoint(kLoopback, 0), ignored);
+    socket.non_blocking(true, ignored);
+}
+
 void InletSession::Resolve() {
     ++attempt_;
-    asio::error_code ignored;
-    resolver_.close(ignored);
-    resolver_.open(asio::ip::udp::v4(), ignored);
-    resolver_.bind(asio::ip::udp::endpoint(kLoopback, 0), ignored);
-    resolver_.non_blocking(true, ignored);
+    OpenQuerySocket(resolver_);
     queryId_ = std::to_string(RandomNumber());
+    candidates_.clear();
     ReceiveReply();
     SendWave();
 }
 
 void InletSession::SendWave() {
-    asio::error_code error;
-    const auto local = resolver_.local_endpoint(error);
-    if (!error) {
-        const std::string datagram = "LSL:shortinfo\r\n" + query_ + "\r\n" +
-                                     std::to_string(local.port()) + " " + queryId_ + "\r\n";
-        asio::error_code ignored;
-        resolver_.send_to(asio::buffer(datagram),
-                          asio::ip::udp::endpoint(kLoopback, options_.discoveryPort), 0, ignored);
-        for (int i = 0; i < options_.portCount; ++i) {
-            const int port = options_.basePort + i;
-            if (port > 65535) break;
-            resolver_.send_to(asio::buffer(datagram),
-                              asio::ip::udp::endpoint(kLoopback, static_cast<uint16_t>(port)), 0,
-                              ignored);
-        }
-    }
+    SendQuery(resolver_, queryId_);
     waveTimer_.expires_after(kWaveInterval);
     waveTimer_.async_wait([self = shared_from_this(), a = attempt_](const asio::error_code& e) {
         if (!e && a == self->attempt_) self->SendWave();
@@ -100,19 +126,38 @@ void InletSession::ReceiveReply() {
         asio::buffer(reply_), replier_,
         [self = shared_from_this(), a = attempt_](const asio::error_code& error, std::size_t size) {
             if (error == asio::error::operation_aborted || a != self->attempt_) return;
-            if (!error && self->replier_.address().is_loopback()) {
-                const std::string_view text(self->reply_.data(), size);
-                const std::size_t line = text.find('\n');
-                if (line != std::string_view::npos &&
-                    Trimmed(text.substr(0, line)) == self->queryId_) {
-                    auto info = StreamInfo::FromXml(text.substr(line + 1));
-                    if (info && info->channelCount == 1 && info->format != ChannelFormat::Float32) {
-                        return self->Subscribe(std::move(*info));
-                    }
+            auto info = error ? std::nullopt
+                              : self->Answer(std::string_view(self->reply_.data(), size),
+                                             self->queryId_, self->replier_);
+            if (info) {
+                auto& known = self->candidates_;
+                const bool seen = std::any_of(known.begin(), known.end(),
+                                              [&](const auto& c) { return c.uid == info->uid; });
+                if (!seen) known.push_back(std::move(*info));
+                if (known.size() == 1 && !seen) {
+                    self->deadline_.expires_after(self->options_.gatherAnswers);
+                    self->deadline_.async_wait([self, a](const asio::error_code& e) {
+                        if (!e && a == self->attempt_) self->Choose();
+                    });
                 }
             }
             self->ReceiveReply();
         });
+}
+
+void InletSession::Choose() {
+    // The source followed before (an outlet restarted), else the newest.
+    const StreamInfo* best = nullptr;
+    for (const StreamInfo& c : candidates_) {
+        const bool sameSource = !followedSource_.empty() && c.sourceId == followedSource_;
+        const bool bestSame =
+            best != nullptr && !followedSource_.empty() && best->sourceId == followedSource_;
+        if (best == nullptr || (sameSource && !bestSame) ||
+            (sameSource == bestSame && c.createdAt > best->createdAt)) {
+            best = &c;
+        }
+    }
+    if (best != nullptr) Subscribe(*best);
 }
 
 void InletSession::Subscribe(StreamInfo info) {
@@ -120,6 +165,8 @@ void InletSession::Subscribe(StreamInfo info) {
     asio::error_code ignored;
     waveTimer_.cancel();
     resolver_.close(ignored);
+    deadline_.cancel();
+    followedSource_ = info.sourceId;
     stream_ = std::move(info);
     incoming_.clear();
     deadline_.expires_after(kHandshakeLimit);
@@ -209,8 +256,10 @@ void InletSession::CheckResponse(std::size_t length) {
             self->incoming_.clear();
             self->owner_.SetConnected(self->stream_);
             for (auto& m : markers) self->owner_.Deliver(std::move(m));
+            self->lastReceived_ = std::chrono::steady_clock::now();
             self->ReadFeed();
             self->ProbeRound();
+            self->Watch();
         });
 }
 
@@ -219,6 +268,7 @@ void InletSession::ReadFeed() {
                                                     const asio::error_code& error, std::size_t n) {
         if (a != self->attempt_) return;
         if (error) return self->StartOver();
+        self->lastReceived_ = std::chrono::steady_clock::now();
         std::vector<Marker> markers;
         const bool ok = self->decoder_->Feed(std::string_view(self->chunk_.data(), n), markers);
         for (auto& m : markers) self->owner_.Deliver(std::move(m));
@@ -235,10 +285,69 @@ void InletSession::StartOver() {
     clock_.close(ignored);
     deadline_.cancel();
     probeTimer_.cancel();
+    watchdog_.cancel();
+    checker_.close(ignored);
     waveTimer_.expires_after(kRetryPause);
     waveTimer_.async_wait([self = shared_from_this(), a](const asio::error_code& e) {
         if (!e && a == self->attempt_) self->Resolve();
     });
+}
+
+void InletSession::Watch() {
+    const auto due = lastReceived_ + options_.watchdog;
+    watchdog_.expires_at(due);
+    watchdog_.async_wait([self = shared_from_this(), a = attempt_](const asio::error_code& e) {
+        if (e || a != self->attempt_) return;
+        if (std::chrono::steady_clock::now() < self->lastReceived_ + self->options_.watchdog) {
+            return self->Watch();  // bytes came meanwhile
+        }
+        self->CheckStillAnswering();
+    });
+}
+
+void InletSession::CheckStillAnswering() {
+    // A marker stream may be silent for long; only a resolve can tell
+    // whether its outlet still stands or another of its source replaced it
+    // while this connection stayed half open.
+    OpenQuerySocket(checker_);
+    checkId_ = std::to_string(RandomNumber());
+    checkAnswers_.clear();
+    ReceiveCheckReply();
+    SendQuery(checker_, checkId_);
+    watchdog_.expires_after(kCheckListen);
+    watchdog_.async_wait([self = shared_from_this(), a = attempt_](const asio::error_code& e) {
+        if (!e && a == self->attempt_) self->EndCheck();
+    });
+}
+
+void InletSession::ReceiveCheckReply() {
+    checker_.async_receive_from(
+        asio::buffer(checkReply_), checkReplier_,
+        [self = shared_from_this(), a = attempt_](const asio::error_code& error, std::size_t size) {
+            if (error == asio::error::operation_aborted || a != self->attempt_) return;
+            if (!error) {
+                auto info = self->Answer(std::string_view(self->checkReply_.data(), size),
+                                         self->checkId_, self->checkReplier_);
+                if (info) self->checkAnswers_.push_back(std::move(*info));
+            }
+            if (self->checker_.is_open()) self->ReceiveCheckReply();
+        });
+}
+
+void InletSession::EndCheck() {
+    asio::error_code ignored;
+    checker_.close(ignored);
+    const auto& answers = checkAnswers_;
+    const bool stillThere = std::any_of(answers.begin(), answers.end(),
+                                        [&](const auto& c) { return c.uid == stream_->uid; });
+    const bool replaced = !stream_->sourceId.empty() &&
+                          std::any_of(answers.begin(), answers.end(), [&](const auto& c) {
+                              return c.sourceId == stream_->sourceId && c.uid != stream_->uid;
+                          });
+    if (!stillThere && replaced) return StartOver();
+    // Still the one, or nothing better answers: wait another period.
+    lastReceived_ = std::chrono::steady_clock::now();
+    Watch();
 }
 
 void InletSession::ProbeRound() {

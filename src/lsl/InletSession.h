@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsl/Inlet.h"
@@ -18,9 +19,11 @@
 namespace ondrix::lsl {
 
 // The inlet's work on its io thread: resolve (queries to 127.0.0.1 every
-// half second until a one-channel string or int32 stream answers), subscribe
-// (handshake, test patterns), read markers, probe the clock every 2 s, and
-// start over half a second after the feed ends or misbehaves.
+// half second until a one-channel string or int32 stream answers; the
+// answers of a moment after the first are weighed together),
+// subscribe (handshake, test patterns), read markers, probe the clock every
+// 2 s, check a silent feed against a fresh resolve, and start over half a
+// second after the feed ends or misbehaves.
 // Threads: everything on the inlet's io thread; it reports to the Inlet
 // through the Inlet's locked setters.
 class InletSession : public std::enable_shared_from_this<InletSession> {
@@ -31,9 +34,20 @@ class InletSession : public std::enable_shared_from_this<InletSession> {
     void Start();
 
   private:
+    void SendQuery(asio::ip::udp::socket& socket, const std::string& id);
+    // The stream a discovery reply describes, when it answers query `id`
+    // and is one to follow.
+    std::optional<StreamInfo> Answer(std::string_view text, const std::string& id,
+                                     const asio::ip::udp::endpoint& from) const;
+    static void OpenQuerySocket(asio::ip::udp::socket& socket);
     void Resolve();
     void SendWave();
     void ReceiveReply();
+    void Choose();
+    void Watch();
+    void CheckStillAnswering();
+    void ReceiveCheckReply();
+    void EndCheck();
     void Subscribe(StreamInfo info);
     void ReadResponse();
     void CheckResponse(std::size_t length);
@@ -61,6 +75,16 @@ class InletSession : public std::enable_shared_from_this<InletSession> {
     asio::ip::tcp::socket feed_;
     asio::steady_timer deadline_;
     std::optional<StreamInfo> stream_;
+    // The answers of the resolve under way, and of the watchdog's check.
+    std::vector<StreamInfo> candidates_;
+    std::vector<StreamInfo> checkAnswers_;
+    std::string followedSource_;  // the source_id followed last
+    std::chrono::steady_clock::time_point lastReceived_;
+    asio::steady_timer watchdog_;
+    asio::ip::udp::socket checker_;
+    std::string checkId_;
+    std::array<char, 65536> checkReply_{};
+    asio::ip::udp::endpoint checkReplier_;
     std::string incoming_;
     std::array<char, 16384> chunk_{};
     std::optional<MarkerDecoder> decoder_;

@@ -357,8 +357,10 @@ void AcquisitionSession::ApplyStreamSettings() {
     parts_->markerError.clear();
     if (query.empty()) return;
     std::string error;
+    lsl::InletOptions options;
+    options.ignore = &LiveStreams::IsTriggerStream;
     parts_->follower = MarkerFollower::Open(
-        query, lsl::InletOptions{}, parts_->runClock,
+        query, options, parts_->runClock,
         [this](std::optional<int64_t> sample, const std::string& text) {
             return PlaceMarker(sample, text);
         },

@@ -1,8 +1,13 @@
 #include "session/LiveStreams.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace ondrix {
+
+namespace {
+constexpr std::string_view kTriggerSourceSuffix = "-triggers";
+}  // namespace
 
 void TriggerChanges::Scan(std::span<const uint32_t> status, int64_t first,
                           std::vector<Change>& out) {
@@ -18,6 +23,14 @@ void TriggerChanges::Scan(std::span<const uint32_t> status, int64_t first,
 
 float LiveStreams::Microvolts(const DisplayScale& scale, int32_t digital) {
     return static_cast<float>(scale.Microvolts(digital));
+}
+
+bool LiveStreams::IsTriggerStream(const lsl::StreamInfo& info) {
+    const std::string_view id = info.sourceId;
+    const std::string_view prefix = StreamDescription::kSourcePrefix;
+    const std::string_view suffix = kTriggerSourceSuffix;
+    return id.size() >= prefix.size() + suffix.size() && id.starts_with(prefix) &&
+           id.ends_with(suffix);
 }
 
 std::unique_ptr<LiveStreams> LiveStreams::Open(const LiveStreamConfig& config, std::string& error) {
@@ -49,7 +62,7 @@ std::unique_ptr<LiveStreams> LiveStreams::Open(const LiveStreamConfig& config, s
     markers.channelCount = 1;
     markers.nominalRate = 0.0;
     markers.format = lsl::ChannelFormat::Int32;
-    markers.sourceId = sourceId + "-triggers";
+    markers.sourceId = sourceId + std::string(kTriggerSourceSuffix);
     markers.desc =
         "<channels><channel><label>Triggers</label><type>TRIGGER</type></channel>"
         "</channels>";

@@ -58,6 +58,11 @@ class LiveStreams {
     // cannot be opened.
     static std::unique_ptr<LiveStreams> Open(const LiveStreamConfig& config, std::string& error);
 
+    // Whether `info` is a trigger stream this program publishes (its own or
+    // another instance's): following it as markers would write every trigger
+    // change, which the status channel holds already, a second time.
+    static bool IsTriggerStream(const lsl::StreamInfo& info);
+
     // Microvolts of a stored value under a channel's scale, as the file's
     // reader computes them, rounded once to float.
     static float Microvolts(const DisplayScale& scale, int32_t digital);

@@ -55,7 +55,7 @@ std::string StreamDescription::SourceId() const {
     }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.Value()));
-    return std::string("ondrix-") + text;
+    return std::string(kSourcePrefix) + text;
 }
 
 }  // namespace ondrix

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ondrix {
@@ -28,6 +29,7 @@ struct StreamDescription {
     // and the channel set do, so that inlets recover across runs, and
     // changes when they change: "ondrix-" and 16 hex digits of a hash.
     std::string SourceId() const;
+    static constexpr std::string_view kSourcePrefix = "ondrix-";
 };
 
 }  // namespace ondrix

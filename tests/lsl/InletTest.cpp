@@ -1,8 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -139,6 +145,182 @@ TEST(InletWithOutlet, ReceivesMarkersAndFollowsARestart) {
     EXPECT_TRUE(inlet->Connected());
     EXPECT_NE(inlet->Stream()->uid, firstUid);
     EXPECT_EQ(inlet->Dropped(), 0u);
+}
+
+// Outlets answering the same query: the inlet follows the newest, keeps to
+// its source across a restart even when another source's stream is newer,
+// and never follows a stream it was told to ignore.
+TEST(InletChoice, FollowsItsSourceElseTheNewestNeverAnIgnoredOne) {
+    const std::string name = Name("choice");
+    std::string error;
+    auto open = [&](const std::string& source) {
+        StreamInfo info;
+        info.name = name;
+        info.type = "Markers";
+        info.format = ChannelFormat::String;
+        info.sourceId = source;
+        auto outlet = Outlet::Open(info, {}, error);
+        EXPECT_TRUE(outlet) << error;
+        // Creation times differ, whatever the clock's resolution.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return outlet;
+    };
+    auto a = open("a");
+    auto b = open("b");
+    auto ignored = open("own-triggers");
+    ASSERT_TRUE(a && b && ignored);
+
+    InletOptions options;
+    // Long enough for every outlet's answer on a loaded machine.
+    options.gatherAnswers = std::chrono::milliseconds(2000);
+    options.ignore = [](const StreamInfo& info) { return info.sourceId == "own-triggers"; };
+    const auto inlet = Inlet::Open("name='" + name + "'", options, error);
+    ASSERT_TRUE(inlet) << error;
+    ASSERT_TRUE(Eventually([&] { return inlet->Connected(); }));
+    EXPECT_EQ(inlet->Stream()->uid, b->Info().uid);
+
+    // b restarts while a newer stream of a stands.
+    auto b2 = open("b");
+    auto a2 = open("a");
+    ASSERT_TRUE(b2 && a2);
+    b.reset();
+    ASSERT_TRUE(Eventually([&] { return b2->Subscribers() == 1; }));
+    EXPECT_EQ(inlet->Stream()->uid, b2->Info().uid);
+    ASSERT_TRUE(b2->PushMarker("after the restart", 1.0));
+    const auto got = Collect(*inlet, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "after the restart");
+    EXPECT_EQ(ignored->Subscribers(), 0);
+    EXPECT_EQ(a->Subscribers() + a2->Subscribers(), 0);
+}
+
+// A marker outlet that answers discovery and the handshake, then hangs: its
+// connection stays open, but nothing comes and no query is answered, as
+// when its process stopped without closing the socket. Plain sockets on
+// 127.0.0.1 and a thread of its own, which ends with the object.
+class HungOutlet {
+  public:
+    explicit HungOutlet(StreamInfo info) : info_(std::move(info)) {
+        udp_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        tcp_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        // The inlet queries the range's service ports one by one.
+        for (uint16_t port = 16572; port < 16604 && info_.v4ServicePort == 0; ++port) {
+            sockaddr_in at = Loopback(port);
+            if (::bind(udp_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+                info_.v4ServicePort = port;
+            }
+        }
+        sockaddr_in any = Loopback(0);
+        ::bind(tcp_, reinterpret_cast<sockaddr*>(&any), sizeof any);
+        ::listen(tcp_, 1);
+        socklen_t length = sizeof any;
+        ::getsockname(tcp_, reinterpret_cast<sockaddr*>(&any), &length);
+        info_.v4DataPort = ntohs(any.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~HungOutlet() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : {udp_, tcp_, feed_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    HungOutlet(const HungOutlet&) = delete;
+    HungOutlet& operator=(const HungOutlet&) = delete;
+    bool Ready() const { return info_.v4ServicePort != 0 && info_.v4DataPort != 0; }
+    const StreamInfo& Info() const { return info_; }
+
+  private:
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return at;
+    }
+    void Serve() {
+        while (!stop_) {
+            pollfd fds[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
+            if (::poll(fds, feed_ < 0 ? 2 : 0, 20) <= 0) {
+                if (feed_ >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            if (fds[0].revents & POLLIN) Answer();
+            if (fds[1].revents & POLLIN) Subscribe();
+        }
+    }
+    // "LSL:shortinfo\r\n<query>\r\n<port> <id>\r\n": the reply goes to
+    // the port named, the id first.
+    void Answer() {
+        char buf[4096];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got =
+            ::recvfrom(udp_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got <= 0) return;
+        std::istringstream lines(std::string(buf, static_cast<std::size_t>(got)));
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        int port = 0;
+        std::string id;
+        lines >> port >> id;
+        const std::string reply = id + "\r\n" + info_.ShortInfoXml();
+        from.sin_port = htons(static_cast<uint16_t>(port));
+        ::sendto(udp_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                 sizeof from);
+    }
+    void Subscribe() {
+        feed_ = ::accept(tcp_, nullptr, nullptr);
+        std::string request;
+        char c = 0;
+        while (request.find("\r\n\r\n") == std::string::npos && ::recv(feed_, &c, 1, 0) == 1) {
+            request += c;
+        }
+        const std::string response = "LSL/110 200 OK\r\nUID: " + info_.uid +
+                                     "\r\nByte-Order: 1234\r\nData-Protocol-Version: 110\r\n\r\n" +
+                                     SampleEncoder::TestPatterns(ChannelFormat::String, 1);
+        ::send(feed_, response.data(), response.size(), MSG_NOSIGNAL);
+    }
+
+    StreamInfo info_;
+    int udp_ = -1;
+    int tcp_ = -1;
+    int feed_ = -1;  // once subscribed, the outlet hangs
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The followed outlet hangs and another outlet of its source takes its
+// place: after a silence the watchdog finds the new one answering in its
+// stead and follows it; the half-open feed would otherwise hold forever.
+TEST(InletWatchdog, LeavesAHungOutletForTheOneThatReplacedIt) {
+    const std::string name = Name("watchdog");
+    StreamInfo info;
+    info.name = name;
+    info.type = "Markers";
+    info.format = ChannelFormat::String;
+    info.sourceId = "ondrix-test-watchdog";
+    info.uid = "00000000-0000-4000-8000-" + std::to_string(100000000000 + getpid());
+    HungOutlet hung(info);
+    ASSERT_TRUE(hung.Ready());
+
+    InletOptions options;
+    options.watchdog = std::chrono::milliseconds(300);
+    std::string error;
+    const auto inlet = Inlet::Open("name='" + name + "'", options, error);
+    ASSERT_TRUE(inlet) << error;
+    ASSERT_TRUE(Eventually([&] { return inlet->Connected(); }));
+    EXPECT_EQ(inlet->Stream()->uid, hung.Info().uid);
+
+    auto outlet = Outlet::Open(info, {}, error);
+    ASSERT_TRUE(outlet) << error;
+    ASSERT_TRUE(Eventually([&] { return outlet->Subscribers() == 1; }));
+    EXPECT_EQ(inlet->Stream()->uid, outlet->Info().uid);
+    ASSERT_TRUE(outlet->PushMarker("from the new outlet", 2.0));
+    const auto got = Collect(*inlet, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "from the new outlet");
 }
 
 struct Sent {

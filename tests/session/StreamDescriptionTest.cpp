@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "bdf/BdfHeader.h"
+#include "session/LiveStreams.h"
 #include "session/StreamDescription.h"
 
 namespace ondrix {
@@ -83,6 +86,28 @@ TEST(StreamDescription, SourceIdFollowsTheAmplifierModeAndChannelSet) {
     other = TwoChannels();
     other.reference = "Cz";
     EXPECT_EQ(other.SourceId(), id);
+}
+
+// The marker streams followed never include the trigger streams this
+// program publishes, which would write every trigger change twice.
+TEST(LiveStreams, KnowsTheTriggerStreamsThisProgramPublishes) {
+    LiveStreamConfig config;
+    config.name = "ondrix-description-test-" + std::to_string(getpid());
+    config.description = TwoChannels();
+    config.rate = 2048;
+    config.scales.assign(2, DisplayScaleFor(BdfHeader::DataChannelRange()));
+    std::string error;
+    const auto streams = LiveStreams::Open(config, error);
+    ASSERT_TRUE(streams) << error;
+    EXPECT_TRUE(LiveStreams::IsTriggerStream(streams->MarkerInfo()));
+    EXPECT_FALSE(LiveStreams::IsTriggerStream(streams->SignalInfo()));
+
+    for (const char* sourceId :
+         {"", "ondrix-triggers", "stimulus-triggers", "ondrix-", "triggers"}) {
+        lsl::StreamInfo info;
+        info.sourceId = sourceId;
+        EXPECT_FALSE(LiveStreams::IsTriggerStream(info)) << sourceId;
+    }
 }
 
 }  // namespace
