@@ -29,6 +29,7 @@ RunClock::Place RunClock::Locate(double time) const {
     if (!clock_->Anchored() || delivered_ <= 0) return {Place::Kind::NotYet, 0};
     const int64_t sample = clock_->IndexAt(time);
     if (sample >= delivered_) return {Place::Kind::NotYet, 0};
+    if (sample < 0 && time < clock_->TimeOf(0) - kEarlyTolerance) return {Place::Kind::Before, 0};
     return {Place::Kind::At, std::max<int64_t>(sample, 0)};
 }
 

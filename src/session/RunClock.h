@@ -27,13 +27,17 @@ class RunClock {
     struct Place {
         enum class Kind {
             NoRun,   // no run is acquired: it belongs to none
+            Before,  // it happened before the run's first sample: in none
             NotYet,  // its sample has not been handed out yet: ask again later
-            At,      // at `sample` (an event from before the run at its first)
+            At,      // at `sample`
         };
         Kind kind = Kind::NoRun;
         int64_t sample = 0;
     };
     Place Locate(double time) const;
+    // An event this little before the first sample is put at it: the
+    // mapping of the first cycles is no finer.
+    static constexpr double kEarlyTolerance = 0.001;
 
   private:
     mutable CriticalSection lock_;

@@ -79,9 +79,9 @@ void Follow(const std::string& name, lsl::ChannelFormat format, const RunClock& 
 }
 
 // Each marker lands on the run's sample acquired at its timestamp: string
-// and integer markers alike, one from before the run on its first sample;
-// one whose sample is still to come waits for it, and the ones after it wait
-// behind it.
+// and integer markers alike; one from before the run in no sample (counted,
+// not written), one a moment before it on the first; one whose sample is
+// still to come waits for it, and the ones after it wait behind it.
 TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
     // Slow enough that the time correction between two inlets on one host
     // (a fraction of a millisecond) cannot move a marker to the next sample.
@@ -104,8 +104,9 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
 
         const struct {
             double at;  // seconds after t0
-            int64_t sample;
-        } cases[] = {{0.0, 0}, {1.234, 123}, {1.236, 124}, {-3.0, 0}, {9.0, 900}, {2.0, 200}};
+            std::optional<int64_t> sample;
+        } cases[] = {{0.0, 0},     {1.234, 123},          {1.236, 124}, {-3.0, std::nullopt},
+                     {-0.0005, 0}, {-0.01, std::nullopt}, {9.0, 900},   {2.0, 200}};
         int i = 0;
         for (const auto& c : cases) {
             if (text) {
@@ -115,9 +116,9 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
             }
             ++i;
         }
-        ASSERT_TRUE(Eventually([&] { return follower->Snapshot().received == 6; }));
+        ASSERT_TRUE(Eventually([&] { return follower->Snapshot().received == 8; }));
         follower->TakeNow();
-        ASSERT_EQ(collector.Take().size(), 4u);
+        ASSERT_EQ(collector.Take().size(), 6u);
         // The cycle that reads the sample at 9 s.
         clock.Observe(1000, t0 + 9.99);
         ASSERT_TRUE(Eventually([&] { return collector.Take().size() >= std::size(cases); }));
@@ -131,7 +132,7 @@ TEST(MarkerFollower, PlacesEachMarkerAtTheSampleAcquiredAtItsTime) {
         const MarkerFollower::State state = follower->Snapshot();
         EXPECT_TRUE(state.connected);
         EXPECT_EQ(state.stream, name);
-        EXPECT_EQ(state.received, 6);
+        EXPECT_EQ(state.received, 8);
         EXPECT_EQ(state.written, 6);
     }
 }

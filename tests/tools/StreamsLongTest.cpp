@@ -161,44 +161,81 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
     EXPECT_NE(run.out.find("0 lost by subscribers"), std::string::npos) << run.out;
 }
 
-// A triggered recording (a 500-ms record at each edge of input 0, one a
-// second) while a stimulus program sends a marker every 100 ms: markers
-// between the records go into the next one with their own onset, so every
-// marker of the recording's time is in the file, and ondrix-rec counts them.
-TEST_F(StreamsLongTest, MarkersDuringATriggeredRecording) {
+// Recordings that write only part of the signal while a stimulus program
+// sends a marker every 100 ms: a triggered one (a 500-ms record at each
+// rising edge of input 0, one a second) and a gated one (250-ms records
+// while input 0 is high: one at each of its pulses). Markers between the records go
+// into the next one with their own onset, so every marker of the
+// recording's time is in the file, in order, and ondrix-rec counts them.
+TEST_F(StreamsLongTest, MarkersDuringTriggeredAndGatedRecordings) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"triggered", {"--triggered", "--trigger-rising", "0x1", "--record-ms", "500"}},
+        {"gated", {"--gate", "0:0x1:0", "--record-ms", "250"}},
+    };
     const std::string ini = SimSettings(
         home, {{"Mode", "4"}, {"Seed", "3"}, {"TriggerBits", "1"}, {"TriggerPeriodMs", "1000"}});
-    LslPeer stimuli({"send-markers", "--name", name + "Trig", "--every-ms", "100", "--count", "150",
-                     "--text", "t", "--wait-consumer", "30"},
-                    60, home / "stimuli.txt");
-    ASSERT_TRUE(stimuli.Started());
-    const ChildResult run = ChildRun::Run(
-        home, ChildRun::Program("ondrix-rec"),
-        {"--out", out, "--seconds", "20", "--channels", "A1-A32", "--triggered", "--trigger-rising",
-         "0x1", "--record-ms", "500", "--lsl-markers", "name='" + name + "Trig'"},
-        ini);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    ASSERT_EQ(stimuli.Wait(), 0) << stimuli.Output() << ReadText(home / "stimuli.txt.err");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stream = name + c.what;
+        const std::string file = home / (std::string(c.what) + ".bdf");
+        LslPeer stimuli({"send-markers", "--name", stream, "--every-ms", "100", "--count", "150",
+                         "--text", "t", "--wait-consumer", "30"},
+                        60, home / (std::string(c.what) + "-stimuli.txt"));
+        ASSERT_TRUE(stimuli.Started());
+        std::vector<std::string> args = {
+            "--out",      file,     "--seconds",     "20",
+            "--channels", "A1-A32", "--lsl-markers", "name='" + stream + "'"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ChildResult run = ChildRun::Run(home, ChildRun::Program("ondrix-rec"), args, ini);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        ASSERT_EQ(stimuli.Wait(), 0) << stimuli.Output();
 
-    RecordedFile rec(out);
-    ASSERT_TRUE(rec.Ok());
-    EXPECT_NEAR(static_cast<double>(rec.Records()), 19, 2);
-    std::vector<std::string> texts;
-    for (int64_t r = 0; r < rec.Records(); ++r) {
-        AnnotationFields fields;
-        std::vector<ExtraAnnotation> extras;
-        ASSERT_TRUE(rec.File().ReadAnnotation(r, fields, &extras)) << r;
-        for (const ExtraAnnotation& a : extras) texts.push_back(a.text);
-    }
-    std::smatch counts;
-    static const std::regex line(R"(markers from .*: (\d+) received, (\d+) written)");
-    ASSERT_TRUE(std::regex_search(run.out, counts, line)) << run.out;
-    // The markers before the run and after the last record are counted, not written.
-    EXPECT_EQ(static_cast<int64_t>(texts.size()), std::stoll(counts[2]));
-    EXPECT_GT(texts.size(), 150u * 3 / 4);
-    // In the order sent, each once.
-    for (std::size_t i = 1; i < texts.size(); ++i) {
-        EXPECT_EQ(std::stoi(texts[i].substr(1)), std::stoi(texts[i - 1].substr(1)) + 1) << i;
+        RecordedFile rec(file);
+        ASSERT_TRUE(rec.Ok());
+        // A record a second, at each pulse of input 0.
+        EXPECT_NEAR(static_cast<double>(rec.Records()), 19, 2);
+        std::vector<std::string> texts;
+        std::vector<double> onsets;
+        for (int64_t r = 0; r < rec.Records(); ++r) {
+            AnnotationFields fields;
+            std::vector<ExtraAnnotation> extras;
+            ASSERT_TRUE(rec.File().ReadAnnotation(r, fields, &extras)) << r;
+            for (const ExtraAnnotation& a : extras) {
+                texts.push_back(a.text);
+                onsets.push_back(a.seconds);
+            }
+        }
+        std::smatch counts;
+        static const std::regex line(R"(markers from .*: (\d+) received, (\d+) written)");
+        ASSERT_TRUE(std::regex_search(run.out, counts, line)) << run.out;
+        // The markers before the run and after the last record are counted, not written.
+        EXPECT_EQ(static_cast<int64_t>(texts.size()), std::stoll(counts[2]));
+        EXPECT_GT(texts.size(), 150u * 3 / 4);
+        // In the order sent, each once.
+        for (std::size_t i = 1; i < texts.size(); ++i) {
+            EXPECT_EQ(std::stoi(texts[i].substr(1)), std::stoi(texts[i - 1].substr(1)) + 1) << i;
+        }
+        // Each at its own sample, written or not: the onsets lie as far
+        // apart as the markers' time stamps, within a millisecond and the
+        // sample they fall in.
+        static const std::regex sentLine(R"re("value":"([^"]*)","t":([0-9.]+))re");
+        const std::string sent = stimuli.Output();
+        std::map<std::string, double> sentAt;
+        for (std::sregex_iterator m(sent.begin(), sent.end(), sentLine), end; m != end; ++m) {
+            sentAt[(*m)[1]] = std::stod((*m)[2]);
+        }
+        ASSERT_FALSE(texts.empty());
+        ASSERT_TRUE(sentAt.count(texts[0]));
+        for (std::size_t i = 1; i < texts.size(); ++i) {
+            ASSERT_TRUE(sentAt.count(texts[i])) << texts[i];
+            EXPECT_NEAR(onsets[i] - onsets[0], sentAt[texts[i]] - sentAt[texts[0]],
+                        0.001 + 1.0 / 2048)
+                << texts[i];
+        }
     }
 }
 
