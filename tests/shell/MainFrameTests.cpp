@@ -1294,7 +1294,13 @@ class FrameWithSlowDiskAfterARecord : public FrameWithSlowDisk {
 // records still queued, and exports every one of them.
 TEST_F(FrameWithSlowDiskAfterARecord, MatlabExportAfterStopHoldsEveryRecord) {
     StartRecording();
-    for (int i = 0; i < 10 * 2048 / kFramesPerCycle && !io.Held(); ++i) Tick();
+    // In step with the writer, so that it is held at the second record and
+    // not at a later one it took with the second on a busy machine.
+    for (int i = 0; i < 10 * 2048 / kFramesPerCycle && !io.Held(); ++i) {
+        Tick();
+        SessionInternals::File(frame->Session()).WaitForBatches();
+        ASSERT_TRUE(Serve([&] { return io.Held() || frame->Session().QueuedRecords() == 0; }));
+    }
     io.WaitHeld();
     for (int i = 0; i < 6 * 2048 / kFramesPerCycle; ++i) Tick();
     Stop();
