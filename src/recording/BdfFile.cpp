@@ -112,18 +112,18 @@ void BdfFile::TakeAnnotations() {
         taken.swap(annotations_);
     }
     for (const QueuedAnnotation& annotation : taken) {
-        assembler_.AddAnnotation(annotation.runSample, annotation.text);
+        assembler_.AddAnnotation(annotation.runSample, annotation.text, annotation.source);
     }
 }
 
-bool BdfFile::Annotate(int64_t runSample, std::string text) {
+bool BdfFile::Annotate(int64_t runSample, std::string text, AnnotationSource source) {
     if (state_ != BdfFileState::Writing || plainLayout_) return false;
     ScopedLock queue(annotationLock_);
     if (static_cast<int64_t>(annotations_.size()) + assembler_.PendingAnnotations() >=
         kMaxWaitingAnnotations) {
         return false;
     }
-    annotations_.push_back({runSample, std::move(text)});
+    annotations_.push_back({runSample, std::move(text), source});
     return true;
 }
 
@@ -255,12 +255,10 @@ bool BdfFile::Close() {
     DropFile();
     review_.reset();
     header_.reset();
+    // Those still queued are dropped with the waiting ones, and counted.
+    TakeAnnotations();
     assembler_.Clear();
     plainLayout_ = false;
-    {
-        ScopedLock queue(annotationLock_);
-        annotations_.clear();
-    }
     recordCount_ = 0;
     return closed;
 }

@@ -125,7 +125,15 @@ class BdfFile : public RecordSource,
     // no annotation signal, or too many are waiting. Any thread, holding
     // neither the data lock nor this lock: it takes only a small lock of its
     // own, and the recording thread places the text at its next batch.
-    bool Annotate(int64_t runSample, std::string text);
+    // Those still waiting when the file closes (their samples came after its
+    // last record) are counted by source, not written.
+    bool Annotate(int64_t runSample, std::string text,
+                  AnnotationSource source = AnnotationSource::Command);
+    // Annotations of `source` that Annotate took and the file could not
+    // keep, since this object was made. Any thread, no lock.
+    int64_t DroppedAnnotations(AnnotationSource source) const {
+        return assembler_.DroppedAnnotations(source);
+    }
     // Data-rate samples the records have walked in the current run: the
     // sample acquired last is RunSamples() - 1. Any thread, no lock.
     int64_t RunSamples() const { return assembler_.RunSamples(); }
@@ -308,6 +316,7 @@ class BdfFile : public RecordSource,
     struct QueuedAnnotation {
         int64_t runSample = 0;
         std::string text;
+        AnnotationSource source = AnnotationSource::Command;
     };
     CriticalSection annotationLock_;
     std::vector<QueuedAnnotation> annotations_ GUARDED_BY(annotationLock_);

@@ -583,12 +583,14 @@ void RecordAssembler::ClearExtraAnnotationArea(uint8_t* buffer) const {
 }
 
 void RecordAssembler::DropAnnotations() {
+    for (const PendingAnnotation& annotation : pending_) CountDropped(annotation.source);
     pending_.clear();
     pendingCount_ = 0;
 }
 
-void RecordAssembler::AddAnnotation(int64_t runSample, const std::string& text) {
-    if (!table_.bdfPlus && setUp_) return;
+void RecordAssembler::AddAnnotation(int64_t runSample, const std::string& text,
+                                    AnnotationSource source) {
+    if (!table_.bdfPlus && setUp_) return CountDropped(source);
     // Room for the text beside the longest own lists (a Trg record's two,
     // under 80 bytes) and a list's onset, separators and end (under 24).
     constexpr size_t kOwnLists = 80;
@@ -599,7 +601,8 @@ void RecordAssembler::AddAnnotation(int64_t runSample, const std::string& text) 
     // Far beyond any run, and never an overflow further on.
     constexpr int64_t kFarthest = int64_t{1} << 40;
     const int64_t sample = std::clamp(runSample, -kFarthest, kFarthest);
-    pending_.push_back({runBase_ + sample * StatusPerFrame(), SafeAnnotationText(text, limit)});
+    pending_.push_back(
+        {runBase_ + sample * StatusPerFrame(), SafeAnnotationText(text, limit), source});
     pendingCount_ = static_cast<int64_t>(pending_.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "bdf/RecordSlot.h"
 #include "engine/AcqChannel.h"
 #include "engine/StatusEvents.h"
+#include "recording/AnnotationSource.h"
 #include "recording/CompletedRecord.h"
 #include "recording/RecordingTimeBase.h"
 #include "settings/ChannelStateMap.h"
@@ -81,8 +83,13 @@ class RecordAssembler {
     // sample is in none, into the next written record, with the sample's
     // own onset; what a record's area has no room for waits for the next.
     // Kept until placed or the file ends (StartFile, Clear) or the layout
-    // has no annotation area.
-    void AddAnnotation(int64_t runSample, const std::string& text);
+    // has no annotation area; those dropped so are counted by source.
+    void AddAnnotation(int64_t runSample, const std::string& text,
+                       AnnotationSource source = AnnotationSource::Command);
+    // Annotations of `source` dropped unwritten since construction. Any thread.
+    int64_t DroppedAnnotations(AnnotationSource source) const {
+        return dropped_[static_cast<int>(source)].load();
+    }
     // Annotations added and not yet in a record. Any thread.
     int64_t PendingAnnotations() const { return pendingCount_.load(); }
     // Data-rate samples walked in the run that began at the last
@@ -179,7 +186,10 @@ class RecordAssembler {
     struct PendingAnnotation {
         int64_t index = 0;
         std::string text;
+        AnnotationSource source = AnnotationSource::Command;
     };
+    void CountDropped(AnnotationSource source) { ++dropped_[static_cast<int>(source)]; }
+    std::array<std::atomic<int64_t>, kAnnotationSources> dropped_{};
     std::deque<PendingAnnotation> pending_;
     std::atomic<int64_t> pendingCount_{0};
     int64_t runBase_ = 0;  // timeBase_'s count when the run began

@@ -1,5 +1,6 @@
 #include "session/AcquisitionSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -149,6 +150,8 @@ struct AcquisitionSession::Parts {
     std::unique_ptr<MarkerFollower> follower;
     std::string markerQuery;
     std::string markerError;
+    // The file's count of dropped markers when the query was applied.
+    int64_t markersDroppedBefore = 0;
 };
 
 static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
@@ -330,7 +333,10 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
         state.markersConnected = markers.connected;
         state.markerStream = markers.stream;
         state.markersReceived = markers.received;
-        state.markersWritten = markers.written;
+        // Those taken for the file but still waiting when it closed are not in it.
+        const int64_t dropped = parts_->file.DroppedAnnotations(AnnotationSource::MarkerStream) -
+                                parts_->markersDroppedBefore;
+        state.markersWritten = std::max<int64_t>(markers.written - dropped, 0);
     }
     const LivePublisher* live = parts_->live.get();
     if (live == nullptr) {
@@ -355,6 +361,7 @@ void AcquisitionSession::ApplyStreamSettings() {
     parts_->follower.reset();
     parts_->markerQuery = query;
     parts_->markerError.clear();
+    parts_->markersDroppedBefore = parts_->file.DroppedAnnotations(AnnotationSource::MarkerStream);
     if (query.empty()) return;
     std::string error;
     lsl::InletOptions options;
@@ -375,7 +382,7 @@ void AcquisitionSession::ApplyStreamSettings() {
 bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::string& text) {
     if (!sample) return false;
     parts_->engine.PostToLiveViews(msg::Marker{*sample, text});
-    return Annotate(*sample, text);
+    return parts_->file.Annotate(*sample, text, AnnotationSource::MarkerStream);
 }
 
 void AcquisitionSession::WaitUntilPublished() {

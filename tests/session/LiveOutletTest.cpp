@@ -230,7 +230,19 @@ TEST_F(LiveOutlet, FollowedMarkersLandInTheFileAtTheirSamples) {
     }
     session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
     EXPECT_EQ(session.Streams().markersWritten, static_cast<int64_t>(sent.size()));
+
+    // A second run ends with the file before its first record is complete:
+    // the marker inside it is taken, then dropped with the record, and the
+    // count of those in the file says so.
+    const double t1 = lsl::LslClock();
+    ASSERT_TRUE(rig.Go());
+    rig.streamTime = t1 + static_cast<double>(kCycle - 1) / kRate;
+    rig.Cycle(kCycle);
+    ASSERT_TRUE(outlet->PushMarker("after the last record", t1 + 3.0 / kRate));
+    const auto received = static_cast<int64_t>(sent.size()) + 1;
+    ASSERT_TRUE(Eventually([&] { return session.Streams().markersReceived == received; }));
     session.Finish();
+    EXPECT_EQ(session.Streams().markersWritten, static_cast<int64_t>(sent.size()));
 
     RecordedFile recorded(path);
     ASSERT_TRUE(recorded.Ok()) << recorded.Opened().message;

@@ -287,7 +287,6 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
         });
         failed = s.enginePrompt.Count() != shownBefore;
     }
-    ReportStreams(s.session.Streams());
     // Records the disk has not taken yet are written before the file closes.
     s.session.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
         std::fprintf(out_, "writing %lld records still queued\n", static_cast<long long>(queued));
@@ -298,6 +297,8 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     summary_.dataSamples = s.session.DeliveredValues();
     const AcquisitionSession::Finished finished = s.session.Finish();
     summary_.records = finished.records;
+    // After the close: markers that came after the last record are not in the file.
+    ReportStreams(s.session.Streams());
     const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
     if (failed) {
         summary_.error = s.session.LastError();
