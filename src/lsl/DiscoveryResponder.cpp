@@ -36,8 +36,12 @@ std::optional<DiscoveryResponder::Reply> DiscoveryResponder::Answer(std::string_
     return reply;
 }
 
-DiscoveryResponder::DiscoveryResponder(asio::ip::udp::socket socket, StreamInfo info, bool service)
-    : socket_(std::move(socket)), info_(std::move(info)), service_(service) {
+DiscoveryResponder::DiscoveryResponder(asio::ip::udp::socket socket, StreamInfo info, bool service,
+                                       bool machineOnly)
+    : socket_(std::move(socket)),
+      info_(std::move(info)),
+      service_(service),
+      machineOnly_(machineOnly) {
     // A full send buffer drops the reply rather than holding the io thread.
     asio::error_code ignored;
     socket_.non_blocking(true, ignored);
@@ -58,7 +62,7 @@ void DiscoveryResponder::Receive() {
 
 void DiscoveryResponder::Handle(std::size_t size, double received) {
     const asio::ip::address from = sender_.address();
-    if (from != asio::ip::address(asio::ip::address_v4::loopback())) return;
+    if (machineOnly_ && from != asio::ip::address(asio::ip::address_v4::loopback())) return;
     const std::string_view request(buffer_.data(), size);
     asio::error_code ignored;
     if (service_) {

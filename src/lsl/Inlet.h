@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lsl/Marker.h"
+#include "lsl/Scope.h"
 #include "lsl/StreamInfo.h"
 #include "platform/CriticalSection.h"
 #include "platform/ThreadAnnotations.h"
@@ -21,10 +22,17 @@ namespace ondrix::lsl {
 class InletSession;
 
 struct InletOptions {
+    // Where resolve queries go: in the machine scope (the default) to
+    // 127.0.0.1 only; in the link and site scopes also to the broadcast
+    // address and the scope's multicast groups (through
+    // `multicastInterface`; any: the system's choice), and the stream is
+    // followed on whichever host answered.
+    Scope scope = Scope::Machine;
+    asio::ip::address_v4 multicastInterface;
     // Markers kept until Take; beyond it the oldest are dropped, counted.
     std::size_t maxQueued = 100000;
-    // Where resolve queries go on the loopback: the shared discovery port
-    // and every service port of the range.
+    // The shared discovery port, and the range whose every service port on
+    // this machine a resolve queries too.
     uint16_t discoveryPort = 16571;
     uint16_t basePort = 16572;
     int portCount = 32;
@@ -40,8 +48,8 @@ struct InletOptions {
 };
 
 // Receives a one-channel marker stream (string or int32, any rate) from an
-// LSL outlet on this machine. It resolves the stream by a query (sent to
-// 127.0.0.1 only), subscribes, keeps the markers with their timestamps, and
+// LSL outlet in its scope. It resolves the stream by a query (in the machine
+// scope sent to 127.0.0.1 only), subscribes, keeps the markers with their timestamps, and
 // estimates the clock offset to the sender (local - remote, added to a
 // marker's timestamp to place it on LslClock). Of the streams that answer a
 // resolve, it follows the one of the source it followed before, else the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <asio/connect.hpp>
+#include <asio/ip/multicast.hpp>
 #include <asio/read.hpp>
 #include <asio/read_until.hpp>
 #include <asio/write.hpp>
@@ -73,8 +74,13 @@ void InletSession::SendQuery(asio::ip::udp::socket& socket, const std::string& i
     const std::string datagram =
         "LSL:shortinfo\r\n" + query_ + "\r\n" + std::to_string(local.port()) + " " + id + "\r\n";
     asio::error_code ignored;
-    socket.send_to(asio::buffer(datagram),
-                   asio::ip::udp::endpoint(kLoopback, options_.discoveryPort), 0, ignored);
+    // The scope's addresses at the shared discovery port (in the machine
+    // scope 127.0.0.1 alone), then every service port of this machine: the
+    // shared port hands a unicast query to one outlet only.
+    for (const auto& address : TargetsOf(options_.scope).addresses) {
+        socket.send_to(asio::buffer(datagram),
+                       asio::ip::udp::endpoint(address, options_.discoveryPort), 0, ignored);
+    }
     for (int i = 0; i < options_.portCount; ++i) {
         const int port = options_.basePort + i;
         if (port > 65535) break;
@@ -85,7 +91,7 @@ void InletSession::SendQuery(asio::ip::udp::socket& socket, const std::string& i
 
 std::optional<StreamInfo> InletSession::Answer(std::string_view text, const std::string& id,
                                                const asio::ip::udp::endpoint& from) const {
-    if (!from.address().is_loopback()) return std::nullopt;
+    if (options_.scope == Scope::Machine && !from.address().is_loopback()) return std::nullopt;
     const std::size_t line = text.find('\n');
     if (line == std::string_view::npos || Trimmed(text.substr(0, line)) != id) return std::nullopt;
     auto info = StreamInfo::FromXml(text.substr(line + 1));
@@ -96,11 +102,23 @@ std::optional<StreamInfo> InletSession::Answer(std::string_view text, const std:
     return info;
 }
 
-void InletSession::OpenQuerySocket(asio::ip::udp::socket& socket) {
+void InletSession::OpenQuerySocket(asio::ip::udp::socket& socket) const {
     asio::error_code ignored;
     socket.close(ignored);
     socket.open(asio::ip::udp::v4(), ignored);
-    socket.bind(asio::ip::udp::endpoint(kLoopback, 0), ignored);
+    if (options_.scope == Scope::Machine) {
+        socket.bind(asio::ip::udp::endpoint(kLoopback, 0), ignored);
+    } else {
+        // Answers come from other hosts; queries go to the scope's groups
+        // and to the broadcast address, no further than its time-to-live.
+        socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), 0), ignored);
+        socket.set_option(asio::socket_base::broadcast(true), ignored);
+        socket.set_option(asio::ip::multicast::hops(TargetsOf(options_.scope).ttl), ignored);
+        if (!options_.multicastInterface.is_unspecified()) {
+            socket.set_option(asio::ip::multicast::outbound_interface(options_.multicastInterface),
+                              ignored);
+        }
+    }
     socket.non_blocking(true, ignored);
 }
 
@@ -131,9 +149,10 @@ void InletSession::ReceiveReply() {
                                              self->queryId_, self->replier_);
             if (info) {
                 auto& known = self->candidates_;
-                const bool seen = std::any_of(known.begin(), known.end(),
-                                              [&](const auto& c) { return c.uid == info->uid; });
-                if (!seen) known.push_back(std::move(*info));
+                const bool seen = std::any_of(known.begin(), known.end(), [&](const auto& c) {
+                    return c.info.uid == info->uid;
+                });
+                if (!seen) known.push_back({std::move(*info), self->replier_.address()});
                 if (known.size() == 1 && !seen) {
                     self->deadline_.expires_after(self->options_.gatherAnswers);
                     self->deadline_.async_wait([self, a](const asio::error_code& e) {
@@ -147,26 +166,27 @@ void InletSession::ReceiveReply() {
 
 void InletSession::Choose() {
     // The source followed before (an outlet restarted), else the newest.
-    const StreamInfo* best = nullptr;
-    for (const StreamInfo& c : candidates_) {
-        const bool sameSource = !followedSource_.empty() && c.sourceId == followedSource_;
+    const Found* best = nullptr;
+    for (const Found& c : candidates_) {
+        const bool sameSource = !followedSource_.empty() && c.info.sourceId == followedSource_;
         const bool bestSame =
-            best != nullptr && !followedSource_.empty() && best->sourceId == followedSource_;
+            best != nullptr && !followedSource_.empty() && best->info.sourceId == followedSource_;
         if (best == nullptr || (sameSource && !bestSame) ||
-            (sameSource == bestSame && c.createdAt > best->createdAt)) {
+            (sameSource == bestSame && c.info.createdAt > best->info.createdAt)) {
             best = &c;
         }
     }
-    if (best != nullptr) Subscribe(*best);
+    if (best != nullptr) Subscribe(best->info, best->address);
 }
 
-void InletSession::Subscribe(StreamInfo info) {
+void InletSession::Subscribe(StreamInfo info, asio::ip::address address) {
     const uint64_t a = ++attempt_;
     asio::error_code ignored;
     waveTimer_.cancel();
     resolver_.close(ignored);
     deadline_.cancel();
     followedSource_ = info.sourceId;
+    peer_ = address;
     stream_ = std::move(info);
     incoming_.clear();
     deadline_.expires_after(kHandshakeLimit);
@@ -174,7 +194,7 @@ void InletSession::Subscribe(StreamInfo info) {
         if (!e && a == self->attempt_) self->StartOver();
     });
     feed_.async_connect(
-        asio::ip::tcp::endpoint(kLoopback, stream_->v4DataPort),
+        asio::ip::tcp::endpoint(peer_, stream_->v4DataPort),
         [self = shared_from_this(), a](const asio::error_code& error) {
             if (a != self->attempt_) return;
             if (error) return self->StartOver();
@@ -354,7 +374,9 @@ void InletSession::ProbeRound() {
     if (!clock_.is_open()) {
         asio::error_code ignored;
         clock_.open(asio::ip::udp::v4(), ignored);
-        clock_.bind(asio::ip::udp::endpoint(kLoopback, 0), ignored);
+        clock_.bind(asio::ip::udp::endpoint(
+                        peer_.is_loopback() ? kLoopback : asio::ip::address_v4::any(), 0),
+                    ignored);
         clock_.non_blocking(true, ignored);
         ReceiveProbeReply();
     }
@@ -371,8 +393,8 @@ void InletSession::SendProbe() {
         return std::string(buf, r.ptr);
     }() + "\r\n";
     asio::error_code ignored;
-    clock_.send_to(asio::buffer(probe), asio::ip::udp::endpoint(kLoopback, stream_->v4ServicePort),
-                   0, ignored);
+    clock_.send_to(asio::buffer(probe), asio::ip::udp::endpoint(peer_, stream_->v4ServicePort), 0,
+                   ignored);
     ++probesSent_;
     probeTimer_.expires_after(probesSent_ < kProbes ? kProbeInterval : kProbeWait);
     probeTimer_.async_wait([self = shared_from_this(), a = attempt_](const asio::error_code& e) {

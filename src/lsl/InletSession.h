@@ -18,14 +18,12 @@
 
 namespace ondrix::lsl {
 
-// The inlet's work on its io thread: resolve (queries to 127.0.0.1 every
-// half second until a one-channel string or int32 stream answers; the
-// answers of a moment after the first are weighed together),
-// subscribe (handshake, test patterns), read markers, probe the clock every
-// 2 s, check a silent feed against a fresh resolve, and start over half a
-// second after the feed ends or misbehaves.
-// Threads: everything on the inlet's io thread; it reports to the Inlet
-// through the Inlet's locked setters.
+// The inlet's work on its io thread: resolve (queries to the scope's
+// addresses and this machine's service ports every half second until a one-channel string or int32
+// stream answers; the answers of a moment after the first are weighed together), subscribe
+// (handshake, test patterns), read markers, probe the clock every 2 s, check a silent feed against
+// a fresh resolve, and start over half a second after the feed ends or misbehaves. Threads:
+// everything on the inlet's io thread; it reports to the Inlet through the Inlet's locked setters.
 class InletSession : public std::enable_shared_from_this<InletSession> {
   public:
     InletSession(asio::io_context& io, Inlet& owner, std::string query,
@@ -39,7 +37,7 @@ class InletSession : public std::enable_shared_from_this<InletSession> {
     // and is one to follow.
     std::optional<StreamInfo> Answer(std::string_view text, const std::string& id,
                                      const asio::ip::udp::endpoint& from) const;
-    static void OpenQuerySocket(asio::ip::udp::socket& socket);
+    void OpenQuerySocket(asio::ip::udp::socket& socket) const;
     void Resolve();
     void SendWave();
     void ReceiveReply();
@@ -48,7 +46,7 @@ class InletSession : public std::enable_shared_from_this<InletSession> {
     void CheckStillAnswering();
     void ReceiveCheckReply();
     void EndCheck();
-    void Subscribe(StreamInfo info);
+    void Subscribe(StreamInfo info, asio::ip::address address);
     void ReadResponse();
     void CheckResponse(std::size_t length);
     void ReadFeed();
@@ -76,9 +74,14 @@ class InletSession : public std::enable_shared_from_this<InletSession> {
     asio::steady_timer deadline_;
     std::optional<StreamInfo> stream_;
     // The answers of the resolve under way, and of the watchdog's check.
-    std::vector<StreamInfo> candidates_;
+    struct Found {
+        StreamInfo info;
+        asio::ip::address address;  // the host that answered
+    };
+    std::vector<Found> candidates_;
     std::vector<StreamInfo> checkAnswers_;
     std::string followedSource_;  // the source_id followed last
+    asio::ip::address peer_;      // the host of the stream followed
     std::chrono::steady_clock::time_point lastReceived_;
     asio::steady_timer watchdog_;
     asio::ip::udp::socket checker_;

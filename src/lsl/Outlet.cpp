@@ -1,5 +1,6 @@
 #include "lsl/Outlet.h"
 
+#include <asio/ip/multicast.hpp>
 #include <cmath>
 #include <vector>
 
@@ -12,10 +13,9 @@ namespace ondrix::lsl {
 
 namespace {
 
-const asio::ip::address_v4 kLoopback = asio::ip::address_v4::loopback();
-
-// The first port of the range the socket can bind on the loopback, else one
-// the system picks; false when even that fails.
+// The first port of the range the socket can bind on the scope's address
+// (the loopback, or every interface), else one the system picks; false when
+// even that fails.
 template <class Socket, class Endpoint>
 bool BindInRange(Socket& socket, const OutletOptions& options) {
     for (int i = 0; i <= options.portCount; ++i) {
@@ -26,7 +26,9 @@ bool BindInRange(Socket& socket, const OutletOptions& options) {
         socket.close(error);
         socket.open(Endpoint().protocol(), error);
         if (error) return false;
-        socket.bind(Endpoint(kLoopback, static_cast<uint16_t>(port)), error);
+        const auto address = options.scope == Scope::Machine ? asio::ip::address_v4::loopback()
+                                                             : asio::ip::address_v4::any();
+        socket.bind(Endpoint(address, static_cast<uint16_t>(port)), error);
         if (!error) return true;
     }
     return false;
@@ -89,8 +91,9 @@ std::unique_ptr<Outlet> Outlet::Open(StreamInfo info, const OutletOptions& optio
     content->maxBuffered = options.maxBufferedSamples;
 
     outlet->data_ = std::make_unique<DataService>(io, std::move(acceptor), content);
+    const bool machineOnly = options.scope == Scope::Machine;
     outlet->service_ =
-        std::make_unique<DiscoveryResponder>(std::move(service), outlet->info_, true);
+        std::make_unique<DiscoveryResponder>(std::move(service), outlet->info_, true, machineOnly);
 
     // The shared discovery port: the wildcard address with SO_REUSEADDR, as
     // every outlet on the machine binds it, so that none starves the others.
@@ -103,8 +106,19 @@ std::unique_ptr<Outlet> Outlet::Open(StreamInfo info, const OutletOptions& optio
                        failure);
     }
     if (!failure) {
-        outlet->discovery_ =
-            std::make_unique<DiscoveryResponder>(std::move(discovery), outlet->info_, false);
+        std::string refused;
+        for (const auto& group : GroupsOf(options.scope)) {
+            asio::error_code joinError;
+            discovery.set_option(asio::ip::multicast::join_group(group, options.multicastInterface),
+                                 joinError);
+            if (joinError) refused += (refused.empty() ? "" : ", ") + group.to_string();
+        }
+        if (!refused.empty()) {
+            outlet->warning_ = "the multicast groups " + refused +
+                               " could not be joined; the streams are found by direct queries only";
+        }
+        outlet->discovery_ = std::make_unique<DiscoveryResponder>(
+            std::move(discovery), outlet->info_, false, machineOnly);
     }
 
     outlet->data_->Start();

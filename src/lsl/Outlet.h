@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "lsl/Scope.h"
 #include "lsl/StreamInfo.h"
 
 namespace ondrix::lsl {
@@ -24,13 +25,19 @@ struct OutletOptions {
     uint16_t discoveryPort = 16571;
     uint16_t basePort = 16572;
     int portCount = 32;
+    // Machine: everything listens on 127.0.0.1 and answers this machine
+    // only. Link and site: the ports listen on every interface, the
+    // discovery port joins the scope's multicast groups on
+    // `multicastInterface` (any: the system's choice) and answers any host.
+    Scope scope = Scope::Machine;
+    asio::ip::address_v4 multicastInterface;
 };
 
-// A stream that LSL peers on this machine can find, subscribe to and
-// time-synchronise with. Everything listens on the loopback (machine scope):
-// the data service and the service socket bind 127.0.0.1, and the shared
-// discovery port answers queries from 127.0.0.1 only. The wider scopes
-// (link, site: multicast groups) are not built.
+// A stream that LSL peers can find, subscribe to and time-synchronise with.
+// In machine scope everything listens on the loopback: the data service and
+// the service socket bind 127.0.0.1, and the shared discovery port answers
+// queries from 127.0.0.1 only. The link and site scopes listen on every
+// interface and join the scope's multicast groups (OutletOptions).
 //
 // Threads: the outlet runs its own io thread for all network I/O. Push* never
 // blocks on the network and does no I/O: it encodes the samples, appends them
@@ -50,6 +57,10 @@ class Outlet {
     Outlet& operator=(const Outlet&) = delete;
 
     const StreamInfo& Info() const { return info_; }
+    // What the operator should know of a wider scope: the groups that
+    // could not be joined (the outlet is then found by direct queries
+    // only). Empty when all is well.
+    const std::string& Warning() const { return warning_; }
 
     // `values` holds timestamps.size() samples of channel_count values, one
     // sample after another. False (and nothing sent) when the sizes or the
@@ -69,6 +80,7 @@ class Outlet {
     explicit Outlet(StreamInfo info);
 
     StreamInfo info_;
+    std::string warning_;
     asio::io_context io_;
     std::unique_ptr<DataService> data_;
     std::unique_ptr<DiscoveryResponder> service_;

@@ -14,6 +14,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineTexts.h"
 #include "lsl/LslClock.h"
+#include "lsl/Scope.h"
 #include "platform/UserPrompt.h"
 #include "recording/BdfFile.h"
 #include "recording/FileLifecycle.h"
@@ -147,8 +148,10 @@ struct AcquisitionSession::Parts {
         uint64_t dropped = 0;
     } lastRun;
     std::string liveError;
+    std::string liveNotice;  // the outlets' warning at the last Go
     std::unique_ptr<MarkerFollower> follower;
     std::string markerQuery;
+    lsl::Scope markerScope = lsl::Scope::Machine;
     std::string markerError;
     // The file's count of dropped markers when the query was applied.
     int64_t markersDroppedBefore = 0;
@@ -271,8 +274,10 @@ AcquisitionSession::GoResult AcquisitionSession::Stop(
 void AcquisitionSession::StartRun() {
     EndRun();
     parts_->liveError.clear();
+    parts_->liveNotice.clear();
 
     LiveStreamConfig config;
+    config.options.scope = lsl::ScopeFromIndex(settings_.LslScope).value_or(lsl::Scope::Machine);
     config.name =
         settings_.LslName.empty() ? ProgramSettings::kDefaultStreamName : settings_.LslName;
     config.description.amplifier = kTextAmplifierName;
@@ -297,6 +302,7 @@ void AcquisitionSession::StartRun() {
         std::string error;
         auto streams = LiveStreams::Open(config, error);
         if (streams) {
+            parts_->liveNotice = streams->Warning();
             parts_->live =
                 std::make_unique<LivePublisher>(std::move(streams), parts_->engine.DataLock());
         } else {
@@ -324,8 +330,7 @@ void AcquisitionSession::EndRun() {
 AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
     LiveStreamState state;
     state.error = parts_->liveError;
-    // The wider scopes would reach other hosts; only this machine is served.
-    if (settings_.LslOutlet != 0 && settings_.LslScope != 0) state.notice = kTextScopeMachineOnly;
+    state.notice = parts_->liveNotice;
     state.markerQuery = parts_->markerQuery;
     state.markerError = parts_->markerError;
     if (const MarkerFollower* follower = parts_->follower.get()) {
@@ -357,15 +362,18 @@ void AcquisitionSession::ApplyStreamSettings() {
     const std::string& query = settings_.LslMarkers;
     // Files set up from now on keep room for the markers.
     SetAnnotationInput(!query.empty());
-    if (parts_->follower && query == parts_->markerQuery) return;
+    const lsl::Scope scope = lsl::ScopeFromIndex(settings_.LslScope).value_or(lsl::Scope::Machine);
+    if (parts_->follower && query == parts_->markerQuery && scope == parts_->markerScope) return;
     parts_->follower.reset();
     parts_->markerQuery = query;
+    parts_->markerScope = scope;
     parts_->markerError.clear();
     parts_->markersDroppedBefore = parts_->file.DroppedAnnotations(AnnotationSource::MarkerStream);
     if (query.empty()) return;
     std::string error;
     lsl::InletOptions options;
     options.ignore = &LiveStreams::IsTriggerStream;
+    options.scope = scope;
     parts_->follower = MarkerFollower::Open(
         query, options, parts_->runClock,
         [this](std::optional<int64_t> sample, const std::string& text) {

@@ -78,6 +78,8 @@ class LiveStreams {
     bool Publish(std::span<const int32_t> digital, std::span<const uint32_t> status, int64_t first);
 
     const lsl::StreamInfo& SignalInfo() const { return signal_->Info(); }
+    // What the operator should know of a wider scope; empty when all is well.
+    const std::string& Warning() const { return signal_->Warning(); }
     const lsl::StreamInfo& MarkerInfo() const { return markers_->Info(); }
     // Samples and markers lost by slow subscribers.
     uint64_t Dropped() const { return signal_->Dropped() + markers_->Dropped(); }

@@ -14,7 +14,4 @@ inline constexpr const char* kTextStreamNotOpened =
 inline constexpr const char* kTextMarkerQueryRefused =
     "The marker streams to follow are not a query Ondrix understands. ";
 
-inline constexpr const char* kTextScopeMachineOnly =
-    "The streams are served on this machine only; the link and site scopes are not built.";
-
 }  // namespace ondrix

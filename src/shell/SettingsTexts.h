@@ -64,9 +64,9 @@ struct SettingsTexts {
     static constexpr const char* kStreamName = "Stream name:";
     static constexpr const char* kStreamScope = "Scope:";
     static constexpr const char* kScopeChoices[3] = {"This machine", "Local link", "Site"};
-    static constexpr const char* kScopeMachineOnly =
-        "Only this machine is served in this version: the stream answers on 127.0.0.1 "
-        "alone, whichever scope is chosen.";
+    static constexpr const char* kScopeNetwork =
+        "Other computers on the network find the streams, and the marker streams are "
+        "looked for there too: the streams listen on every network interface.";
     static constexpr const char* kOutletAtGo =
         "Turning the stream on or off, its name and its scope take effect at the next Go.";
     static constexpr const char* kMarkersGroup = "Marker streams";

@@ -61,7 +61,7 @@ StreamingPage::StreamingPage(ProgramSettings& settings, UserPrompt& prompt,
     scope_->setCurrentIndex(std::clamp(settings_.LslScope, 0, scope_->count() - 1));
     form->addRow(SettingsTexts::kStreamScope, scope_);
     outletLayout->addLayout(form);
-    scopeNote_ = Note(SettingsTexts::kScopeMachineOnly, outlet);
+    scopeNote_ = Note(SettingsTexts::kScopeNetwork, outlet);
     scopeNote_->setObjectName("scopeNote");
     outletLayout->addWidget(scopeNote_);
     outletLayout->addWidget(Note(SettingsTexts::kOutletAtGo, outlet));
@@ -79,7 +79,7 @@ StreamingPage::StreamingPage(ProgramSettings& settings, UserPrompt& prompt,
     layout->addWidget(markers);
     layout->addStretch(1);
 
-    // The note is there while a wider scope is chosen than is served.
+    // The note is there while a scope beyond this machine is chosen.
     auto showScopeNote = [this] { scopeNote_->setVisible(scope_->currentIndex() > 0); };
     showScopeNote();
     connect(scope_, &QComboBox::currentIndexChanged, this, [this, showScopeNote] {

@@ -198,6 +198,60 @@ TEST_F(OutletService, AnswersEachRequestAndCloses) {
     EXPECT_EQ(outlet_->Subscribers(), 0);
 }
 
+// The scope decides who is answered and where the ports listen: this
+// machine's 127.0.0.1 alone, or every interface and any host. Another
+// loopback address (127.0.0.2) stands in for another host; the link scope's
+// groups are joined on the loopback, so nothing leaves this machine.
+TEST(OutletScope, MachineAnswersOnlyItselfWiderScopesAnyHost) {
+    for (const Scope scope : {Scope::Machine, Scope::Link}) {
+        SCOPED_TRACE(std::string(ScopeName(scope)));
+        StreamInfo info;
+        info.name = "ondrix-scope-test-" + std::to_string(getpid());
+        info.format = ChannelFormat::String;
+        OutletOptions options;
+        options.scope = scope;
+        options.multicastInterface = asio::ip::address_v4::loopback();
+        std::string error;
+        const auto outlet = Outlet::Open(info, options, error);
+        ASSERT_TRUE(outlet) << error;
+        const bool wide = scope != Scope::Machine;
+
+        sockaddr_in other = Client::Loopback(0);
+        other.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2
+        // Replies to either asker come to this one socket, on every address.
+        Client replies(SOCK_DGRAM, 0);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        ASSERT_EQ(bind(replies.Fd(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+        socklen_t length = sizeof any;
+        getsockname(replies.Fd(), reinterpret_cast<sockaddr*>(&any), &length);
+        const std::string port = std::to_string(ntohs(any.sin_port));
+
+        // The other host asks first, then this machine: the responder takes
+        // them in order, so the first reply tells whether the first was heard.
+        Client stranger(SOCK_DGRAM, 0);
+        ASSERT_EQ(bind(stranger.Fd(), reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
+        const sockaddr_in service = Client::Loopback(outlet->Info().v4ServicePort);
+        const std::string fromStranger = "LSL:shortinfo\r\n\r\n" + port + " 2\r\n";
+        ASSERT_GT(sendto(stranger.Fd(), fromStranger.data(), fromStranger.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&service), sizeof service),
+                  0);
+        Client self(SOCK_DGRAM, outlet->Info().v4ServicePort);
+        self.Send("LSL:shortinfo\r\n\r\n" + port + " 1\r\n");
+        char buf[65536];
+        const ssize_t got = recv(replies.Fd(), buf, sizeof buf, 0);
+        ASSERT_GT(got, 0);
+        EXPECT_EQ(std::string(buf, 3), wide ? "2\r\n" : "1\r\n");
+
+        // The data port: bound to 127.0.0.1 alone, or to every interface.
+        const int feed = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in data = other;
+        data.sin_port = htons(outlet->Info().v4DataPort);
+        EXPECT_EQ(connect(feed, reinterpret_cast<sockaddr*>(&data), sizeof data) == 0, wide);
+        close(feed);
+    }
+}
+
 TEST_F(OutletService, TheServicePortAnswersQueriesAndClockProbes) {
     Open();
     const StreamInfo& info = outlet_->Info();

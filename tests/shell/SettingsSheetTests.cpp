@@ -442,7 +442,7 @@ TEST_F(StreamingPageTest, ShowsTheStoredSettingsAndTheScopeNoteForWiderScopes) {
         EXPECT_EQ(page->ScopeBox()->currentText(), scope.shown);
         EXPECT_EQ(page->MarkersEdit()->text(), "type='Markers'");
         EXPECT_EQ(page->ScopeNote()->isVisible(), scope.note);
-        EXPECT_NE(page->ScopeNote()->text().indexOf("127.0.0.1"), -1);
+        EXPECT_NE(page->ScopeNote()->text().indexOf("every network interface"), -1);
     }
     auto page = Make();
     page->ScopeBox()->setCurrentIndex(1);

@@ -165,7 +165,6 @@ TEST(RecorderOptions, RefusedCommandLinesSayWhy) {
         {WithRequired({"--lsl-outlet", "EEG\x01"}), "only US-ASCII printable characters"},
         {WithRequired({"--lsl-markers", "name='x"}), "not a stream query"},
         {WithRequired({"--lsl-markers", "count(//info)>0"}), "not a stream query"},
-        {WithRequired({"--lsl-scope", "site"}), "only machine is served in this version"},
         {WithRequired({"--lsl-scope", "world"}), "one of machine, link, site"},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dsp/DecimationRates.h"
+#include "lsl/Scope.h"
 #include "lsl/StreamQuery.h"
 #include "recording/RecordingDescription.h"
 #include "settings/AcqAndTrigSettings.h"
@@ -245,15 +246,10 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
          }},
         {"--lsl-scope",
          [&](const std::string& v) {
-             if (v == "machine") {
-                 o.lslScope = 0;
-                 return true;
-             }
-             refusal = v == "link" || v == "site"
-                           ? "only machine is served in this version: the streams stay on "
-                             "this machine"
-                           : "one of machine, link, site";
-             return false;
+             const auto scope = lsl::ScopeFromName(v);
+             if (scope) o.lslScope = static_cast<int>(*scope);
+             refusal = "one of machine, link, site";
+             return scope.has_value();
          }},
     };
     const std::map<std::string, bool*> flags = {

@@ -43,7 +43,7 @@ struct RecorderOptions {
     std::optional<std::string> equipment;
     std::optional<std::string> lslOutlet;   // the live stream's name: publishes while recording
     std::optional<std::string> lslMarkers;  // the marker streams to follow
-    std::optional<int> lslScope;            // 0 this machine (the only scope served)
+    std::optional<int> lslScope;            // 0 this machine, 1 the local link, 2 the site
     bool help = false;
 };
 
