@@ -17,6 +17,7 @@
 #include "lsl/LslClock.h"
 #include "lsl/SampleEncoder.h"
 #include "lsl/StreamInfo.h"
+#include "support/LoopbackAddress.h"
 
 namespace ondrix::bench {
 
@@ -29,10 +30,7 @@ class FeedTimer {
     explicit FeedTimer(const lsl::StreamInfo& info)
         : sampleBytes_(1 + 8 + 4 * static_cast<std::size_t>(info.channelCount)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(info.v4DataPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in to = test::LoopbackAddress(info.v4DataPort);
         if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
             throw std::runtime_error("cannot connect to the outlet");
         }

@@ -19,6 +19,7 @@
 #include "lsl/SampleEncoder.h"
 #include "platform/DecimalText.h"
 #include "support/Eventually.h"
+#include "support/LoopbackAddress.h"
 
 namespace ondrix::lsl {
 namespace {
@@ -39,6 +40,16 @@ std::vector<Marker> Collect(Inlet& inlet, std::size_t count) {
 
 std::string Name(const std::string& what) {
     return "ondrix-inlet-" + what + "-" + std::to_string(getpid());
+}
+
+// A string marker stream of `source`.
+StreamInfo Markers(const std::string& name, const std::string& source) {
+    StreamInfo info;
+    info.name = name;
+    info.type = "Markers";
+    info.format = ChannelFormat::String;
+    info.sourceId = source;
+    return info;
 }
 
 TEST(MarkerDecoding, CutsMarkersHoweverTheBytesAreSplit) {
@@ -108,11 +119,7 @@ TEST(InletWithOutlet, ReceivesMarkersAndFollowsARestart) {
     const auto inlet = Inlet::Open("session_id='default' and name='" + name + "'", {}, error);
     ASSERT_TRUE(inlet) << error;
 
-    StreamInfo info;
-    info.name = name;
-    info.type = "Markers";
-    info.format = ChannelFormat::String;
-    info.sourceId = "ondrix-test";
+    StreamInfo info = Markers(name, "ondrix-test");
     auto outlet = Outlet::Open(info, {}, error);
     ASSERT_TRUE(outlet) << error;
     ASSERT_TRUE(Eventually([&] { return outlet->Subscribers() == 1; }));
@@ -154,12 +161,7 @@ TEST(InletChoice, FollowsItsSourceElseTheNewestNeverAnIgnoredOne) {
     const std::string name = Name("choice");
     std::string error;
     auto open = [&](const std::string& source) {
-        StreamInfo info;
-        info.name = name;
-        info.type = "Markers";
-        info.format = ChannelFormat::String;
-        info.sourceId = source;
-        auto outlet = Outlet::Open(info, {}, error);
+        auto outlet = Outlet::Open(Markers(name, source), {}, error);
         EXPECT_TRUE(outlet) << error;
         // Creation times differ, whatever the clock's resolution.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -205,12 +207,12 @@ class HungOutlet {
         tcp_ = ::socket(AF_INET, SOCK_STREAM, 0);
         // The inlet queries the range's service ports one by one.
         for (uint16_t port = 16572; port < 16604 && info_.v4ServicePort == 0; ++port) {
-            sockaddr_in at = Loopback(port);
+            sockaddr_in at = test::LoopbackAddress(port);
             if (::bind(udp_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
                 info_.v4ServicePort = port;
             }
         }
-        sockaddr_in any = Loopback(0);
+        sockaddr_in any = test::LoopbackAddress(0);
         ::bind(tcp_, reinterpret_cast<sockaddr*>(&any), sizeof any);
         ::listen(tcp_, 1);
         socklen_t length = sizeof any;
@@ -231,13 +233,6 @@ class HungOutlet {
     const StreamInfo& Info() const { return info_; }
 
   private:
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return at;
-    }
     void Serve() {
         while (!stop_) {
             pollfd fds[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
@@ -296,11 +291,7 @@ class HungOutlet {
 // stead and follows it; the half-open feed would otherwise hold forever.
 TEST(InletWatchdog, LeavesAHungOutletForTheOneThatReplacedIt) {
     const std::string name = Name("watchdog");
-    StreamInfo info;
-    info.name = name;
-    info.type = "Markers";
-    info.format = ChannelFormat::String;
-    info.sourceId = "ondrix-test-watchdog";
+    StreamInfo info = Markers(name, "ondrix-test-watchdog");
     info.uid = "00000000-0000-4000-8000-" + std::to_string(100000000000 + getpid());
     HungOutlet hung(info);
     ASSERT_TRUE(hung.Ready());

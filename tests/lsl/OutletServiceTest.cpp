@@ -16,6 +16,7 @@
 #include "lsl/Outlet.h"
 #include "lsl/SampleEncoder.h"
 #include "support/Eventually.h"
+#include "support/LoopbackAddress.h"
 
 namespace ondrix::lsl {
 namespace {
@@ -40,13 +41,7 @@ class Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
+    static sockaddr_in Loopback(uint16_t port) { return test::LoopbackAddress(port); }
 
     bool Connected() const { return connected_; }
     int Fd() const { return fd_; }
@@ -216,8 +211,7 @@ TEST(OutletScope, MachineAnswersOnlyItselfWiderScopesAnyHost) {
         ASSERT_TRUE(outlet) << error;
         const bool wide = scope != Scope::Machine;
 
-        sockaddr_in other = Client::Loopback(0);
-        other.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2
+        sockaddr_in other = test::LoopbackAddress(0, 0x7F000002);  // 127.0.0.2
         // Replies to either asker come to this one socket, on every address.
         Client replies(SOCK_DGRAM, 0);
         sockaddr_in any{};
