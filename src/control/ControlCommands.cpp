@@ -172,7 +172,7 @@ ControlReply ControlCommands::Quit() {
 ControlReply ControlCommands::Annotate(const AnnotationRequest& request) {
     // The sample acquired as the request arrived.
     const int64_t sample = session_.RunSamples() - 1;
-    if (sample < 0 || !session_.Annotate(sample, request.text)) {
+    if (!running_.load() || sample < 0 || !session_.Annotate(sample, request.text)) {
         return ControlReply::Error(409, ControlTexts::kNotAnnotated);
     }
     events_.Publish("annotation", {{"sample", sample}, {"text", request.text}});
@@ -195,6 +195,7 @@ void ControlCommands::Refresh() {
     if (records > records_) events_.Publish("records", {{"records", records}});
     if (!running && wasRunning_) events_.Publish("stop", json::object());
     wasRunning_ = running;
+    running_.store(running);
     openPath_ = path;
     records_ = records;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -73,6 +74,8 @@ class ControlCommands {
     std::string openPath_;
     int64_t records_ = 0;
 
+    // Acquisition ran at the last refresh: annotations come from any thread.
+    std::atomic<bool> running_{false};
     mutable std::mutex statusLock_;
     std::string status_;  // under statusLock_
 };

@@ -116,7 +116,7 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_read_timeout(config_.readTimeout.count(), 0);
     http.set_write_timeout(5, 0);
-    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_timeout(config_.readTimeout.count());
     http.set_keep_alive_max_count(100);
     http.set_payload_max_length(ControlRequest::kMaxBody);
 
@@ -140,10 +140,13 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
 
     // A refusal where the library answered by itself (no route, too large,
     // a bad request line) still gets a JSON body that says why.
-    http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    const bool withQuit = commands.CanQuit();
+    http.set_error_handler([withQuit](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
         std::string text;
-        if (res.status == 404 && (Posts().count(req.path) || Gets().count(req.path))) {
+        const bool known = Gets().count(req.path) != 0 ||
+                           (Posts().count(req.path) != 0 && (withQuit || req.path != "/api/quit"));
+        if (res.status == 404 && known) {
             res.status = 405;
             text = ControlTexts::kWrongMethod + Printable(req.path);
         } else if (res.status == 404) {
@@ -212,7 +215,6 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     http.Get("/api/status", [&commands](const httplib::Request&, httplib::Response& res) {
         res.set_content(commands.StatusText(), kJson);
     });
-    const bool withQuit = commands.CanQuit();
     http.Get("/api/openapi.json", [withQuit](const httplib::Request&, httplib::Response& res) {
         res.set_content(OpenApiDocument::Text(withQuit), kJson);
     });

@@ -22,7 +22,8 @@ struct ControlConfig {
     // requireToken says so; a server that needs one and has none is refused.
     std::string token;
     bool requireToken = false;
-    // A connection that sends nothing for this long is closed.
+    // A connection that sends nothing for this long (in a request or
+    // between requests) is closed.
     std::chrono::seconds readTimeout{5};
     // How long a command may wait for the owning thread (and again to run).
     std::chrono::milliseconds commandBound{10000};
