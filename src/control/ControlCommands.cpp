@@ -57,6 +57,8 @@ bool ControlCommands::Running() const {
 ControlReply ControlCommands::Go(const OptionsRequest& request) {
     if (Running()) return ControlReply::Error(409, ControlTexts::kAlreadyRunning);
     ControlPrompt::Answering answering(*ports_.prompt, request.force);
+    // A file set up by this Go keeps room for the scripts' annotations.
+    session_.SetAnnotationInput(true);
     const GoResult result = session_.Go();
     if (result != GoResult::Started) {
         const std::string why = session_.LastError();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
@@ -67,6 +68,25 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+// A POST with neither a length nor chunks has no body (curl -X POST sends
+// such): it is answered here, as the library would otherwise wait for the
+// connection to end to find where the body stops.
+httplib::Server::HandlerResponse Bodiless(
+    const std::map<std::string, httplib::Server::Handler>& posts, const httplib::Request& req,
+    httplib::Response& res) {
+    if (req.method != "POST" || req.has_header("Content-Length") ||
+        req.has_header("Transfer-Encoding")) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+    const auto handler = posts.find(req.path);
+    if (handler == posts.end()) {
+        res.status = 404;  // the error handler says why
+    } else {
+        handler->second(req, res);
+    }
+    return httplib::Server::HandlerResponse::Handled;
+}
+
 }  // namespace
 
 std::optional<ControlConfig> ControlConfig::Parse(const std::string& text, std::string& error) {
@@ -79,7 +99,7 @@ std::optional<ControlConfig> ControlConfig::Parse(const std::string& text, std::
     const bool digits = !port.empty() && port.size() <= 5 &&
                         port.find_first_not_of("0123456789") == std::string::npos;
     const int number = digits ? std::stoi(port) : 0;
-    if (!digits || number < 1 || number > 65535 || !IsIpv4(config.address)) {
+    if (!digits || number > 65535 || !IsIpv4(config.address)) {
         error = ControlTexts::kBadAddress;
         return std::nullopt;
     }
@@ -106,6 +126,13 @@ std::string ControlConfig::NewToken() {
 
 struct ControlServer::Impl {
     httplib::Server http;
+    // The POST endpoints, for requests without a body.
+    std::map<std::string, httplib::Server::Handler> posts;
+
+    void Post(const std::string& path, httplib::Server::Handler handler) {
+        posts[path] = handler;
+        http.Post(path, std::move(handler));
+    }
 };
 
 ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
@@ -121,22 +148,24 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     http.set_payload_max_length(ControlRequest::kMaxBody);
 
     const ControlConfig& cfg = config_;
-    http.set_pre_routing_handler([&cfg](const httplib::Request& req, httplib::Response& res) {
-        if (!cfg.NeedsToken()) return httplib::Server::HandlerResponse::Unhandled;
-        const std::string header = req.get_header_value("Authorization");
-        const std::string bearer = "Bearer ";
-        if (header.compare(0, bearer.size(), bearer) != 0) {
-            res.set_header("WWW-Authenticate", "Bearer");
-            Answer(res, ControlReply::Error(401, ControlTexts::kNoToken));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (cfg.token.empty() || !SameText(header.substr(bearer.size()), cfg.token)) {
-            res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-            Answer(res, ControlReply::Error(401, ControlTexts::kBadToken));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    auto& posts = impl_->posts;
+    http.set_pre_routing_handler(
+        [&cfg, &posts](const httplib::Request& req, httplib::Response& res) {
+            if (!cfg.NeedsToken()) return Bodiless(posts, req, res);
+            const std::string header = req.get_header_value("Authorization");
+            const std::string bearer = "Bearer ";
+            if (header.compare(0, bearer.size(), bearer) != 0) {
+                res.set_header("WWW-Authenticate", "Bearer");
+                Answer(res, ControlReply::Error(401, ControlTexts::kNoToken));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (cfg.token.empty() || !SameText(header.substr(bearer.size()), cfg.token)) {
+                res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+                Answer(res, ControlReply::Error(401, ControlTexts::kBadToken));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return Bodiless(posts, req, res);
+        });
 
     // A refusal where the library answered by itself (no route, too large,
     // a bad request line) still gets a JSON body that says why.
@@ -236,37 +265,40 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
             },
             [&events, listener](bool) { events.Unsubscribe(listener); });
     });
-    http.Post("/api/go", options(&ControlCommands::Go));
-    http.Post("/api/stop", options(&ControlCommands::Stop));
-    http.Post("/api/file/close", options(&ControlCommands::CloseFile));
-    http.Post("/api/pause", plain(&ControlCommands::Pause));
-    http.Post("/api/manual-write", plain(&ControlCommands::ManualWrite));
-    if (withQuit) http.Post("/api/quit", plain(&ControlCommands::Quit));
-    http.Post("/api/write", [call, &commands](const httplib::Request& req, httplib::Response& res) {
-        const auto parsed = ControlRequest::Write(req.body);
-        if (const auto* error = std::get_if<RequestError>(&parsed)) {
-            return Answer(res, ControlReply::Error(error->status, error->text));
-        }
-        const WriteRequest request = std::get<WriteRequest>(parsed);
-        Answer(res, call([&commands, request] { return commands.Write(request); }));
-    });
-    http.Post("/api/file", [call, &commands](const httplib::Request& req, httplib::Response& res) {
-        const auto parsed = ControlRequest::File(req.body);
-        if (const auto* error = std::get_if<RequestError>(&parsed)) {
-            return Answer(res, ControlReply::Error(error->status, error->text));
-        }
-        const FileRequest request = std::get<FileRequest>(parsed);
-        Answer(res, call([&commands, request] { return commands.File(request); }));
-    });
+    impl_->Post("/api/go", options(&ControlCommands::Go));
+    impl_->Post("/api/stop", options(&ControlCommands::Stop));
+    impl_->Post("/api/file/close", options(&ControlCommands::CloseFile));
+    impl_->Post("/api/pause", plain(&ControlCommands::Pause));
+    impl_->Post("/api/manual-write", plain(&ControlCommands::ManualWrite));
+    if (withQuit) impl_->Post("/api/quit", plain(&ControlCommands::Quit));
+    impl_->Post("/api/write",
+                [call, &commands](const httplib::Request& req, httplib::Response& res) {
+                    const auto parsed = ControlRequest::Write(req.body);
+                    if (const auto* error = std::get_if<RequestError>(&parsed)) {
+                        return Answer(res, ControlReply::Error(error->status, error->text));
+                    }
+                    const WriteRequest request = std::get<WriteRequest>(parsed);
+                    Answer(res, call([&commands, request] { return commands.Write(request); }));
+                });
+    impl_->Post("/api/file",
+                [call, &commands](const httplib::Request& req, httplib::Response& res) {
+                    const auto parsed = ControlRequest::File(req.body);
+                    if (const auto* error = std::get_if<RequestError>(&parsed)) {
+                        return Answer(res, ControlReply::Error(error->status, error->text));
+                    }
+                    const FileRequest request = std::get<FileRequest>(parsed);
+                    Answer(res, call([&commands, request] { return commands.File(request); }));
+                });
     // Placed here, on arrival: the sample is the one acquired now, not when
     // the owner gets round to it.
-    http.Post("/api/annotation", [&commands](const httplib::Request& req, httplib::Response& res) {
-        const auto parsed = ControlRequest::Annotation(req.body);
-        if (const auto* error = std::get_if<RequestError>(&parsed)) {
-            return Answer(res, ControlReply::Error(error->status, error->text));
-        }
-        Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed)));
-    });
+    impl_->Post("/api/annotation",
+                [&commands](const httplib::Request& req, httplib::Response& res) {
+                    const auto parsed = ControlRequest::Annotation(req.body);
+                    if (const auto* error = std::get_if<RequestError>(&parsed)) {
+                        return Answer(res, ControlReply::Error(error->status, error->text));
+                    }
+                    Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed)));
+                });
     mailbox_ = &mailbox;
     events_ = &events;
 }

@@ -31,7 +31,7 @@ struct ControlConfig {
     int threads = 8;
 
     // "[ADDRESS:]PORT": an IPv4 address (default 127.0.0.1) and a port
-    // 1 ... 65535. Nothing, and `error`, when it is not one.
+    // 0 ... 65535 (0: any free one). Nothing, and `error`, when it is not one.
     static std::optional<ControlConfig> Parse(const std::string& text, std::string& error);
     static bool IsLoopback(const std::string& address);
     // Whether requests need the token.

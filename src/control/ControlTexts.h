@@ -54,7 +54,8 @@ struct ControlTexts {
 
     // The server itself.
     static constexpr const char* kBadAddress =
-        "the control address must be [ADDRESS:]PORT with an IPv4 address and a port 1 ... 65535";
+        "the control address must be [ADDRESS:]PORT with an IPv4 address and a port 0 ... 65535 "
+        "(0: any free one)";
     static constexpr const char* kCannotBind = "the control server cannot listen on ";
 };
 

@@ -188,7 +188,7 @@ TEST(ControlServer, AddressesAreHeldToForm) {
         {"8080", true, "127.0.0.1", 8080},
         {"127.0.0.1:1", true, "127.0.0.1", 1},
         {"10.1.2.3:65535", true, "10.1.2.3", 65535},
-        {"0", false, "", 0},
+        {"0", true, "127.0.0.1", 0},
         {"65536", false, "", 0},
         {"-1", false, "", 0},
         {"localhost:80", false, "", 0},
