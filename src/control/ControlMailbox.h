@@ -18,7 +18,8 @@ namespace ondrix {
 // on any other thread.
 //
 // Threads: Call() from any thread but the owner's (it waits for it);
-// Drain() and Close() from the owner only; SetWake() before the first Call.
+// Drain() from the owner only; Close() from any thread; SetWake() before the
+// first Call.
 class ControlMailbox {
   public:
     using Task = std::function<ControlReply()>;

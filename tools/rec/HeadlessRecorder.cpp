@@ -178,6 +178,22 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
     s.filePrompt.Speak();
     s.session.ApplyStreamSettings();
     s.session.SetAnnotationInput(true);
+    commands.Refresh();
+
+    // Listening first: a port taken refuses the run before a file is made.
+    // Requests wait in the mailbox until the loop below.
+    ControlServer server(mailbox, commands, s.events, *config, [err](const std::string& line) {
+        std::fprintf(err, "ondrix-rec: %s\n", line.c_str());
+        std::fflush(err);
+    });
+    if (!server.Start(error)) {
+        std::fprintf(err, "ondrix-rec: %s\n", error.c_str());
+        return HeadlessRecorder::kRefused;
+    }
+    std::fprintf(out, "control server at http://%s:%d/api/\n", config->address.c_str(),
+                 server.Port());
+    if (config->NeedsToken()) std::fprintf(out, "control token %s\n", config->token.c_str());
+    std::fflush(out);
 
     std::optional<FileIdentity> created;
     if (!options.out.empty()) {
@@ -200,19 +216,6 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
         if (options.manualWrite) s.session.ManualWrite();
     }
     commands.Refresh();
-
-    ControlServer server(mailbox, commands, s.events, *config, [err](const std::string& line) {
-        std::fprintf(err, "ondrix-rec: %s\n", line.c_str());
-        std::fflush(err);
-    });
-    if (!server.Start(error)) {
-        std::fprintf(err, "ondrix-rec: %s\n", error.c_str());
-        return HeadlessRecorder::kRefused;
-    }
-    std::fprintf(out, "control server at http://%s:%d/api/\n", config->address.c_str(),
-                 server.Port());
-    if (config->NeedsToken()) std::fprintf(out, "control token %s\n", config->token.c_str());
-    std::fflush(out);
 
     const int dataRate = s.session.Hardware().DataRate();
     const int64_t target =
