@@ -182,6 +182,15 @@ TEST(ControlEndToEnd, ProposedFolderIsMadeOnlyWhenForced) {
     ASSERT_EQ(made.status, 200) << made.text;
     EXPECT_EQ(made.body["file"]["path"], proposed + "P_2_260314_1509_.bdf");
     EXPECT_TRUE(std::filesystem::exists(proposed + "P_2_260314_1509_.bdf"));
+
+    // The open file is closed first when the request says so.
+    const std::string next = R"({"folder": ")" + folder.Path().string() +
+                             R"(", "name": "next.bdf", "patient": "P3", "investigation": "I",
+                                 "force": true})";
+    Answer replaced = c.Send("POST", "/api/file", next);
+    ASSERT_EQ(replaced.status, 200) << replaced.text;
+    EXPECT_EQ(c.rig.session.File().path, folder / "next.bdf");
+    EXPECT_TRUE(std::filesystem::exists(proposed + "P_2_260314_1509_.bdf"));
 }
 
 }  // namespace

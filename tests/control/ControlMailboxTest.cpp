@@ -86,6 +86,7 @@ TEST(ControlMailbox, FailingTaskAnswers500) {
 TEST(ControlPrompt, QuestionsAreAnsweredByTheRequest) {
     ScriptedPrompt inner(PromptAnswer::Yes);
     ControlEvents events;
+    const auto listener = events.Subscribe();
     ControlPrompt prompt(inner, events);
     {
         ControlPrompt::Answering answering(prompt, false);
@@ -105,6 +106,8 @@ TEST(ControlPrompt, QuestionsAreAnsweredByTheRequest) {
     EXPECT_EQ(prompt.Ask("Go on?", "", PromptButtons::YesNo), PromptAnswer::Yes);
     EXPECT_EQ(inner.Asked().size(), 1u);
     EXPECT_EQ(inner.Shown().size(), 1u);
+    EXPECT_EQ(events.Next(*listener, milliseconds(0)),
+              "event: message\ndata: {\"caption\":\"caption\",\"text\":\"shown\"}\n\n");
 }
 
 TEST(ControlEvents, SlowListenerLosesTheOldestAndIsTold) {
