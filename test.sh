@@ -57,8 +57,8 @@ cmake --build build-asan -j "$jobs"
 # owns operator new, so the test that replaces it to run out of memory runs
 # in the builds above only.
 echo "== core, session and view tests under ThreadSanitizer"
-tsan_labels='platform|dsp|settings|engine|bdf|recording|exports|session|lsl|views'
-tsan_targets=$(for folder in platform dsp settings engine bdf recording exports session lsl views; do
+tsan_labels='platform|dsp|settings|engine|bdf|recording|exports|session|control|lsl|views'
+tsan_targets=$(for folder in platform dsp settings engine bdf recording exports session control lsl views; do
   for src in tests/"$folder"/*Test.cpp; do
     name=$(basename "$src" .cpp)
     [[ $name == *LongTest || $name == RecordingOutOfMemoryTest ]] || echo "$name"

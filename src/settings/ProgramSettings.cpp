@@ -1,7 +1,11 @@
 #include "settings/ProgramSettings.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/ErrorText.h"
@@ -39,6 +43,7 @@ using A = AcqAndTrigSettings;
 constexpr const char* kColors = S::kColors;
 constexpr const char* kGeneral = S::kGeneral;
 constexpr const char* kStreaming = S::kStreaming;
+constexpr const char* kControl = S::kControl;
 constexpr const char* kAcq = A::kSection;
 constexpr KeyForm kColour = KeyForm::Colour();
 constexpr KeyForm kText = KeyForm::Text(ProfileText::kTextBuffer);
@@ -121,6 +126,15 @@ constexpr KeyRow<S> kKeys[] = {
     {.section = kStreaming, .key = "LslScope", .field = Field<&S::LslScope>, .byDefault = 0,
      .hold = KeyHold::OrDefault(0, 2)},
     {.section = kStreaming, .key = "LslMarkers", .field = Field<&S::LslMarkers>, .byDefault = "",
+     .form = kText},
+
+    {.section = kControl, .key = "Enabled", .field = Field<&S::ControlEnabled>, .byDefault = 0,
+     .hold = KeyHold::Box()},
+    {.section = kControl, .key = "Port", .field = Field<&S::ControlPort>,
+     .byDefault = S::kDefaultControlPort, .hold = KeyHold::OrDefault(1, 65535)},
+    {.section = kControl, .key = "Address", .field = Field<&S::ControlAddress>,
+     .byDefault = S::kDefaultControlAddress, .form = kText},
+    {.section = kControl, .key = "Token", .field = Field<&S::ControlToken>, .byDefault = "",
      .form = kText},
 
     {.section = kAcq, .key = "MainTimer", .field = Field<&S::MainTimer>,
@@ -223,6 +237,30 @@ void ProgramSettings::Load(const ProfileText& file, KeyGroup group) {
         // Views pick ColorList[i mod NumColors]: NumColors must stay within
         // the list, which is never empty.
         NumColors = std::clamp<int32_t>(NumColors, 1, static_cast<int32_t>(ColorList.size()));
+        HoldControlTexts();
+    }
+}
+
+// The control server's address is an IPv4 address and its token a plain
+// word: anything else would be refused when it starts, or leak into headers.
+void ProgramSettings::HoldControlTexts() {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, ControlAddress.c_str(), &parsed) != 1) {
+        loadNotices_.push_back(std::string(kControl) + " Address=" + ControlAddress +
+                               ": not an IPv4 address; using " + kDefaultControlAddress);
+        ControlAddress = kDefaultControlAddress;
+    }
+    const bool plain = ControlToken.size() <= kMaxControlToken &&
+                       std::all_of(ControlToken.begin(), ControlToken.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                                  std::strchr("-._~+/", c) != nullptr;
+                       });
+    if (!plain || (!ControlToken.empty() && ControlToken.size() < kMinControlToken)) {
+        // The value itself is not repeated: it is a secret.
+        loadNotices_.push_back(std::string(kControl) +
+                               " Token: not 16 ... 128 letters, digits or -._~+/; a new one is "
+                               "made when the server starts");
+        ControlToken.clear();
     }
 }
 

@@ -32,6 +32,7 @@ class ProgramSettings {
     static constexpr const char* kColors = "Colors";
     static constexpr const char* kGeneral = "General";
     static constexpr const char* kStreaming = "Streaming";
+    static constexpr const char* kControl = "Control";
     static constexpr const char* kChanNames = "ChanNames";
     static constexpr const char* kMain = "Main";
     static constexpr const char* kFolderName = "Ondx";
@@ -118,6 +119,18 @@ class ProgramSettings {
     std::string LslName = kDefaultStreamName;
     int32_t LslScope = 0;
     std::string LslMarkers;
+    // The control server scripts drive the program through; off until the
+    // operator turns it on. It listens on ControlAddress (this machine
+    // unless the operator names another, which then needs ControlToken:
+    // empty, one is made when it starts).
+    static constexpr const char* kDefaultControlAddress = "127.0.0.1";
+    static constexpr int32_t kDefaultControlPort = 8765;
+    int32_t ControlEnabled = 0;
+    int32_t ControlPort = kDefaultControlPort;
+    std::string ControlAddress = kDefaultControlAddress;
+    std::string ControlToken;
+    static constexpr std::size_t kMinControlToken = 16;
+    static constexpr std::size_t kMaxControlToken = 128;
     // Run-time copy of the recording file's state; never stored.
     Relaxed<uint32_t> RecordingFileState = 0;
 
@@ -202,6 +215,7 @@ class ProgramSettings {
     LoadNotices TakeLoadNotices();
 
   private:
+    void HoldControlTexts();
     static std::array<uint32_t, 16> DefaultTrigColors();
     static bool HasChanNamesIn(const ProfileText& file);
     bool SaveGroup(ProfileText& file, KeyGroup group) const;

@@ -122,7 +122,8 @@ TEST_F(ProgramSettingsTest, AFileWrittenFromDefaultsHoldsEveryKeyOnceInTheTables
             }
         }
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "Streaming", "AcqAndTrig"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"Colors", "General", "Streaming", "Control",
+                                                  "AcqAndTrig"}));
 
     std::vector<std::string> written;
     std::map<std::string, std::vector<std::string>> writtenKeys;
@@ -176,6 +177,9 @@ void SetAwayFromDefaults(ProgramSettings& s) {
     s.AcqAndTrig.PreTrig = 200;
     s.AcqAndTrig.PostTrig = 300;
     s.MainTimer = 100;
+    // Texts held to a form.
+    s.ControlAddress = "10.1.2.3";
+    s.ControlToken = "0123456789abcdef-token";
 }
 
 // What is saved loads back into a fresh record field for field, through the
@@ -697,6 +701,65 @@ TEST_F(ProgramSettingsTest, HandEditedStreamingKeysAreHeldAndNoted) {
         EXPECT_EQ(settings.LslScope, c.scope) << c.keys;
         EXPECT_EQ(settings.LslName, "Lab 3") << c.keys;
         EXPECT_EQ(settings.LslMarkers, "type='Markers'") << c.keys;
+        EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.keys;
+    }
+}
+
+// The control server stays off unless the file says 1; a port, address or
+// token it could not use falls back, and each change is noted (the token's
+// value never).
+TEST_F(ProgramSettingsTest, HandEditedControlKeysAreHeldAndNoted) {
+    const std::string token = "Zq8-Tok.en_~+/0123";
+    const std::string tokenNotice =
+        "Control Token: not 16 ... 128 letters, digits or -._~+/; a new one is made when the "
+        "server starts";
+    struct Case {
+        std::string keys;
+        int32_t enabled;
+        int32_t port;
+        std::string address;
+        std::string token;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"", 0, 8765, "127.0.0.1", "", {}},
+        {"Enabled=1\nPort=9000\nAddress=10.0.0.7\nToken=" + token + "\n",
+         1,
+         9000,
+         "10.0.0.7",
+         token,
+         {}},
+        {"Enabled=2\n", 1, 8765, "127.0.0.1", "", {"Control Enabled=2: not 0 or 1; using 1"}},
+        {"Port=0\n", 0, 8765, "127.0.0.1", "", {"Control Port=0: outside 1 ... 65535; using 8765"}},
+        {"Port=70000\n",
+         0,
+         8765,
+         "127.0.0.1",
+         "",
+         {"Control Port=70000: outside 1 ... 65535; using 8765"}},
+        {"Address=localhost\n",
+         0,
+         8765,
+         "127.0.0.1",
+         "",
+         {"Control Address=localhost: not an IPv4 address; using 127.0.0.1"}},
+        {"Address=1.2.3\n",
+         0,
+         8765,
+         "127.0.0.1",
+         "",
+         {"Control Address=1.2.3: not an IPv4 address; using 127.0.0.1"}},
+        {"Token=short\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
+        {"Token=" + std::string(129, 'a') + "\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
+        {"Token=0123456789abcdef\"x\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
+    };
+    for (const Case& c : cases) {
+        UseFile("[Control]\n" + c.keys);
+        settings.LoadSettings();
+        EXPECT_EQ(settings.ControlEnabled, c.enabled) << c.keys;
+        EXPECT_EQ(settings.ControlPort, c.port) << c.keys;
+        EXPECT_EQ(settings.ControlAddress, c.address) << c.keys;
+        EXPECT_EQ(settings.ControlToken, c.token) << c.keys;
         EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.keys;
     }
 }

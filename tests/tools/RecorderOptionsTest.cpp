@@ -115,6 +115,18 @@ TEST(RecorderOptions, AcceptedCommandLines) {
              EXPECT_EQ(o.decimate, 0);
          }},
         {"help alone", {"--help"}, [](const RecorderOptions& o) { EXPECT_TRUE(o.help); }},
+        {"a control server without a file or a length",
+         {"--control", "10.0.0.2:8080"},
+         [](const RecorderOptions& o) {
+             EXPECT_EQ(o.control, "10.0.0.2:8080");
+             EXPECT_TRUE(o.out.empty());
+             EXPECT_EQ(o.seconds, 0.0);
+         }},
+        {"a control server beside a file", WithRequired({"--control", "0"}),
+         [](const RecorderOptions& o) {
+             EXPECT_EQ(o.control, "0");
+             EXPECT_EQ(o.out, "run.bdf");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +178,10 @@ TEST(RecorderOptions, RefusedCommandLinesSayWhy) {
         {WithRequired({"--lsl-markers", "name='x"}), "not a stream query"},
         {WithRequired({"--lsl-markers", "count(//info)>0"}), "not a stream query"},
         {WithRequired({"--lsl-scope", "world"}), "one of machine, link, site"},
+        {{"--control", "localhost:8080"}, "--control localhost:8080: the control address must be"},
+        {{"--control", "65536"}, "[ADDRESS:]PORT with an IPv4 address"},
+        {{"--control", "1.2.3.4:"}, "[ADDRESS:]PORT with an IPv4 address"},
+        {{"--control"}, "--control needs a value"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -13,6 +13,11 @@
 #include <thread>
 
 #include "bdf/BdfMainHeader.h"
+#include "control/ControlCommands.h"
+#include "control/ControlEvents.h"
+#include "control/ControlMailbox.h"
+#include "control/ControlPrompt.h"
+#include "control/ControlServer.h"
 #include "engine/HeadlessEngineHost.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/DecimalText.h"
@@ -78,6 +83,8 @@ struct Session {
     Session(RecorderSetup& setup, std::FILE* err)
         : enginePrompt(ConsolePrompt::Policy::Decline, err),
           filePrompt(ConsolePrompt::Policy::Decline, err),
+          engineControl(enginePrompt, events),
+          fileControl(filePrompt, events),
           session(setup.settings, driver, Ports()) {
         // The hardware panel's choices, for the rates and labels of the channels.
         session.Hardware().Settings() = setup.panel;
@@ -89,8 +96,10 @@ struct Session {
     AcquisitionSession::Ports Ports() {
         AcquisitionSession::Ports ports;
         ports.host = &host;
-        ports.enginePrompt = &enginePrompt;
-        ports.filePrompt = &filePrompt;
+        // The control server's listeners hear every message; a question
+        // during one of its commands is answered by the request.
+        ports.enginePrompt = &engineControl;
+        ports.filePrompt = &fileControl;
         ports.screenSaver = &screen;
         return ports;
     }
@@ -102,6 +111,9 @@ struct Session {
     HeadlessEngineHost host;
     ConsolePrompt enginePrompt;
     FilePrompt filePrompt;
+    ControlEvents events;
+    ControlPrompt engineControl;
+    ControlPrompt fileControl;
     NullScreenSaverGuard screen;
     AmplifierDriver driver;
     AcquisitionSession session;
@@ -138,6 +150,109 @@ void RemoveIfOurs(const std::string& path, const FileIdentity& created) {
 int CountOn(const ChannelStateMap& map) {
     return static_cast<int>(
         std::count_if(map.begin(), map.end(), [](uint8_t cell) { return cell != kChannelOff; }));
+}
+
+// A run driven by scripts through the control server: a file and Go only
+// when --out asks for them at start, then whatever the requests say, until
+// POST /api/quit, a signal or --seconds of signal. The session is this
+// thread's: the mailbox is drained here.
+int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& setup,
+                    std::FILE* out, std::FILE* err, HeadlessRecorder::Summary& summary,
+                    const std::atomic<bool>& stopRequested) {
+    std::string error;
+    std::optional<ControlConfig> config = ControlConfig::Parse(*options.control, error);
+    if (!config) {
+        std::fprintf(err, "ondrix-rec: %s\n", error.c_str());
+        return HeadlessRecorder::kRefused;
+    }
+    if (config->NeedsToken()) config->token = ControlConfig::NewToken();
+
+    const StatvfsFreeSpace freeSpace;
+    std::atomic<bool> quit{false};
+    ControlCommands::Ports ports;
+    ports.prompt = &s.engineControl;
+    ports.freeSpace = &freeSpace;
+    ports.quit = [&quit] { quit.store(true); };
+    ControlCommands commands(s.session, setup.settings, s.events, ports);
+    ControlMailbox mailbox;
+    s.filePrompt.Speak();
+    s.session.ApplyStreamSettings();
+    s.session.SetAnnotationInput(true);
+    commands.Refresh();
+
+    // Listening first: a port taken refuses the run before a file is made.
+    // Requests wait in the mailbox until the loop below.
+    ControlServer server(mailbox, commands, s.events, *config, [err](const std::string& line) {
+        std::fprintf(err, "ondrix-rec: %s\n", line.c_str());
+        std::fflush(err);
+    });
+    if (!server.Start(error)) {
+        std::fprintf(err, "ondrix-rec: %s\n", error.c_str());
+        return HeadlessRecorder::kRefused;
+    }
+    std::fprintf(out, "control server at http://%s:%d/api/\n", config->address.c_str(),
+                 server.Port());
+    if (config->NeedsToken()) std::fprintf(out, "control token %s\n", config->token.c_str());
+    std::fflush(out);
+
+    std::optional<FileIdentity> created;
+    if (!options.out.empty()) {
+        if (!s.session.CreateFile(options.out, DescriptionHeader(options))) {
+            const std::string why =
+                errno == EEXIST ? options.out + " exists; it is not replaced"
+                                : "cannot create " + options.out + ": " + std::strerror(errno);
+            std::fprintf(err, "ondrix-rec: %s\n", why.c_str());
+            return HeadlessRecorder::kRefused;
+        }
+        created = s.session.CreatedFile();
+        if (s.session.Go() != AcquisitionSession::GoResult::Started) {
+            summary.error = s.session.LastError();
+            s.session.CloseFile();
+            RemoveIfOurs(options.out, *created);
+            std::fprintf(err, "ondrix-rec: acquisition did not start; %s is not kept\n",
+                         options.out.c_str());
+            return HeadlessRecorder::kFailed;
+        }
+        if (options.manualWrite) s.session.ManualWrite();
+    }
+    commands.Refresh();
+
+    const int dataRate = s.session.Hardware().DataRate();
+    const int64_t target =
+        options.seconds > 0 ? static_cast<int64_t>(std::llround(options.seconds * dataRate)) : -1;
+    Clock::time_point nextRefresh = Clock::now();
+    while (!stopRequested && !quit.load()) {
+        if (target >= 0 && s.session.DeliveredValues() >= target) break;
+        mailbox.Drain();
+        if (Clock::now() >= nextRefresh) {
+            commands.Refresh();
+            nextRefresh = Clock::now() + 10 * kLoopPause;
+        }
+        std::this_thread::sleep_for(kLoopPause);
+    }
+    // Requests still coming are refused from here on.
+    server.Stop();
+    if (s.session.Engine().running) s.session.Stop();
+    s.session.WaitUntilWritten(kProgressPeriod, [&](int64_t queued) {
+        std::fprintf(out, "writing %lld records still queued\n", static_cast<long long>(queued));
+        std::fflush(out);
+    });
+    summary.frames = s.session.Frames();
+    summary.dataSamples = s.session.DeliveredValues();
+    const FileSnapshot file = s.session.File();
+    const AcquisitionSession::Finished finished = s.session.Finish();
+    summary.records = finished.records;
+    if (file.writing) {
+        std::fprintf(out, "closed %s with %lld records\n", file.path.c_str(),
+                     static_cast<long long>(finished.records));
+    }
+    if (file.writing && (finished.fileLost || !finished.closed)) {
+        summary.error = finished.fileLost ? s.filePrompt.Last() : RecordingTexts::kErrorClosingFile;
+        std::fprintf(out, "ended by a file error: %s\n", summary.error.c_str());
+        return HeadlessRecorder::kFailed;
+    }
+    std::fflush(out);
+    return HeadlessRecorder::kDone;
 }
 
 }  // namespace
@@ -205,6 +320,9 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
                      extraLimit > 0 ? " and touchproofs" : "", pins, extras);
     }
 
+    if (options_.control) {
+        return RunUnderControl(s, options_, setup_, out_, err_, summary_, stopRequested);
+    }
     if (stopRequested) {
         std::fprintf(out_, "stopped before recording started\n");
         return kDone;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "control/ControlServer.h"
 #include "dsp/DecimationRates.h"
 #include "lsl/Scope.h"
 #include "lsl/StreamQuery.h"
@@ -29,13 +30,18 @@ constexpr const char* kUsage =
     "         [--idle-ms MS] [--gate K:HIGH:LOW] [--and K] [--manual-write]\n"
     "         [--patient CODE] [--investigation CODE] [--investigator TEXT]\n"
     "         [--equipment TEXT] [--lsl-outlet NAME] [--lsl-markers QUERY]\n"
-    "         [--lsl-scope machine|link|site]\n"
+    "         [--lsl-scope machine|link|site] [--control [ADDRESS:]PORT]\n"
     "Records from the driver library beside the program: the simulated amplifier\n"
     "unless the vendor's library replaces it, e.g.\n"
     "  ondrix-rec --out run.bdf --seconds 10 --modules 4 --channels A1-A32 --manual-write\n"
     "--lsl-outlet publishes the signal and its trigger changes as network streams\n"
     "on this machine; --lsl-markers follows marker streams (e.g. \"type='Markers'\")\n"
     "and writes each marker into the file at its sample.\n"
+    "--control serves scripts over HTTP with JSON (see GET /api/openapi.json) on\n"
+    "127.0.0.1 at PORT (0: a free one, printed at start), or at ADDRESS with a\n"
+    "token printed at start that every\n"
+    "request must carry (Authorization: Bearer TOKEN); --out and --seconds are\n"
+    "then optional and the run lasts until POST /api/quit or a signal.\n"
     "Ctrl-C, SIGTERM or SIGHUP stops as Go does and completes the header; output\n"
     "nobody reads any more only stops the printing. An existing file is never\n"
     "replaced. Exit 0: recorded; 1: a cycle or file error (written, reopened or\n"
@@ -244,6 +250,14 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
              refusal = "not a stream query (e.g. type='Markers' or name='MyStimuli')";
              return false;
          }},
+        {"--control",
+         [&](const std::string& v) {
+             o.control = v;
+             std::string why;
+             if (ControlConfig::Parse(v, why)) return true;
+             refusal = why;
+             return false;
+         }},
         {"--lsl-scope",
          [&](const std::string& v) {
              const auto scope = lsl::ScopeFromName(v);
@@ -289,11 +303,11 @@ std::optional<RecorderOptions> RecorderOptionsParser::Parse(const std::vector<st
         }
     }
     if (o.help) return o;
-    if (!haveOut) {
+    if (!haveOut && !o.control) {
         error = "--out is required";
         return std::nullopt;
     }
-    if (!haveSeconds) {
+    if (!haveSeconds && !o.control) {
         error = "--seconds is required";
         return std::nullopt;
     }

@@ -44,6 +44,9 @@ struct RecorderOptions {
     std::optional<std::string> lslOutlet;   // the live stream's name: publishes while recording
     std::optional<std::string> lslMarkers;  // the marker streams to follow
     std::optional<int> lslScope;            // 0 this machine, 1 the local link, 2 the site
+    // "[ADDRESS:]PORT" of the control server; with it --out and --seconds
+    // may be left out (the run then lasts until POST /api/quit or a signal).
+    std::optional<std::string> control;
     bool help = false;
 };
 

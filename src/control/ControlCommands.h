@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "control/ControlReply.h"
+#include "control/ControlRequest.h"
+#include "platform/FileTime.h"
+#include "session/AcquisitionSession.h"
+
+namespace ondrix {
+
+class ControlEvents;
+class ControlPrompt;
+class FreeSpaceSource;
+class ProgramSettings;
+
+// The control server's commands carried out on the session, as the
+// operator's would be, and the status it serves.
+//
+// Threads: every command and Refresh() on the thread that owns the session
+// (the control mailbox brings them there), holding none of its locks;
+// Annotate() and StatusText() on any thread.
+class ControlCommands {
+  public:
+    struct Ports {
+        // Answers the questions of the commands; its Show reaches the listeners.
+        ControlPrompt* prompt = nullptr;
+        // How a stop waits while a record is half written (empty: sleeps).
+        std::function<void(std::chrono::milliseconds)> stopWait;
+        const FreeSpaceSource* freeSpace = nullptr;
+        // The local time a new file is described with (empty: now).
+        std::function<LocalTime()> now;
+        // POST /api/quit; empty where the program is not ended from here.
+        std::function<void()> quit;
+    };
+
+    ControlCommands(AcquisitionSession& session, ProgramSettings& settings, ControlEvents& events,
+                    Ports ports);
+
+    ControlReply Go(const OptionsRequest& request);
+    ControlReply Stop(const OptionsRequest& request);
+    ControlReply Pause();
+    ControlReply ManualWrite();
+    ControlReply Write(const WriteRequest& request);
+    ControlReply File(const FileRequest& request);
+    ControlReply CloseFile(const OptionsRequest& request);
+    ControlReply Quit();
+    bool CanQuit() const { return static_cast<bool>(ports_.quit); }
+
+    // An annotation at the sample acquired now: the last of RunSamples().
+    ControlReply Annotate(const AnnotationRequest& request);
+
+    // Takes the status anew and tells the listeners what changed: Go and
+    // stop, a file opened or closed, records written.
+    void Refresh();
+    // The status as last refreshed.
+    std::string StatusText() const;
+
+  private:
+    bool Running() const;
+
+    AcquisitionSession& session_;
+    ProgramSettings& settings_;
+    ControlEvents& events_;
+    Ports ports_;
+
+    // The owner's: what the listeners were last told.
+    bool wasRunning_ = false;
+    std::string openPath_;
+    int64_t records_ = 0;
+
+    // Acquisition ran at the last refresh: annotations come from any thread.
+    std::atomic<bool> running_{false};
+    mutable std::mutex statusLock_;
+    std::string status_;  // under statusLock_
+};
+
+}  // namespace ondrix

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace ondrix {
+
+class ControlCommands;
+class ControlEvents;
+class ControlMailbox;
+
+// Where the control server listens and who may talk to it.
+struct ControlConfig {
+    std::string address = "127.0.0.1";
+    int port = 0;  // 0: any free port (Port() tells which)
+    // Required on every request when the address is not loopback, or when
+    // requireToken says so; a server that needs one and has none is refused.
+    std::string token;
+    bool requireToken = false;
+    // A connection that sends nothing for this long (in a request or
+    // between requests) is closed.
+    std::chrono::seconds readTimeout{5};
+    // How long a command may wait for the owning thread (and again to run).
+    std::chrono::milliseconds commandBound{10000};
+    // Connections served at once; further ones wait to be taken.
+    int threads = 8;
+
+    // "[ADDRESS:]PORT": an IPv4 address (default 127.0.0.1) and a port
+    // 0 ... 65535 (0: any free one). Nothing, and `error`, when it is not one.
+    static std::optional<ControlConfig> Parse(const std::string& text, std::string& error);
+    static bool IsLoopback(const std::string& address);
+    // Whether requests need the token.
+    bool NeedsToken() const { return requireToken || !IsLoopback(address); }
+    // 32 random hexadecimal digits.
+    static std::string NewToken();
+};
+
+// A small HTTP server taking JSON commands for a recording from scripts on
+// this machine (or, with a token, from the named address). Requests are
+// parsed and checked on its threads; commands go through the mailbox to the
+// thread that owns the session; the status is served from the last refresh;
+// annotations are placed at once (the session allows any thread).
+//
+// Threads: Start() and Stop() from the owning thread; the server's own
+// thread listens and a small pool serves the connections. `log` is called
+// on the pool's threads, once for each refused request.
+class ControlServer {
+  public:
+    using Log = std::function<void(const std::string&)>;
+
+    ControlServer(ControlMailbox& mailbox, ControlCommands& commands, ControlEvents& events,
+                  ControlConfig config, Log log = {});
+    ~ControlServer();
+    ControlServer(const ControlServer&) = delete;
+    ControlServer& operator=(const ControlServer&) = delete;
+
+    // Binds and starts listening; false with a reason when it cannot.
+    bool Start(std::string& error);
+    // Closes the mailbox and the event streams, stops listening and waits
+    // for the connections to end.
+    void Stop();
+    int Port() const { return port_; }
+    const ControlConfig& Config() const { return config_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    ControlMailbox* mailbox_ = nullptr;
+    ControlEvents* events_ = nullptr;
+    ControlConfig config_;
+    int port_ = 0;
+    std::shared_ptr<std::atomic<bool>> listening_;  // set when the listening thread ends
+    std::thread thread_;
+};
+
+}  // namespace ondrix
