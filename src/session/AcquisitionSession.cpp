@@ -389,8 +389,7 @@ void AcquisitionSession::ApplyStreamSettings() {
 
 bool AcquisitionSession::PlaceMarker(std::optional<int64_t> sample, const std::string& text) {
     if (!sample) return false;
-    parts_->engine.PostToLiveViews(msg::Marker{*sample, text});
-    return parts_->file.Annotate(*sample, text, AnnotationSource::MarkerStream);
+    return Place(*sample, text, AnnotationSource::MarkerStream);
 }
 
 void AcquisitionSession::WaitUntilPublished() {
@@ -562,7 +561,12 @@ bool AcquisitionSession::ReadAnnotation(int64_t record, AnnotationFields& fields
 }
 
 bool AcquisitionSession::Annotate(int64_t runSample, std::string text) {
-    return parts_->file.Annotate(runSample, std::move(text));
+    return Place(runSample, std::move(text), AnnotationSource::Command);
+}
+
+bool AcquisitionSession::Place(int64_t runSample, std::string text, AnnotationSource source) {
+    parts_->engine.PostToLiveViews(msg::Marker{runSample, text});
+    return parts_->file.Annotate(runSample, std::move(text), source);
 }
 
 int64_t AcquisitionSession::RunSamples() const {

@@ -13,6 +13,7 @@
 #include "engine/RecordingMessage.h"
 #include "exports/MatlabExport.h"
 #include "platform/FileTime.h"
+#include "recording/AnnotationSource.h"
 #include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
 #include "recording/RecordingProgress.h"
@@ -243,7 +244,8 @@ class AcquisitionSession {
     // of the current run (counted as RunSamples() counts). True when it will
     // be written; false when no file is being written (or it cannot hold
     // annotations, or too many wait): such an annotation is shown, not
-    // written. Any thread holding none of the session's locks.
+    // written. The live views show it either way. Any thread holding none
+    // of the session's locks.
     bool Annotate(int64_t runSample, std::string text);
     // Data-rate samples recorded so far in the current run: the sample
     // acquired now is RunSamples() - 1. Any thread, no lock.
@@ -296,6 +298,9 @@ class AcquisitionSession {
     void EndRun();
     // The marker follower's thread: a marker at `sample` of the run.
     bool PlaceMarker(std::optional<int64_t> sample, const std::string& text);
+    // Shows `text` in the live views at `runSample` and puts it into the
+    // file; any thread holding none of the session's locks.
+    bool Place(int64_t runSample, std::string text, AnnotationSource source);
 
     struct Parts;
     friend class SessionInternals;

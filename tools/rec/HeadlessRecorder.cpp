@@ -41,6 +41,24 @@ namespace ondrix {
 
 namespace {
 
+// What the live streams did, once the file is closed: markers still waiting
+// for a record then are not counted as written.
+void ReportStreams(std::FILE* out, const AcquisitionSession::LiveStreamState& streams) {
+    if (!streams.name.empty()) {
+        std::fprintf(out, "live stream %s: %lld samples published, %llu lost by subscribers\n",
+                     streams.name.c_str(), static_cast<long long>(streams.published),
+                     static_cast<unsigned long long>(streams.dropped));
+    }
+    if (!streams.markerQuery.empty()) {
+        std::fprintf(out, "markers from %s: %lld received, %lld written to the file%s%s\n",
+                     streams.markerQuery.c_str(), static_cast<long long>(streams.markersReceived),
+                     static_cast<long long>(streams.markersWritten),
+                     streams.markerStream.empty() ? "" : ", last stream ",
+                     streams.markerStream.c_str());
+    }
+    std::fflush(out);
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Monitoring cycles before Go: the amplifier counts as connected after this
@@ -246,6 +264,7 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
         std::fprintf(out, "closed %s with %lld records\n", file.path.c_str(),
                      static_cast<long long>(finished.records));
     }
+    ReportStreams(out, s.session.Streams());
     if (file.writing && (finished.fileLost || !finished.closed)) {
         summary.error = finished.fileLost ? s.filePrompt.Last() : RecordingTexts::kErrorClosingFile;
         std::fprintf(out, "ended by a file error: %s\n", summary.error.c_str());
@@ -260,22 +279,6 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
 HeadlessRecorder::HeadlessRecorder(const RecorderOptions& options, RecorderSetup& setup,
                                    std::FILE* out, std::FILE* err)
     : options_(options), setup_(setup), out_(out), err_(err) {}
-
-void HeadlessRecorder::ReportStreams(const AcquisitionSession::LiveStreamState& streams) {
-    if (!streams.name.empty()) {
-        std::fprintf(out_, "live stream %s: %lld samples published, %llu lost by subscribers\n",
-                     streams.name.c_str(), static_cast<long long>(streams.published),
-                     static_cast<unsigned long long>(streams.dropped));
-    }
-    if (!streams.markerQuery.empty()) {
-        std::fprintf(out_, "markers from %s: %lld received, %lld written to the file%s%s\n",
-                     streams.markerQuery.c_str(), static_cast<long long>(streams.markersReceived),
-                     static_cast<long long>(streams.markersWritten),
-                     streams.markerStream.empty() ? "" : ", last stream ",
-                     streams.markerStream.c_str());
-    }
-    std::fflush(out_);
-}
 
 int HeadlessRecorder::Refuse(const std::string& reason) {
     std::fprintf(err_, "ondrix-rec: %s\n", reason.c_str());
@@ -416,7 +419,7 @@ int HeadlessRecorder::Run(const std::atomic<bool>& stopRequested) {
     const AcquisitionSession::Finished finished = s.session.Finish();
     summary_.records = finished.records;
     // After the close: markers that came after the last record are not in the file.
-    ReportStreams(s.session.Streams());
+    ReportStreams(out_, s.session.Streams());
     const double seconds = dataRate > 0 ? static_cast<double>(summary_.dataSamples) / dataRate : 0;
     if (failed) {
         summary_.error = s.session.LastError();

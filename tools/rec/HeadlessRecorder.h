@@ -44,7 +44,6 @@ class HeadlessRecorder {
 
   private:
     int Refuse(const std::string& reason);
-    void ReportStreams(const AcquisitionSession::LiveStreamState& streams);
 
     const RecorderOptions& options_;
     RecorderSetup& setup_;
