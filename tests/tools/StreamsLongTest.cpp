@@ -219,9 +219,11 @@ TEST_F(StreamsLongTest, MarkersDuringTriggeredAndGatedRecordings) {
         for (std::size_t i = 1; i < texts.size(); ++i) {
             EXPECT_EQ(std::stoi(texts[i].substr(1)), std::stoi(texts[i - 1].substr(1)) + 1) << i;
         }
-        // Each at its own sample, written or not: the onsets lie as far
-        // apart as the markers' time stamps, within a millisecond and the
-        // sample they fall in.
+        // Each at its own sample, written or not: each onset lies as far
+        // from the one before as their time stamps, within a millisecond and
+        // the sample they fall in. Pairs, not the whole run: the mapping of
+        // the amplifier's clock to the host's follows their drift, so over
+        // seconds of a loaded machine it may move by more than that.
         static const std::regex sentLine(R"re("value":"([^"]*)","t":([0-9.]+))re");
         const std::string sent = stimuli.Output();
         std::map<std::string, double> sentAt;
@@ -232,7 +234,7 @@ TEST_F(StreamsLongTest, MarkersDuringTriggeredAndGatedRecordings) {
         ASSERT_TRUE(sentAt.count(texts[0]));
         for (std::size_t i = 1; i < texts.size(); ++i) {
             ASSERT_TRUE(sentAt.count(texts[i])) << texts[i];
-            EXPECT_NEAR(onsets[i] - onsets[0], sentAt[texts[i]] - sentAt[texts[0]],
+            EXPECT_NEAR(onsets[i] - onsets[i - 1], sentAt[texts[i]] - sentAt[texts[i - 1]],
                         0.001 + 1.0 / 2048)
                 << texts[i];
         }
