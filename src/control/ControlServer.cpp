@@ -219,17 +219,22 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     auto call = [&mailbox, bound](std::function<ControlReply()> task) {
         return mailbox.Call(std::move(task), bound);
     };
-    auto options = [call,
-                    &commands](ControlReply (ControlCommands::*command)(const OptionsRequest&)) {
-        return [call, &commands, command](const httplib::Request& req, httplib::Response& res) {
-            const auto parsed = ControlRequest::Options(req.body);
+    // A body parsed by `parse` (refused as it says), then `command` with it
+    // on the owner's thread.
+    auto parsedCall = [call, &commands](auto parse, auto command) {
+        return [call, &commands, parse, command](const httplib::Request& req,
+                                                 httplib::Response& res) {
+            const auto parsed = parse(req.body);
             if (const auto* error = std::get_if<RequestError>(&parsed)) {
                 return Answer(res, ControlReply::Error(error->status, error->text));
             }
-            const OptionsRequest request = std::get<OptionsRequest>(parsed);
+            const auto request = std::get<0>(parsed);
             Answer(res,
                    call([&commands, command, request] { return (commands.*command)(request); }));
         };
+    };
+    auto options = [parsedCall](ControlReply (ControlCommands::*command)(const OptionsRequest&)) {
+        return parsedCall(&ControlRequest::Options, command);
     };
     auto plain = [call, &commands](ControlReply (ControlCommands::*command)()) {
         return [call, &commands, command](const httplib::Request& req, httplib::Response& res) {
@@ -271,24 +276,8 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     impl_->Post("/api/pause", plain(&ControlCommands::Pause));
     impl_->Post("/api/manual-write", plain(&ControlCommands::ManualWrite));
     if (withQuit) impl_->Post("/api/quit", plain(&ControlCommands::Quit));
-    impl_->Post("/api/write",
-                [call, &commands](const httplib::Request& req, httplib::Response& res) {
-                    const auto parsed = ControlRequest::Write(req.body);
-                    if (const auto* error = std::get_if<RequestError>(&parsed)) {
-                        return Answer(res, ControlReply::Error(error->status, error->text));
-                    }
-                    const WriteRequest request = std::get<WriteRequest>(parsed);
-                    Answer(res, call([&commands, request] { return commands.Write(request); }));
-                });
-    impl_->Post("/api/file",
-                [call, &commands](const httplib::Request& req, httplib::Response& res) {
-                    const auto parsed = ControlRequest::File(req.body);
-                    if (const auto* error = std::get_if<RequestError>(&parsed)) {
-                        return Answer(res, ControlReply::Error(error->status, error->text));
-                    }
-                    const FileRequest request = std::get<FileRequest>(parsed);
-                    Answer(res, call([&commands, request] { return commands.File(request); }));
-                });
+    impl_->Post("/api/write", parsedCall(&ControlRequest::Write, &ControlCommands::Write));
+    impl_->Post("/api/file", parsedCall(&ControlRequest::File, &ControlCommands::File));
     // Placed here, on arrival: the sample is the one acquired now, not when
     // the owner gets round to it.
     impl_->Post("/api/annotation",

@@ -107,7 +107,9 @@ std::unique_ptr<Outlet> Outlet::Open(StreamInfo info, const OutletOptions& optio
     }
     if (!failure) {
         std::string refused;
-        for (const auto& group : GroupsOf(options.scope)) {
+        const auto groups =
+            options.joinGroups ? GroupsOf(options.scope) : std::vector<asio::ip::address_v4>{};
+        for (const auto& group : groups) {
             asio::error_code joinError;
             discovery.set_option(asio::ip::multicast::join_group(group, options.multicastInterface),
                                  joinError);

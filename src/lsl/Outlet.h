@@ -31,6 +31,10 @@ struct OutletOptions {
     // `multicastInterface` (any: the system's choice) and answers any host.
     Scope scope = Scope::Machine;
     asio::ip::address_v4 multicastInterface;
+    // False: a wider scope without the groups, found by queries sent
+    // straight to its ports (a host that must send no multicast at all:
+    // joining a group sends a membership report).
+    bool joinGroups = true;
 };
 
 // A stream that LSL peers can find, subscribe to and time-synchronise with.

@@ -195,8 +195,8 @@ TEST_F(OutletService, AnswersEachRequestAndCloses) {
 
 // The scope decides who is answered and where the ports listen: this
 // machine's 127.0.0.1 alone, or every interface and any host. Another
-// loopback address (127.0.0.2) stands in for another host; the link scope's
-// groups are joined on the loopback, so nothing leaves this machine.
+// loopback address (127.0.0.2) stands in for another host; the link scope
+// joins no group here, since a membership report goes to a multicast address.
 TEST(OutletScope, MachineAnswersOnlyItselfWiderScopesAnyHost) {
     for (const Scope scope : {Scope::Machine, Scope::Link}) {
         SCOPED_TRACE(std::string(ScopeName(scope)));
@@ -205,7 +205,7 @@ TEST(OutletScope, MachineAnswersOnlyItselfWiderScopesAnyHost) {
         info.format = ChannelFormat::String;
         OutletOptions options;
         options.scope = scope;
-        options.multicastInterface = asio::ip::address_v4::loopback();
+        options.joinGroups = false;
         std::string error;
         const auto outlet = Outlet::Open(info, options, error);
         ASSERT_TRUE(outlet) << error;
