@@ -2,7 +2,7 @@
 # shellcheck shell=bash disable=SC2034  # sourced; the lists are used by its callers
 ONDRIX_PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev ccache
   qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev libbenchmark-dev libasio-dev
-  libcpp-httplib-dev nlohmann-json3-dev
+  libcpp-httplib-dev nlohmann-json3-dev libssl-dev
   xvfb xauth libgl1-mesa-dev locales strace)
 # What building the Debian package needs on top: CPack's dependency lookup runs
 # dpkg-shlibdeps (dpkg-dev) and file; the desktop entry is checked before.

@@ -108,6 +108,7 @@ ControlReply ControlCommands::File(const FileRequest& request) {
         if (!request.force) return ControlReply::Error(409, RecordingTexts::kCloseFile);
         session_.WaitUntilWritten(std::chrono::milliseconds(0), {});
         if (!session_.CloseFile()) return ControlReply::Error(500, ControlTexts::kNotClosed);
+        if (ports_.fileClosed) ports_.fileClosed();
         Refresh();
     }
     // The description dialog's rule where the investigation names a folder.
@@ -150,6 +151,7 @@ ControlReply ControlCommands::File(const FileRequest& request) {
         return ControlReply::Error(500,
                                    ControlTexts::kCannotCreate + path + ": " + std::strerror(why));
     }
+    if (ports_.fileOpened) ports_.fileOpened();
     Refresh();
     return ControlReply::Ok({{"file", {{"path", path}}}});
 }
@@ -161,6 +163,7 @@ ControlReply ControlCommands::CloseFile(const OptionsRequest& request) {
     session_.WaitUntilWritten(std::chrono::milliseconds(0), {});
     const std::string path = session_.File().path;
     if (!session_.CloseFile()) return ControlReply::Error(500, ControlTexts::kNotClosed);
+    if (ports_.fileClosed) ports_.fileClosed();
     Refresh();
     return ControlReply::Ok({{"file", {{"path", path}}}});
 }
@@ -209,6 +212,16 @@ void ControlCommands::Refresh() {
 std::string ControlCommands::StatusText() const {
     std::lock_guard lock(statusLock_);
     return status_;
+}
+
+void ControlCommands::NoteAnswered(Answered answered) {
+    std::lock_guard lock(statusLock_);
+    last_ = std::move(answered);
+}
+
+ControlCommands::Answered ControlCommands::LastAnswered() const {
+    std::lock_guard lock(statusLock_);
+    return last_;
 }
 
 }  // namespace ondrix

@@ -24,7 +24,7 @@ class ProgramSettings;
 //
 // Threads: every command and Refresh() on the thread that owns the session
 // (the control mailbox brings them there), holding none of its locks;
-// Annotate() and StatusText() on any thread.
+// Annotate(), StatusText(), NoteAnswered() and LastAnswered() on any thread.
 class ControlCommands {
   public:
     struct Ports {
@@ -37,6 +37,16 @@ class ControlCommands {
         std::function<LocalTime()> now;
         // POST /api/quit; empty where the program is not ended from here.
         std::function<void()> quit;
+        // After a command opened or closed the file: the window shows it.
+        std::function<void()> fileOpened;
+        std::function<void()> fileClosed;
+    };
+
+    // A command as answered: its endpoint, the status and the refusal's text.
+    struct Answered {
+        std::string endpoint;
+        int status = 0;
+        std::string error;
     };
 
     ControlCommands(AcquisitionSession& session, ProgramSettings& settings, ControlEvents& events,
@@ -61,6 +71,10 @@ class ControlCommands {
     // The status as last refreshed.
     std::string StatusText() const;
 
+    // The server tells each command it answered; the window shows the last.
+    void NoteAnswered(Answered answered);
+    Answered LastAnswered() const;
+
   private:
     bool Running() const;
 
@@ -78,6 +92,7 @@ class ControlCommands {
     std::atomic<bool> running_{false};
     mutable std::mutex statusLock_;
     std::string status_;  // under statusLock_
+    Answered last_;       // under statusLock_
 };
 
 }  // namespace ondrix

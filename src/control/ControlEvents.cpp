@@ -62,4 +62,9 @@ void ControlEvents::Close() {
     published_.notify_all();
 }
 
+void ControlEvents::Open() {
+    std::lock_guard lock(mutex_);
+    closed_ = false;
+}
+
 }  // namespace ondrix

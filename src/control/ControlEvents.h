@@ -20,7 +20,7 @@ namespace ondrix {
 //
 // Threads: Publish() from any thread, holding no lock of the session;
 // Subscribe(), Next() and Unsubscribe() from the server's threads; Close()
-// from the thread that stops the server.
+// and Open() from the thread that stops and starts the server.
 class ControlEvents {
   public:
     static constexpr std::size_t kMaxQueued = 1000;
@@ -40,6 +40,8 @@ class ControlEvents {
 
     // Wakes every listener with nothing; listeners end.
     void Close();
+    // Takes listeners again after Close (a server started anew).
+    void Open();
 
     // One event as sent.
     static std::string Format(const std::string& type, const nlohmann::json& data);

@@ -62,6 +62,22 @@ int ControlMailbox::Drain() {
     return static_cast<int>(taken.size());
 }
 
+int ControlMailbox::Refuse(const ControlReply& reply) {
+    std::vector<std::shared_ptr<Slot>> refused;
+    {
+        std::lock_guard lock(mutex_);
+        refused.assign(queue_.begin(), queue_.end());
+        queue_.clear();
+        for (const auto& slot : refused) {
+            slot->taken = true;
+            slot->reply = reply;
+            slot->done = true;
+        }
+    }
+    changed_.notify_all();
+    return static_cast<int>(refused.size());
+}
+
 void ControlMailbox::Close() {
     {
         std::lock_guard lock(mutex_);
@@ -69,6 +85,11 @@ void ControlMailbox::Close() {
         queue_.clear();
     }
     changed_.notify_all();
+}
+
+void ControlMailbox::Open() {
+    std::lock_guard lock(mutex_);
+    closed_ = false;
 }
 
 }  // namespace ondrix

@@ -18,7 +18,7 @@ namespace ondrix {
 // on any other thread.
 //
 // Threads: Call() from any thread but the owner's (it waits for it);
-// Drain() from the owner only; Close() from any thread; SetWake() before the
+// Drain() and Refuse() from the owner only; Close() from any thread; SetWake() before the
 // first Call.
 class ControlMailbox {
   public:
@@ -36,9 +36,15 @@ class ControlMailbox {
     // Runs every task queued so far, in order; the count run. The owner,
     // holding none of the session's locks.
     int Drain();
+    // Answers every task queued so far with `reply` instead of running it:
+    // the owner cannot take commands now (it waits for its operator). The
+    // count refused. The owner only.
+    int Refuse(const ControlReply& reply);
 
     // Tasks queued and those still to come are refused with 503.
     void Close();
+    // Takes tasks again after Close (a server started anew). The owner.
+    void Open();
 
   private:
     struct Slot {

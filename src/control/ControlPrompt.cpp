@@ -16,11 +16,15 @@ bool IsYes(PromptButtons buttons) {
 
 void ControlPrompt::Show(const std::string& text, const std::string& caption, PromptIcon icon) {
     events_.Publish("message", nlohmann::json{{"text", text}, {"caption", caption}});
+    bool quiet = false;
     {
         std::lock_guard lock(messageLock_);
         if (collecting_ && message_.empty()) message_ = text;
+        // Only the command's own messages: another thread's still reach the operator.
+        quiet = collecting_ && showing_ == Showing::NotWhileAnswering &&
+                answeringThread_ == std::this_thread::get_id();
     }
-    inner_.Show(text, caption, icon);
+    if (!quiet) inner_.Show(text, caption, icon);
 }
 
 PromptAnswer ControlPrompt::Ask(const std::string& text, const std::string& caption,
@@ -39,6 +43,7 @@ ControlPrompt::Answering::Answering(ControlPrompt& prompt, bool force) : prompt_
     prompt_.question_.clear();
     std::lock_guard lock(prompt_.messageLock_);
     prompt_.collecting_ = true;
+    prompt_.answeringThread_ = std::this_thread::get_id();
     prompt_.message_.clear();
 }
 
@@ -46,6 +51,7 @@ ControlPrompt::Answering::~Answering() {
     prompt_.answering_ = false;
     std::lock_guard lock(prompt_.messageLock_);
     prompt_.collecting_ = false;
+    prompt_.answeringThread_ = {};
 }
 
 std::string ControlPrompt::Answering::Message() const {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/UserPrompt.h"
 
@@ -13,13 +14,18 @@ class ControlEvents;
 // shown as before and also told to the control server's listeners; while a
 // command from the server runs, a question is answered by the request
 // ("force": yes, else no) instead of the operator, and remembered so that
-// the refusal can quote it.
+// the refusal can quote it. Where showing waits for the operator (a message
+// box), `Showing::NotWhileAnswering` keeps the messages of a command from
+// the server out of it: the reply carries them, and nothing waits.
 //
 // Threads: Show() from any thread (as UserPrompt allows); Ask(),
 // Answering and its scope from the owning thread only.
 class ControlPrompt : public UserPrompt {
   public:
-    ControlPrompt(UserPrompt& inner, ControlEvents& events) : inner_(inner), events_(events) {}
+    enum class Showing { Always, NotWhileAnswering };
+
+    ControlPrompt(UserPrompt& inner, ControlEvents& events, Showing showing = Showing::Always)
+        : inner_(inner), events_(events), showing_(showing) {}
 
     void Show(const std::string& text, const std::string& caption = {},
               PromptIcon icon = PromptIcon::None) override;
@@ -45,6 +51,7 @@ class ControlPrompt : public UserPrompt {
   private:
     UserPrompt& inner_;
     ControlEvents& events_;
+    const Showing showing_;
     // The owning thread's.
     bool answering_ = false;
     bool force_ = false;
@@ -52,6 +59,7 @@ class ControlPrompt : public UserPrompt {
     // Under messageLock_: Show() may come from another thread.
     std::mutex messageLock_;
     bool collecting_ = false;
+    std::thread::id answeringThread_;
     std::string message_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include <array>
 #include <cerrno>
@@ -124,6 +125,25 @@ std::string ControlConfig::NewToken() {
     return token;
 }
 
+std::string ControlConfig::HashOf(const std::string& token) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(token.data(), token.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+bool ControlConfig::IsHash(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 struct ControlServer::Impl {
     httplib::Server http;
     // The POST endpoints, for requests without a body.
@@ -159,7 +179,8 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
                 Answer(res, ControlReply::Error(401, ControlTexts::kNoToken));
                 return httplib::Server::HandlerResponse::Handled;
             }
-            if (cfg.token.empty() || !SameText(header.substr(bearer.size()), cfg.token)) {
+            if (cfg.tokenHash.empty() ||
+                !SameText(ControlConfig::HashOf(header.substr(bearer.size())), cfg.tokenHash)) {
                 res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
                 Answer(res, ControlReply::Error(401, ControlTexts::kBadToken));
                 return httplib::Server::HandlerResponse::Handled;
@@ -198,20 +219,23 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
             }
             Answer(res, ControlReply::Error(500, ControlTexts::kInternal + text));
         });
-    if (log) {
-        http.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
-            if (res.status < 400) return;
-            std::string why;
-            if (res.get_header_value("Content-Type") == kJson) {
-                const auto body = nlohmann::json::parse(res.body, nullptr, false);
-                if (body.is_object() && body.contains("error") && body["error"].is_string()) {
-                    why = body["error"].get<std::string>();
-                }
+    // Every command answered is noted for the window; refusals are logged.
+    http.set_logger([log, &commands](const httplib::Request& req, const httplib::Response& res) {
+        std::string why;
+        if (res.status >= 400 && res.get_header_value("Content-Type") == kJson) {
+            const auto body = nlohmann::json::parse(res.body, nullptr, false);
+            if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+                why = body["error"].get<std::string>();
             }
+        }
+        if (req.method == "POST") {
+            commands.NoteAnswered({Printable(req.path), res.status, Printable(why)});
+        }
+        if (log && res.status >= 400) {
             log("control: " + Printable(req.method) + " " + Printable(req.path) + " " +
                 std::to_string(res.status) + ": " + Printable(why));
-        });
-    }
+        }
+    });
 
     // Commands run on the owner's thread; everything they need is copied
     // into the task, which may outlive this request if it times out.
@@ -297,10 +321,13 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::Start(std::string& error) {
-    if (config_.NeedsToken() && config_.token.empty()) {
+    if (config_.NeedsToken() && !ControlConfig::IsHash(config_.tokenHash)) {
         error = ControlTexts::kNoToken;
         return false;
     }
+    // A program that stopped its server before takes commands again.
+    mailbox_->Open();
+    events_->Open();
     httplib::Server& http = impl_->http;
     const std::string where = config_.address + ":" + std::to_string(config_.port);
     if (config_.port == 0) {

@@ -18,9 +18,12 @@ class ControlMailbox;
 struct ControlConfig {
     std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port (Port() tells which)
-    // Required on every request when the address is not loopback, or when
+    // The SHA-256 of the token (64 lowercase hexadecimal digits) every
+    // request must carry when the address is not loopback, or when
     // requireToken says so; a server that needs one and has none is refused.
-    std::string token;
+    // Only the digest is kept, so that a stored configuration gives no
+    // token away.
+    std::string tokenHash;
     bool requireToken = false;
     // A connection that sends nothing for this long (in a request or
     // between requests) is closed.
@@ -38,6 +41,9 @@ struct ControlConfig {
     bool NeedsToken() const { return requireToken || !IsLoopback(address); }
     // 32 random hexadecimal digits.
     static std::string NewToken();
+    // The digest tokenHash holds for `token`.
+    static std::string HashOf(const std::string& token);
+    static bool IsHash(const std::string& text);
 };
 
 // A small HTTP server taking JSON commands for a recording from scripts on

@@ -155,6 +155,9 @@ struct AcquisitionSession::Parts {
     std::string markerError;
     // The file's count of dropped markers when the query was applied.
     int64_t markersDroppedBefore = 0;
+    // Who brings annotations from outside: followed marker streams, scripts.
+    std::atomic<bool> markerInput{false};
+    std::atomic<bool> scriptInput{false};
 };
 
 static_assert(static_cast<int>(AcquisitionControl::GoResult::NoMemory) ==
@@ -361,7 +364,8 @@ AcquisitionSession::LiveStreamState AcquisitionSession::Streams() const {
 void AcquisitionSession::ApplyStreamSettings() {
     const std::string& query = settings_.LslMarkers;
     // Files set up from now on keep room for the markers.
-    SetAnnotationInput(!query.empty());
+    parts_->markerInput.store(!query.empty());
+    parts_->file.SetAnnotationInput(!query.empty() || parts_->scriptInput.load());
     const lsl::Scope scope = lsl::ScopeFromIndex(settings_.LslScope).value_or(lsl::Scope::Machine);
     if (parts_->follower && query == parts_->markerQuery && scope == parts_->markerScope) return;
     parts_->follower.reset();
@@ -574,7 +578,8 @@ int64_t AcquisitionSession::RunSamples() const {
 }
 
 void AcquisitionSession::SetAnnotationInput(bool on) {
-    parts_->file.SetAnnotationInput(on);
+    parts_->scriptInput.store(on);
+    parts_->file.SetAnnotationInput(on || parts_->markerInput.load());
 }
 
 AcquisitionSession::FileChannelSet AcquisitionSession::FileChannels() const {

@@ -251,7 +251,8 @@ class AcquisitionSession {
     // acquired now is RunSamples() - 1. Any thread, no lock.
     int64_t RunSamples() const;
     // Whether files set up from now on get the larger annotation signal
-    // that holds annotations from outside. Any thread, no lock.
+    // that holds annotations from scripts (followed marker streams ask for
+    // it too, through ApplyStreamSettings). Any thread, no lock.
     void SetAnnotationInput(bool on);
 
     // Frames the cycles have taken from the ring; takes the cycle lock.

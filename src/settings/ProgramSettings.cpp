@@ -131,10 +131,10 @@ constexpr KeyRow<S> kKeys[] = {
     {.section = kControl, .key = "Enabled", .field = Field<&S::ControlEnabled>, .byDefault = 0,
      .hold = KeyHold::Box()},
     {.section = kControl, .key = "Port", .field = Field<&S::ControlPort>,
-     .byDefault = S::kDefaultControlPort, .hold = KeyHold::OrDefault(1, 65535)},
+     .byDefault = S::kDefaultControlPort, .hold = KeyHold::OrDefault(0, 65535)},
     {.section = kControl, .key = "Address", .field = Field<&S::ControlAddress>,
      .byDefault = S::kDefaultControlAddress, .form = kText},
-    {.section = kControl, .key = "Token", .field = Field<&S::ControlToken>, .byDefault = "",
+    {.section = kControl, .key = "TokenHash", .field = Field<&S::ControlTokenHash>, .byDefault = "",
      .form = kText},
 
     {.section = kAcq, .key = "MainTimer", .field = Field<&S::MainTimer>,
@@ -241,8 +241,8 @@ void ProgramSettings::Load(const ProfileText& file, KeyGroup group) {
     }
 }
 
-// The control server's address is an IPv4 address and its token a plain
-// word: anything else would be refused when it starts, or leak into headers.
+// The control server's address is an IPv4 address and its token's digest
+// one: anything else would be refused when it starts.
 void ProgramSettings::HoldControlTexts() {
     in_addr parsed{};
     if (inet_pton(AF_INET, ControlAddress.c_str(), &parsed) != 1) {
@@ -250,17 +250,13 @@ void ProgramSettings::HoldControlTexts() {
                                ": not an IPv4 address; using " + kDefaultControlAddress);
         ControlAddress = kDefaultControlAddress;
     }
-    const bool plain = ControlToken.size() <= kMaxControlToken &&
-                       std::all_of(ControlToken.begin(), ControlToken.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-                                  std::strchr("-._~+/", c) != nullptr;
-                       });
-    if (!plain || (!ControlToken.empty() && ControlToken.size() < kMinControlToken)) {
-        // The value itself is not repeated: it is a secret.
+    const bool digest = ControlTokenHash.size() == 64 &&
+                        ControlTokenHash.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!ControlTokenHash.empty() && !digest) {
         loadNotices_.push_back(std::string(kControl) +
-                               " Token: not 16 ... 128 letters, digits or -._~+/; a new one is "
-                               "made when the server starts");
-        ControlToken.clear();
+                               " TokenHash: not a SHA-256 digest of 64 hexadecimal digits; "
+                               "make a new token in the settings");
+        ControlTokenHash.clear();
     }
 }
 

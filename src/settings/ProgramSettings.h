@@ -121,16 +121,15 @@ class ProgramSettings {
     std::string LslMarkers;
     // The control server scripts drive the program through; off until the
     // operator turns it on. It listens on ControlAddress (this machine
-    // unless the operator names another, which then needs ControlToken:
-    // empty, one is made when it starts).
+    // unless the operator names another, which then needs a token: only its
+    // SHA-256, 64 lowercase hexadecimal digits, is kept) at ControlPort
+    // (0: any free port).
     static constexpr const char* kDefaultControlAddress = "127.0.0.1";
     static constexpr int32_t kDefaultControlPort = 8765;
     int32_t ControlEnabled = 0;
     int32_t ControlPort = kDefaultControlPort;
     std::string ControlAddress = kDefaultControlAddress;
-    std::string ControlToken;
-    static constexpr std::size_t kMinControlToken = 16;
-    static constexpr std::size_t kMaxControlToken = 128;
+    std::string ControlTokenHash;
     // Run-time copy of the recording file's state; never stored.
     Relaxed<uint32_t> RecordingFileState = 0;
 

@@ -33,6 +33,7 @@
 #include "shell/CStatusPanes.h"
 #include "shell/CommandId.h"
 #include "shell/HelpPages.h"
+#include "shell/RemoteControl.h"
 #include "shell/ShellTexts.h"
 #include "shell/StarterConfiguration.h"
 #include "shell/ToolbarIcon.h"
@@ -63,7 +64,7 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Parts
       options_(std::move(options)),
       screenSaver_(new DesktopScreenSaverGuard(this)),
       session_(settings_, driver_, SessionPorts()),
-      viewArea_(settings_, session_, parts_.prompt, labels_,
+      viewArea_(settings_, session_, controlPrompt_, labels_,
                 ViewArea::Hooks{
                     .commandsChanged = [this] { UpdateCommandStates(); },
                     .closeFile = [this] { RunCommand(kCmdClose); },
@@ -72,7 +73,7 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Parts
                 }),
       config_(*this, *this, settings_, session_,
               ConfigurationCommands::Asking{
-                  .prompt = parts_.prompt,
+                  .prompt = controlPrompt_,
                   .files = parts_.fileDialogs,
                   .colorChooser = parts_.colorChooser,
                   .labelFiles = parts_.labelFileDialog,
@@ -82,6 +83,7 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Parts
               ConfigurationCommands::Hooks{
                   .colorsApplied = [this] { ColorSettingsChanged(); },
                   .refreshGrids = [this] { RefreshChannelGrids(); },
+                  .remoteControlChanged = [this] { ApplyRemoteControl(); },
               }) {
     setObjectName("MainFrame");
 }
@@ -92,8 +94,8 @@ CMainFrame::CMainFrame(ProgramSettings& settings, AmplifierDriver& driver, Parts
 AcquisitionSession::Ports CMainFrame::SessionPorts() {
     AcquisitionSession::Ports ports;
     ports.host = &host_;
-    ports.enginePrompt = &parts_.prompt;
-    ports.filePrompt = &parts_.prompt;
+    ports.enginePrompt = &controlPrompt_;
+    ports.filePrompt = &controlPrompt_;
     ports.screenSaver = screenSaver_;
     ports.frameMailbox = &mailbox_;
     if (options_.manualTicks) {
@@ -103,6 +105,8 @@ AcquisitionSession::Ports CMainFrame::SessionPorts() {
 }
 
 CMainFrame::~CMainFrame() {
+    // Its threads end before anything they reach.
+    remote_.reset();
     mailbox_.Detach();
     viewArea_.DetachMailbox();
     session_.StopTimer();
@@ -129,6 +133,7 @@ void CMainFrame::Create() {
     BuildCommands();
     statusPanes_ = new CStatusPanes(*statusBar());
     BuildPanels();
+    BuildRemoteControl();
 
     settings_.LoadProgramState(session_.ChannelStateMap(), labels_,
                                ProgramSettings::LabelLoad::AtStart);
@@ -155,6 +160,8 @@ void CMainFrame::Create() {
     connect(recordingPane, &QTimer::timeout, this, [this] {
         ShowRecording();
         ShowStreams();
+        remote_->Refresh();
+        ShowRemote();
     });
     recordingPane->start(kRecordingPaneRefreshMs);
     UpdateTitle();
@@ -167,6 +174,7 @@ void CMainFrame::Create() {
         [this] {
             config_.ShowLoadNotices();
             session_.ApplyStreamSettings();
+            ApplyRemoteControl();
         },
         Qt::QueuedConnection);
 }
@@ -249,7 +257,7 @@ void CMainFrame::BuildPanels() {
     recordList_->hide();
     connect(recordList_, &CRecordList::RecordClicked, this, [this](int n) { GoToRecord(n); });
     files_ = std::make_unique<FileCommands>(
-        *this, settings_, session_, parts_.fileDialogs, parts_.prompt, viewArea_,
+        *this, settings_, session_, parts_.fileDialogs, controlPrompt_, viewArea_,
         FileCommands::Panels{
             .tabs = panelTabs_,
             .hardware = hardwarePanel_,
@@ -347,6 +355,8 @@ bool CMainFrame::RunCommand(int id) {
     UpdateCommandStates();
     ShowRecording();
     ShowStreams();
+    // Scripts hear of the operator's commands at once.
+    if (remote_ != nullptr) remote_->Refresh();
     return true;
 }
 
@@ -381,8 +391,8 @@ void CMainFrame::ShowRecording() {
     if (statusPanes_ == nullptr) return;
     const RecordingProgress progress = session_.Progress(&parts_.freeSpace);
     if (statusPanes_->ShowRecording(progress)) {
-        parts_.prompt.Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption,
-                           PromptIcon::Warning);
+        controlPrompt_.Show(progress.LowSpaceText(), ShellTexts::kLowSpaceCaption,
+                            PromptIcon::Warning);
     }
 }
 
@@ -391,11 +401,57 @@ void CMainFrame::ShowStreams() {
     statusPanes_->ShowStreams(session_.Streams(), session_.Engine().running);
 }
 
+void CMainFrame::ShowRemote() {
+    if (statusPanes_ == nullptr || remote_ == nullptr) return;
+    const RemoteControl::PaneTexts texts = remote_->Pane();
+    statusPanes_->ShowRemote(texts.text, texts.tip);
+}
+
+void CMainFrame::ApplyRemoteControl() {
+    if (!remote_->Apply()) {
+        controlPrompt_.Show(remote_->Error().toStdString(), ShellTexts::kAppTitle,
+                            PromptIcon::Warning);
+    }
+    ShowRemote();
+}
+
+void CMainFrame::BuildRemoteControl() {
+    remote_ = std::make_unique<RemoteControl>(
+        session_, settings_, controlEvents_, controlPrompt_, parts_.freeSpace,
+        RemoteControl::Hooks{
+            .fileOpened = [this] { files_->ShowNewFile(); },
+            .fileClosed = [this] { files_->ShowClosedFile(); },
+            .commandsRan =
+                [this] {
+                    UpdateCommandStates();
+                    UpdateTitle();
+                    ShowRecording();
+                    ShowStreams();
+                    ShowRemote();
+                },
+            .busy = [this]() -> QString {
+                if (files_->Exporting()) return ShellTexts::kRemoteExporting;
+                // A dialog's own loop runs queued calls too: the operator's
+                // answer must not meet a file a script changed meanwhile.
+                if (files_->Draining() || QApplication::activeModalWidget() != nullptr) {
+                    return ShellTexts::kRemoteBusy;
+                }
+                return {};
+            },
+            // By hand, nothing else completes the record a stop waits for.
+            .stopWait = options_.manualTicks
+                            ? std::function<void(std::chrono::milliseconds)>(
+                                  [this](std::chrono::milliseconds) { session_.RunCycle(); })
+                            : nullptr,
+        },
+        this);
+}
+
 void CMainFrame::OnShowRecordingFolder() {
     const QString folder = QFileInfo(QString::fromStdString(settings_.Folder)).absoluteFilePath();
     if (!parts_.openUrl(QUrl::fromLocalFile(folder))) {
-        parts_.prompt.Show(QString(ShellTexts::kCantShowFolder).arg(folder).toStdString(),
-                           ShellTexts::kAppTitle, PromptIcon::Warning);
+        controlPrompt_.Show(QString(ShellTexts::kCantShowFolder).arg(folder).toStdString(),
+                            ShellTexts::kAppTitle, PromptIcon::Warning);
     }
 }
 
@@ -467,7 +523,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (session_.Engine().running) {
-        parts_.prompt.Show(ShellTexts::kCantCloseRunning, "", PromptIcon::None);
+        controlPrompt_.Show(ShellTexts::kCantCloseRunning, "", PromptIcon::None);
         event->ignore();
         return;
     }
@@ -476,13 +532,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (const int64_t queued = session_.QueuedRecords(); queued > 0) {
         const QString question = queued == 1 ? QString(ShellTexts::kExitWhileWritingOne)
                                              : QString(ShellTexts::kExitWhileWriting).arg(queued);
-        if (parts_.prompt.Ask(question.toStdString(), ShellTexts::kAppTitle, PromptButtons::YesNo,
-                              PromptIcon::Question) != PromptAnswer::Yes) {
+        if (controlPrompt_.Ask(question.toStdString(), ShellTexts::kAppTitle, PromptButtons::YesNo,
+                               PromptIcon::Question) != PromptAnswer::Yes) {
             event->ignore();
             return;
         }
         files_->WaitForQueuedRecords();
-    } else if (session_.File().open && !session_.ConfirmCloseAtExit(parts_.prompt)) {
+    } else if (session_.File().open && !session_.ConfirmCloseAtExit(controlPrompt_)) {
         event->ignore();
         return;
     }
@@ -496,9 +552,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Scripts are refused from here on.
+    remote_->Stop();
     session_.EndAcquisition([this] {
         const ProgramSettings::SaveReport report = SaveSettingsNow();
-        if (!report.Saved()) parts_.prompt.Show(report.text, report.caption, report.icon);
+        if (!report.Saved()) controlPrompt_.Show(report.text, report.caption, report.icon);
         closed_ = true;
     });
     config_.DestroySettingsSheet();

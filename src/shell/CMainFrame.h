@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "control/ControlEvents.h"
+#include "control/ControlPrompt.h"
 #include "qt/QtMailbox.h"
 #include "recording/FrameMessage.h"
 #include "session/AcquisitionSession.h"
@@ -43,6 +45,7 @@ class FreeSpaceSource;
 class LabelFileDialog;
 class LabelTable;
 class NewFileDialogs;
+class RemoteControl;
 class UserPrompt;
 
 // The one top-level window: menu, toolbar and status bar, the panel tabs on
@@ -112,6 +115,11 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     // The live streams' panes from the session; after each command and once
     // a second.
     void ShowStreams();
+    // The remote control pane; after scripts' commands and once a second.
+    void ShowRemote();
+    // Starts, restarts or stops the control server as the settings say; a
+    // server that cannot start says why in a message.
+    void ApplyRemoteControl();
 
     // File Open with the path chosen (see FileCommands::OpenFile).
     bool OpenFile(const std::string& path);
@@ -124,6 +132,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     ViewBookkeeping& Views() { return viewArea_.Bookkeeping(); }
     ViewArea& Area() { return viewArea_; }
     FileCommands& Files() { return *files_; }
+    RemoteControl& Remote() { return *remote_; }
     ConfigurationCommands& Configuration() { return config_; }
     CHardwarePanel* HardwarePanel() const { return hardwarePanel_; }
     CNoHardwarePanel* NoHardwarePanel() const { return noHardwarePanel_; }
@@ -160,6 +169,7 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
 
     void BuildCommands();
     void BuildPanels();
+    void BuildRemoteControl();
 
     // Command handlers, run by RunCommand while their command is enabled.
     void OnNew() { files_->New(); }
@@ -201,6 +211,12 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     AmplifierDriver& driver_;
     Parts parts_;
     Options options_;
+    // Every message and question of the window passes through it: the
+    // control server's listeners hear the messages, and a script's command
+    // answers its own questions.
+    ControlEvents controlEvents_;
+    ControlPrompt controlPrompt_{parts_.prompt, controlEvents_,
+                                 ControlPrompt::Showing::NotWhileAnswering};
     // The session's ports come first, so that they outlive it.
     FrameEngineHost host_{*this};
     QtMailbox<FrameMessage> mailbox_{this, [this](const FrameMessage& m) { OnMessage(m); }};
@@ -211,6 +227,8 @@ class CMainFrame : public QMainWindow, public WindowPlacementHook {
     ConfigurationCommands config_;
     // Made with the panels it fills.
     std::unique_ptr<FileCommands> files_;
+    // Made after the file commands it shows scripts' files through.
+    std::unique_ptr<RemoteControl> remote_;
 
     std::map<int, QAction*> actions_;
     std::map<int, CommandState> states_;

@@ -64,6 +64,7 @@ CStatusPanes::CStatusPanes(QStatusBar& bar) : QObject(&bar) {
     bar.addWidget(message_, 1);
     streams_ = MakeSidePane(bar, "streamsPane");
     markers_ = MakeSidePane(bar, "markersPane");
+    remote_ = MakeSidePane(bar, "remotePane");
     recording_ = MakeSidePane(bar, "recordingPane");
     bar.setSizeGripEnabled(true);
 }
@@ -157,6 +158,10 @@ void CStatusPanes::ShowStreams(const AcquisitionSession::LiveStreamState& state,
     const StreamTexts texts = StreamPaneTexts(state, running);
     ShowPane(*streams_, texts.streams, texts.streamsTip);
     ShowPane(*markers_, texts.markers, texts.markersTip);
+}
+
+void CStatusPanes::ShowRemote(const QString& text, const QString& tip) {
+    ShowPane(*remote_, text, tip);
 }
 
 void CStatusPanes::PaintFlags() {

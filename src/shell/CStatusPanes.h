@@ -14,7 +14,8 @@ namespace ondrix {
 
 // The status bar's power, BAT and CMS panes, followed by the message pane,
 // and on the right the live streams' panes while they are on and the
-// recording pane while a file is open. Window thread only.
+// recording pane while a file is open and the remote control pane while
+// scripts may drive the window. Window thread only.
 class CStatusPanes : public QObject {
     Q_OBJECT
 
@@ -44,6 +45,9 @@ class CStatusPanes : public QObject {
     static StreamTexts StreamPaneTexts(const AcquisitionSession::LiveStreamState& state,
                                        bool running);
     void ShowStreams(const AcquisitionSession::LiveStreamState& state, bool running);
+    // Remote control: where scripts reach the window and their last command,
+    // or why it is off. Empty text: the pane is hidden.
+    void ShowRemote(const QString& text, const QString& tip);
 
     QLabel& Power() { return *power_; }
     QLabel& Bat() { return *bat_; }
@@ -52,6 +56,7 @@ class CStatusPanes : public QObject {
     QLabel& RecordingPane() { return *recording_; }
     QLabel& StreamsPane() { return *streams_; }
     QLabel& MarkersPane() { return *markers_; }
+    QLabel& RemotePane() { return *remote_; }
 
   private:
     void PaintFlags();
@@ -63,6 +68,7 @@ class CStatusPanes : public QObject {
     QLabel* recording_ = nullptr;
     QLabel* streams_ = nullptr;
     QLabel* markers_ = nullptr;
+    QLabel* remote_ = nullptr;
     LowSpaceWarning lowSpace_;
     QString messageBefore_;
     bool showingQueued_ = false;

@@ -14,6 +14,7 @@
 #include "shell/ColorsPage.h"
 #include "shell/GeneralPage.h"
 #include "shell/OffsetsPage.h"
+#include "shell/RemoteControlPage.h"
 #include "shell/SettingsTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/StreamingPage.h"
@@ -70,6 +71,12 @@ std::vector<SettingsSheet::PageFactory> ConfigurationCommands::SettingsPages() {
          [this] {
              return new StreamingPage(settings_, SheetPrompt(),
                                       [this] { session_.ApplyStreamSettings(); });
+         }},
+        {SettingsTexts::kRemoteCaption,
+         [this] {
+             return new RemoteControlPage(settings_, SheetPrompt(), [this] {
+                 if (hooks_.remoteControlChanged) hooks_.remoteControlChanged();
+             });
          }},
     };
 }

@@ -54,6 +54,8 @@ class ConfigurationCommands {
         std::function<void()> colorsApplied;
         // The hardware grid shows the selection again.
         std::function<void()> refreshGrids;
+        // The remote control settings changed: the server follows them.
+        std::function<void()> remoteControlChanged;
     };
 
     // `labels`: the channel labels, which loading replaces.

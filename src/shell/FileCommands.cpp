@@ -47,6 +47,10 @@ void FileCommands::New() {
     const AcquisitionSession::NewFileResult made =
         session_.NewFile(dialogs_, prompt_, FileTimeToLocalTime(LocalFileTimeNow()));
     if (made == AcquisitionSession::NewFileResult::NotOpened) return;
+    ShowNewFile();
+}
+
+void FileCommands::ShowNewFile() {
     views_.Bookkeeping().commonRecord = 0;
     if (CHardwarePanel* hardware = panels_.hardware) {
         hardware->SetMode(hardware->Model().ModeNumber());
@@ -98,6 +102,10 @@ void FileCommands::Close() {
     if (!session_.File().open) return;
     WaitForQueuedRecords();
     if (!session_.CloseFile()) return;
+    ShowClosedFile();
+}
+
+void FileCommands::ShowClosedFile() {
     views_.CloseAllViews();
     if (panels_.hardware != nullptr) panels_.hardware->setEnabled(true);
     panels_.fileInfo->ShowFileInfo(nullptr);

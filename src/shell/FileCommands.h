@@ -54,6 +54,10 @@ class FileCommands {
     // refused it and said why).
     bool OpenFile(const std::string& path);
     void Close();
+    // What New and Close show once the session made or closed the file
+    // (scripts make and close files too).
+    void ShowNewFile();
+    void ShowClosedFile();
     void MatlabExport();
     // Writes the open file to a Matlab file off the window thread, showing
     // the progress; Cancel removes what was written. Messages are shown

@@ -79,6 +79,31 @@ struct SettingsTexts {
     static constexpr const char* kNameControl =
         "The stream name holds a control character (a tab, a line break or the "
         "like).\nType the name again without it.";
+    // Remote control page.
+    static constexpr const char* kRemoteCaption = "Remote control";
+    static constexpr const char* kRemoteGroup = "Control by scripts";
+    static constexpr const char* kRemoteEnable =
+        "Let experiment scripts drive the recording (HTTP)";
+    static constexpr const char* kRemoteAddress = "Address:";
+    static constexpr const char* kRemotePort = "Port:";
+    static constexpr const char* kRemoteAnyPort = "any free port";
+    static constexpr const char* kRemoteToken = "Token:";
+    static constexpr const char* kRemoteNewToken = "New token";
+    static constexpr const char* kRemoteTokenSet = "(set; it is shown only when made)";
+    static constexpr const char* kRemoteTokenNone = "(none)";
+    static constexpr const char* kRemoteHint =
+        "Scripts send their commands to http://ADDRESS:PORT/api/ (the operator's guide and "
+        "the README show how). 127.0.0.1 lets only programs on this machine in; any other "
+        "address lets in every computer that reaches it, and each request must then carry "
+        "the token as \"Authorization: Bearer TOKEN\". Changes take effect at OK.";
+    static constexpr const char* kRemoteTokenHint =
+        "Copy the token now and give it to the script: only its digest is kept, so it is "
+        "not shown again.";
+    static constexpr const char* kRemoteBadAddress =
+        "\"%1\" is not an IPv4 address such as 127.0.0.1.";
+    static constexpr const char* kRemoteTokenNeeded =
+        "Scripts from other computers must show a token: press \"New token\" and give the "
+        "token to the script.";
     static constexpr const char* kBadMarkerQuery =
         "\"%1\" is not a query of marker streams the program can follow.\n"
         "Write it like  type='Markers'  or  name='MyStimuli'  (and, or, not() and "

@@ -72,6 +72,21 @@ struct ShellTexts {
     static constexpr const char* kMarkersNotFollowed = "Markers: not followed";
     static constexpr const char* kMarkersFromTip = "Markers from \"%1\"\nQuery: %2";
     static constexpr const char* kMarkersSearchTip = "Looking for a marker stream: %1";
+    // The remote control pane.
+    static constexpr const char* kRemoteOn = "Remote control: %1";
+    static constexpr const char* kRemoteOff = "Remote control: off";
+    static constexpr const char* kRemoteLast = " \u00b7 last: %1";
+    static constexpr const char* kRemoteLastRefused = " \u00b7 last: %1 refused (%2)";
+    static constexpr const char* kRemoteTip =
+        "Scripts drive the recording at http://%1/api/\nThe settings' Remote control page "
+        "turns it off.";
+    static constexpr const char* kRemoteNeedsToken =
+        "The control address is not on this machine, and no token is set: make one on the "
+        "settings' Remote control page.";
+    static constexpr const char* kRemoteBusy =
+        "the window waits for its operator (a dialog is open); try again once it is closed";
+    static constexpr const char* kRemoteExporting =
+        "the window is exporting the file; try again once the export is over";
 
     // Closing and views.
     static constexpr const char* kCantCloseRunning =

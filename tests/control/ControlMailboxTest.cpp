@@ -83,6 +83,58 @@ TEST(ControlMailbox, FailingTaskAnswers500) {
     EXPECT_EQ(got.body["error"], "the command failed: boom");
 }
 
+// A window busy with its operator answers queued commands without running
+// them; a server started anew takes them again.
+TEST(ControlMailbox, RefusedTasksNeverRunAndReopenedTakesAgain) {
+    ControlMailbox mailbox;
+    std::atomic<int> queued{0};
+    mailbox.SetWake([&] { ++queued; });
+    std::atomic<bool> ran{false};
+    auto reply = std::async(std::launch::async, [&] {
+        return mailbox.Call(
+            [&] {
+                ran = true;
+                return ControlReply::Ok();
+            },
+            milliseconds(60'000));
+    });
+    while (queued.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(mailbox.Refuse(ControlReply::Error(409, "busy")), 1);
+    const ControlReply got = reply.get();
+    EXPECT_EQ(got.status, 409);
+    EXPECT_EQ(got.body["error"], "busy");
+    EXPECT_FALSE(ran);
+
+    mailbox.Close();
+    mailbox.Open();
+    auto again = std::async(std::launch::async, [&] {
+        return mailbox.Call(
+            [] {
+                return ControlReply::Ok({{"again", true}});
+            },
+            milliseconds(60'000));
+    });
+    while (mailbox.Drain() == 0) std::this_thread::yield();
+    EXPECT_EQ(again.get().body["again"], true);
+}
+
+// Where a message waits for the operator, a script's command keeps its own
+// messages out of it (its reply carries them); another thread's still show.
+TEST(ControlPrompt, NotWhileAnsweringKeepsTheCommandsOwnMessagesFromTheOperator) {
+    ScriptedPrompt inner;
+    ControlEvents events;
+    ControlPrompt prompt(inner, events, ControlPrompt::Showing::NotWhileAnswering);
+    {
+        ControlPrompt::Answering answering(prompt, false);
+        prompt.Show("the command's", "caption");
+        std::thread([&] { prompt.Show("the recording thread's", "caption"); }).join();
+        EXPECT_EQ(answering.Message(), "the command's");
+    }
+    prompt.Show("the operator's", "caption");
+    EXPECT_EQ(inner.ShownTexts(),
+              (std::vector<std::string>{"the recording thread's", "the operator's"}));
+}
+
 TEST(ControlPrompt, QuestionsAreAnsweredByTheRequest) {
     ScriptedPrompt inner(PromptAnswer::Yes);
     ControlEvents events;

@@ -141,7 +141,8 @@ TEST(ControlServer, SilentConnectionsDoNotHoldOthers) {
 TEST(ControlServer, TokenIsRequiredWhenConfigured) {
     ControlConfig config = Quick();
     config.requireToken = true;
-    config.token = "0123456789abcdef0123456789abcdef";
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    config.tokenHash = ControlConfig::HashOf(token);
     ControlRig c(config);
     const struct {
         const char* name;
@@ -149,10 +150,10 @@ TEST(ControlServer, TokenIsRequiredWhenConfigured) {
         int status;
     } cases[] = {
         {"none", {}, 401},
-        {"another scheme", {{"Authorization", "Basic " + config.token}}, 401},
+        {"another scheme", {{"Authorization", "Basic " + token}}, 401},
         {"wrong token", {{"Authorization", "Bearer 0123456789abcdef0123456789abcdeX"}}, 401},
         {"a prefix of it", {{"Authorization", "Bearer 0123456789abcdef"}}, 401},
-        {"the token", {{"Authorization", "Bearer " + config.token}}, 200},
+        {"the token", {{"Authorization", "Bearer " + token}}, 200},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -176,6 +177,20 @@ TEST(ControlServer, ServerNeedingATokenWithoutOneIsRefused) {
     ControlConfig config;
     config.requireToken = true;
     EXPECT_THROW(ControlRig c(config), std::runtime_error);
+}
+
+TEST(ControlServer, TokensAreKeptAsTheirDigest) {
+    EXPECT_EQ(ControlConfig::HashOf("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string token = ControlConfig::NewToken();
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_NE(token, ControlConfig::NewToken());
+    EXPECT_TRUE(ControlConfig::IsHash(ControlConfig::HashOf(token)));
+    for (const char* text :
+         {"", "abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
+          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015a"}) {
+        EXPECT_FALSE(ControlConfig::IsHash(text)) << text;
+    }
 }
 
 TEST(ControlServer, AddressesAreHeldToForm) {

@@ -179,7 +179,7 @@ void SetAwayFromDefaults(ProgramSettings& s) {
     s.MainTimer = 100;
     // Texts held to a form.
     s.ControlAddress = "10.1.2.3";
-    s.ControlToken = "0123456789abcdef-token";
+    s.ControlTokenHash = std::string(64, 'e');
 }
 
 // What is saved loads back into a fresh record field for field, through the
@@ -706,37 +706,43 @@ TEST_F(ProgramSettingsTest, HandEditedStreamingKeysAreHeldAndNoted) {
 }
 
 // The control server stays off unless the file says 1; a port, address or
-// token it could not use falls back, and each change is noted (the token's
-// value never).
+// token digest it could not use falls back, and each change is noted (the
+// digest's value never).
 TEST_F(ProgramSettingsTest, HandEditedControlKeysAreHeldAndNoted) {
-    const std::string token = "Zq8-Tok.en_~+/0123";
-    const std::string tokenNotice =
-        "Control Token: not 16 ... 128 letters, digits or -._~+/; a new one is made when the "
-        "server starts";
+    const std::string digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string digestNotice =
+        "Control TokenHash: not a SHA-256 digest of 64 hexadecimal digits; make a new token in "
+        "the settings";
     struct Case {
         std::string keys;
         int32_t enabled;
         int32_t port;
         std::string address;
-        std::string token;
+        std::string digest;
         std::vector<std::string> notices;
     };
     const Case cases[] = {
         {"", 0, 8765, "127.0.0.1", "", {}},
-        {"Enabled=1\nPort=9000\nAddress=10.0.0.7\nToken=" + token + "\n",
+        {"Enabled=1\nPort=9000\nAddress=10.0.0.7\nTokenHash=" + digest + "\n",
          1,
          9000,
          "10.0.0.7",
-         token,
+         digest,
          {}},
+        {"Port=0\n", 0, 0, "127.0.0.1", "", {}},
         {"Enabled=2\n", 1, 8765, "127.0.0.1", "", {"Control Enabled=2: not 0 or 1; using 1"}},
-        {"Port=0\n", 0, 8765, "127.0.0.1", "", {"Control Port=0: outside 1 ... 65535; using 8765"}},
+        {"Port=-1\n",
+         0,
+         8765,
+         "127.0.0.1",
+         "",
+         {"Control Port=-1: outside 0 ... 65535; using 8765"}},
         {"Port=70000\n",
          0,
          8765,
          "127.0.0.1",
          "",
-         {"Control Port=70000: outside 1 ... 65535; using 8765"}},
+         {"Control Port=70000: outside 0 ... 65535; using 8765"}},
         {"Address=localhost\n",
          0,
          8765,
@@ -749,9 +755,9 @@ TEST_F(ProgramSettingsTest, HandEditedControlKeysAreHeldAndNoted) {
          "127.0.0.1",
          "",
          {"Control Address=1.2.3: not an IPv4 address; using 127.0.0.1"}},
-        {"Token=short\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
-        {"Token=" + std::string(129, 'a') + "\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
-        {"Token=0123456789abcdef\"x\n", 0, 8765, "127.0.0.1", "", {tokenNotice}},
+        {"TokenHash=secret-token-in-the-clear\n", 0, 8765, "127.0.0.1", "", {digestNotice}},
+        {"TokenHash=" + std::string(64, 'A') + "\n", 0, 8765, "127.0.0.1", "", {digestNotice}},
+        {"TokenHash=" + digest + "0\n", 0, 8765, "127.0.0.1", "", {digestNotice}},
     };
     for (const Case& c : cases) {
         UseFile("[Control]\n" + c.keys);
@@ -759,7 +765,7 @@ TEST_F(ProgramSettingsTest, HandEditedControlKeysAreHeldAndNoted) {
         EXPECT_EQ(settings.ControlEnabled, c.enabled) << c.keys;
         EXPECT_EQ(settings.ControlPort, c.port) << c.keys;
         EXPECT_EQ(settings.ControlAddress, c.address) << c.keys;
-        EXPECT_EQ(settings.ControlToken, c.token) << c.keys;
+        EXPECT_EQ(settings.ControlTokenHash, c.digest) << c.keys;
         EXPECT_EQ(settings.TakeLoadNotices(), c.notices) << c.keys;
     }
 }

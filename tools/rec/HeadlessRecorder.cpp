@@ -183,7 +183,8 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
         std::fprintf(err, "ondrix-rec: %s\n", error.c_str());
         return HeadlessRecorder::kRefused;
     }
-    if (config->NeedsToken()) config->token = ControlConfig::NewToken();
+    const std::string token = config->NeedsToken() ? ControlConfig::NewToken() : std::string();
+    if (!token.empty()) config->tokenHash = ControlConfig::HashOf(token);
 
     const StatvfsFreeSpace freeSpace;
     std::atomic<bool> quit{false};
@@ -210,7 +211,7 @@ int RunUnderControl(Session& s, const RecorderOptions& options, RecorderSetup& s
     }
     std::fprintf(out, "control server at http://%s:%d/api/\n", config->address.c_str(),
                  server.Port());
-    if (config->NeedsToken()) std::fprintf(out, "control token %s\n", config->token.c_str());
+    if (config->NeedsToken()) std::fprintf(out, "control token %s\n", token.c_str());
     std::fflush(out);
 
     std::optional<FileIdentity> created;
