@@ -56,6 +56,9 @@ bool ControlCommands::Running() const {
 
 ControlReply ControlCommands::Go(const OptionsRequest& request) {
     if (Running()) return ControlReply::Error(409, ControlTexts::kAlreadyRunning);
+    // Where the toolbar's Go is not offered either.
+    if (!session_.Engine().dataSeen) return ControlReply::Error(409, ControlTexts::kNoDataYet);
+    if (session_.File().reading) return ControlReply::Error(409, ControlTexts::kReviewing);
     ControlPrompt::Answering answering(*ports_.prompt, request.force);
     // A file set up by this Go keeps room for the scripts' annotations.
     session_.SetAnnotationInput(true);

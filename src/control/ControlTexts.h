@@ -39,6 +39,9 @@ struct ControlTexts {
     static constexpr const char* kNotRunning = "acquisition is not running";
     static constexpr const char* kAlreadyRunning = "acquisition is running";
     static constexpr const char* kNotStarted = "acquisition did not start";
+    static constexpr const char* kNoDataYet =
+        "the amplifier has sent nothing yet; Go once its speed mode is known";
+    static constexpr const char* kReviewing = "a file is open for review; close it before Go";
     static constexpr const char* kStopLater =
         "acquisition stops when the record being written is complete";
     static constexpr const char* kNoFileOpen = "no file is open";

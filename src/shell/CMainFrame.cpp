@@ -154,27 +154,31 @@ void CMainFrame::Create() {
     connect(idle, &QTimer::timeout, this, [this] {
         UpdateCommandStates();
         ShowQueuedRecords();
+        // Scripts read the status as fresh as the window's buttons.
+        remote_->Refresh();
     });
     idle->start(kIdleRefreshMs);
     auto* recordingPane = new QTimer(this);
     connect(recordingPane, &QTimer::timeout, this, [this] {
         ShowRecording();
         ShowStreams();
-        remote_->Refresh();
         ShowRemote();
     });
     recordingPane->start(kRecordingPaneRefreshMs);
     UpdateTitle();
     UpdateCommandStates();
     created_ = true;
-    // Once the window is up: what the load changed, then the marker streams
-    // the settings name (a query they refuse is said in a box of its own).
+    // Once the window is up: the marker streams the settings name (a query
+    // they refuse is said in a box of its own), the control server, then
+    // what the load changed.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            config_.ShowLoadNotices();
             session_.ApplyStreamSettings();
+            // Listening before the notices' box: scripts are told the window
+            // waits for its operator rather than finding nobody there.
             ApplyRemoteControl();
+            config_.ShowLoadNotices();
         },
         Qt::QueuedConnection);
 }
