@@ -48,12 +48,15 @@ RemoteControlPage::RemoteControlPage(ProgramSettings& settings, UserPrompt& prom
     address_ = new QLineEdit(QString::fromStdString(settings_.ControlAddress), group);
     address_->setObjectName("remoteAddressEdit");
     address_->setPlaceholderText(ProgramSettings::kDefaultControlAddress);
+    address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance("255.255.255.255") * 2);
     form->addRow(SettingsTexts::kRemoteAddress, address_);
     port_ = new QSpinBox(group);
     port_->setObjectName("remotePortBox");
     port_->setRange(0, 65535);
     port_->setSpecialValueText(SettingsTexts::kRemoteAnyPort);
     port_->setValue(settings_.ControlPort);
+    port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance(SettingsTexts::kRemoteAnyPort) *
+                           2);
     form->addRow(SettingsTexts::kRemotePort, port_);
     auto* tokenRow = new QHBoxLayout;
     token_ = new QLineEdit(group);

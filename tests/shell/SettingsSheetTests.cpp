@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ControlServer.h"
 #include "engine/AmplifierDriver.h"
 #include "qt/QtUserPrompt.h"
 #include "recording/NewFileDialogs.h"
@@ -32,7 +34,9 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandId.h"
 #include "shell/GeneralPage.h"
+#include "shell/RemoteControlPage.h"
 #include "shell/SettingsSheet.h"
+#include "shell/SettingsTexts.h"
 #include "shell/StreamingPage.h"
 #include "support/FileText.h"
 #include "support/FrameFixture.h"
@@ -407,6 +411,64 @@ TEST_F(Sheet, TheStreamingPageKeepsTheSheetOpenOnARefusedField) {
         EXPECT_FALSE(frame->Sheet()->isVisible());
         EXPECT_EQ(Settings().LslName, "Lab3");
         Settings().LslName = "Ondrix";
+    }
+}
+
+// ---- the Remote control page on its own ---------------------------------------
+
+// What the page stores at Apply: a wider address only with a token, and of
+// the token only its digest; a refusal says why and stores nothing.
+TEST(RemoteControlPage, StoresItsSettingsAndOfTheTokenOnlyItsDigest) {
+    struct Case {
+        const char* situation;
+        bool enable;
+        QString address;
+        int port;
+        bool newToken;
+        std::string message;  // empty: stored
+    };
+    const Case cases[] = {
+        {"this machine", true, "127.0.0.1", 9000, false, ""},
+        {"any free port", true, " 127.0.0.2 ", 0, false, ""},
+        {"wider without a token", true, "10.0.0.5", 8765, false, SettingsTexts::kRemoteTokenNeeded},
+        {"wider with a token", true, "10.0.0.5", 8765, true, ""},
+        {"off needs no token", false, "10.0.0.5", 8765, false, ""},
+        {"no address", false, "localhost", 8765, false,
+         "\"localhost\" is not an IPv4 address such as 127.0.0.1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        ProgramSettings settings;
+        ScriptedPrompt prompt;
+        int changed = 0;
+        RemoteControlPage page(settings, prompt, [&] { ++changed; });
+        page.show();
+        EXPECT_EQ(page.TokenEdit()->placeholderText(), SettingsTexts::kRemoteTokenNone);
+        page.EnableBox()->setChecked(c.enable);
+        page.AddressEdit()->setText(c.address);
+        page.PortBox()->setValue(c.port);
+        if (c.newToken) page.NewTokenButton()->click();
+        const bool applied = page.Apply();
+        EXPECT_EQ(applied, c.message.empty());
+        if (!applied) {
+            EXPECT_EQ(prompt.ShownTexts(), (std::vector<std::string>{c.message}));
+            EXPECT_EQ(settings.ControlEnabled, 0);
+            EXPECT_EQ(settings.ControlAddress, "127.0.0.1");
+            EXPECT_EQ(changed, 0);
+            continue;
+        }
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(settings.ControlEnabled, c.enable ? 1 : 0);
+        EXPECT_EQ(settings.ControlAddress, c.address.trimmed().toStdString());
+        EXPECT_EQ(settings.ControlPort, c.port);
+        const std::string token = page.TokenEdit()->text().toStdString();
+        EXPECT_EQ(token.empty(), !c.newToken);
+        EXPECT_EQ(settings.ControlTokenHash, c.newToken ? ControlConfig::HashOf(token) : "");
+        // Shown again, the token is not: only that one is set.
+        RemoteControlPage again(settings, prompt, {});
+        EXPECT_TRUE(again.TokenEdit()->text().isEmpty());
+        EXPECT_EQ(again.TokenEdit()->placeholderText(),
+                  c.newToken ? SettingsTexts::kRemoteTokenSet : SettingsTexts::kRemoteTokenNone);
     }
 }
 
