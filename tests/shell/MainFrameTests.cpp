@@ -627,7 +627,7 @@ TEST_F(Frame, TheTriggerPagesApplyReachesARunningViewsStrip) {
     ASSERT_TRUE(frame->RunCommand(kCmdSettings));
     SettingsSheet* sheet = frame->Sheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_EQ(sheet->PageCount(), 6);
+    ASSERT_EQ(sheet->PageCount(), 7);
     sheet->SelectPage(3);
     auto* page = qobject_cast<TriggerViewPage*>(sheet->Page(3));
     ASSERT_NE(page, nullptr);

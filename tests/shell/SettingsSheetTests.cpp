@@ -102,17 +102,18 @@ TEST_F(Sheet, OpensModelessOverADisabledMainWindowAndHidesOnEveryClose) {
     EXPECT_NE(sheet.Page(0), nullptr);
     EXPECT_EQ(sheet.Page(1), nullptr);
     EXPECT_EQ(sheet.Page(0)->Caption(), "General and Windows settings");
-    // The six tabs, in order, with the program's own texts.
+    // The seven tabs, in order, with the program's own texts.
     const char* const captions[] = {"General and Windows settings",
                                     "Trigger and Acquшsition",
                                     "Colors",
                                     "Trigger View",
                                     "Offset to colors mapping",
-                                    "Streaming"};
-    ASSERT_EQ(sheet.PageCount(), 6);
+                                    "Streaming",
+                                    "Remote control"};
+    ASSERT_EQ(sheet.PageCount(), 7);
     auto* tabs = sheet.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]) << i;
         sheet.SelectPage(i);
         ASSERT_NE(sheet.Page(i), nullptr) << i;
