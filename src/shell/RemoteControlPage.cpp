@@ -17,17 +17,6 @@
 
 namespace ondrix {
 
-namespace {
-
-QLabel* Note(const char* text, QWidget* parent) {
-    auto* note = new QLabel(text, parent);
-    note->setWordWrap(true);
-    note->setTextFormat(Qt::PlainText);
-    return note;
-}
-
-}  // namespace
-
 RemoteControlPage::RemoteControlPage(ProgramSettings& settings, UserPrompt& prompt,
                                      std::function<void()> changed, QWidget* parent)
     : SettingsPage(parent),

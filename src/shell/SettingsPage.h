@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 // One page of the settings sheet ("Ondrix Options"). The sheet builds a page
 // when it is first shown and keeps it until the sheet is destroyed.
 class SettingsPage : public QWidget {
@@ -20,6 +22,9 @@ class SettingsPage : public QWidget {
     virtual bool Leave() { return true; }
     // The page becomes the current one (also when the sheet is shown again).
     virtual void Activate() {}
+
+    // A wrapped line of plain text explaining the fields around it.
+    static QLabel* Note(const char* text, QWidget* parent);
 
   signals:
     // An edit the operator made: enables the sheet's Apply button.

@@ -29,13 +29,6 @@ bool HoldsControl(const QString& text) {
     });
 }
 
-QLabel* Note(const char* text, QWidget* parent) {
-    auto* note = new QLabel(text, parent);
-    note->setWordWrap(true);
-    note->setTextFormat(Qt::PlainText);
-    return note;
-}
-
 }  // namespace
 
 StreamingPage::StreamingPage(ProgramSettings& settings, UserPrompt& prompt,
