@@ -171,12 +171,21 @@ ControlReply ControlCommands::Quit() {
     return ControlReply::Ok({{"quitting", true}});
 }
 
-ControlReply ControlCommands::Annotate(const AnnotationRequest& request) {
-    // The sample acquired as the request arrived.
-    const int64_t sample = session_.RunSamples() - 1;
-    if (!running_.load() || sample < 0 || !session_.Annotate(sample, request.text)) {
+double ControlCommands::ArrivalTime() const {
+    return ports_.clock ? ports_.clock() : session_.ClockNow();
+}
+
+ControlReply ControlCommands::Annotate(const AnnotationRequest& request, double arrival) {
+    if (!running_.load()) return ControlReply::Error(409, ControlTexts::kNotAnnotated);
+    const AcquisitionSession::TimedAnnotation placed =
+        session_.AnnotateAt(arrival, request.text, kSampleWait);
+    using Kind = RunClock::Place::Kind;
+    if (placed.at.kind == Kind::NotYet)
+        return ControlReply::Error(503, ControlTexts::kSampleNotRead);
+    if (placed.at.kind != Kind::At || !placed.written) {
         return ControlReply::Error(409, ControlTexts::kNotAnnotated);
     }
+    const int64_t sample = placed.at.sample;
     events_.Publish("annotation", {{"sample", sample}, {"text", request.text}});
     return ControlReply::Ok({{"sample", sample}});
 }

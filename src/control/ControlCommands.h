@@ -24,7 +24,8 @@ class ProgramSettings;
 //
 // Threads: every command and Refresh() on the thread that owns the session
 // (the control mailbox brings them there), holding none of its locks;
-// Annotate() and StatusText() on any thread.
+// ArrivalTime(), Annotate() and StatusText() on any thread (Annotate never
+// on the owning thread where it ticks the cycles: it waits for one).
 class ControlCommands {
   public:
     struct Ports {
@@ -37,6 +38,9 @@ class ControlCommands {
         std::function<LocalTime()> now;
         // POST /api/quit; empty where the program is not ended from here.
         std::function<void()> quit;
+        // The clock a request's arrival is stamped with; empty: the
+        // session's (ClockNow). Any thread.
+        std::function<double()> clock;
     };
 
     ControlCommands(AcquisitionSession& session, ProgramSettings& settings, ControlEvents& events,
@@ -52,8 +56,13 @@ class ControlCommands {
     ControlReply Quit();
     bool CanQuit() const { return static_cast<bool>(ports_.quit); }
 
-    // An annotation at the sample acquired now: the last of RunSamples().
-    ControlReply Annotate(const AnnotationRequest& request);
+    // Now on the clock the run's samples are placed on: when a request came.
+    double ArrivalTime() const;
+    // An annotation at the sample acquired at `arrival` (ArrivalTime()),
+    // placed as markers from the network are: a sample no cycle has read
+    // yet is waited for, at most kSampleWait.
+    ControlReply Annotate(const AnnotationRequest& request, double arrival);
+    static constexpr std::chrono::milliseconds kSampleWait{5000};
 
     // Takes the status anew and tells the listeners what changed: Go and
     // stop, a file opened or closed, records written.

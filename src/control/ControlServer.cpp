@@ -278,15 +278,16 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     if (withQuit) impl_->Post("/api/quit", plain(&ControlCommands::Quit));
     impl_->Post("/api/write", parsedCall(&ControlRequest::Write, &ControlCommands::Write));
     impl_->Post("/api/file", parsedCall(&ControlRequest::File, &ControlCommands::File));
-    // Placed here, on arrival: the sample is the one acquired now, not when
-    // the owner gets round to it.
+    // Placed here: the sample is the one acquired when the request arrived,
+    // not when the owner gets round to it.
     impl_->Post("/api/annotation",
                 [&commands](const httplib::Request& req, httplib::Response& res) {
+                    const double arrival = commands.ArrivalTime();
                     const auto parsed = ControlRequest::Annotation(req.body);
                     if (const auto* error = std::get_if<RequestError>(&parsed)) {
                         return Answer(res, ControlReply::Error(error->status, error->text));
                     }
-                    Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed)));
+                    Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed), arrival));
                 });
     mailbox_ = &mailbox;
     events_ = &events;

@@ -92,7 +92,10 @@ std::string OpenApiDocument::Text(bool withQuit) {
                 {"force", {{"type", "boolean"}}}}}})},
         {"/api/file/close", Post("closes the file", force)},
         {"/api/annotation",
-         Post("an annotation at the sample acquired when the request arrived",
+         Post("an annotation at the sample acquired when the request arrived, placed as "
+              "markers from the network are; the answer waits for the cycle that reads that "
+              "sample (a fraction of a second) and gives it as {\"sample\": N}; 503 when no "
+              "cycle read it within 5 s",
               {{"type", "object"},
                {"additionalProperties", false},
                {"required", {"text"}},

@@ -73,21 +73,34 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     EXPECT_EQ(c.Send("POST", "/api/go").status, 409);  // already running
     c.Cycle();
     ASSERT_EQ(c.Send("POST", "/api/manual-write").status, 200);
-    const int64_t s0 = c.rig.NextFrame() - c.rig.firstFrame;  // the stretch's first run sample
+    const int64_t s0 = c.RunSample(c.rig.NextFrame());  // the stretch's first run sample
 
-    // Before cycle j, the sample acquired last is s0 + 512 j - 1.
+    // Before cycle j the cycles have read up to run sample s0 + 512 j - 1.
+    // Each annotation arrives at the time a sample was acquired: one read
+    // already, or one the cycle running meanwhile reads, which it waits for.
+    struct Arrival {
+        int j;
+        int64_t offset;  // from the first sample cycle j reads
+    };
+    const Arrival arrivals[] = {{1, -1}, {6, 100}, {13, kCycle - 1}};
     std::vector<Placed> placed;
     int64_t stretch = -1;
     for (int j = 0; j < 15; ++j) {
         SCOPED_TRACE(j);
-        if (j == 1 || j == 6 || j == 13) {
+        bool cycled = false;
+        for (const Arrival& arrival : arrivals) {
+            if (arrival.j != j) continue;
             const std::string text = "block " + std::to_string(placed.size() + 1) + " start";
-            Answer sent = c.Send("POST", "/api/annotation", R"({"text": ")" + text + "\"}");
+            const int64_t sample = s0 + j * kCycle + arrival.offset;
+            // A quarter of a period past it: the sample nearest is this one.
+            c.arrival = ControlRig::TimeOf(sample) + 0.25 / ControlRig::kRate;
+            Answer sent = c.SendDuring("POST", "/api/annotation", R"({"text": ")" + text + "\"}",
+                                       [&] { c.Cycle(); });
+            cycled = true;
             ASSERT_EQ(sent.status, 200) << sent.text;
-            const int64_t sample = s0 + j * kCycle - 1;
             EXPECT_EQ(sent.body["sample"], sample);
             // Stretch record 3 is the file's record 2: record 2 is not written.
-            const int64_t record = (j * kCycle - 1) / kSpr;
+            const int64_t record = (sample - s0) / kSpr;
             placed.push_back({record == 3 ? 2 : record, sample, text});
         }
         if (j == 8) {
@@ -99,6 +112,7 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
         if (j == 12) {
             ASSERT_EQ(c.Send("POST", "/api/write", R"({"enabled": true})").status, 200);
         }
+        if (cycled) continue;
         const int64_t first = c.Cycle();
         if (j == 0) stretch = first;
     }
