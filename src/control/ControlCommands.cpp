@@ -203,7 +203,13 @@ void ControlCommands::Refresh() {
         if (!path.empty()) events_.Publish("file-opened", {{"path", path}});
         records_ = 0;
     }
-    if (records > records_) events_.Publish("records", {{"records", records}});
+    // One event for each record, however many this refresh finds.
+    const double seconds = file.is_null() ? 0.0 : file["seconds"].get<double>();
+    for (int64_t record = records_; record < records; ++record) {
+        events_.Publish("record", {{"record", record},
+                                   {"seconds", seconds * static_cast<double>(record) /
+                                                   static_cast<double>(records)}});
+    }
     if (!running && wasRunning_) events_.Publish("stop", json::object());
     wasRunning_ = running;
     running_.store(running);

@@ -65,7 +65,7 @@ class ControlCommands {
     static constexpr std::chrono::milliseconds kSampleWait{5000};
 
     // Takes the status anew and tells the listeners what changed: Go and
-    // stop, a file opened or closed, records written.
+    // stop, a file opened or closed, each record written.
     void Refresh();
     // The status as last refreshed.
     std::string StatusText() const;

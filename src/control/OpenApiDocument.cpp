@@ -57,8 +57,10 @@ std::string OpenApiDocument::Text(bool withQuit) {
         {"/api/events",
          {{"get",
            {{"summary",
-             "Server-Sent Events: go, stop, records, file-opened, file-closed, "
-             "annotation, message, lost"},
+             "Server-Sent Events: go, stop, record (one for each record written: its "
+             "number from 0 and its start in seconds in the file), file-opened, file-closed, "
+             "annotation (its sample and text), message, lost (how many events a listener that "
+             "did not read lost, the oldest first)"},
             {"responses",
              {{"200",
                {{"description", "an event stream"},

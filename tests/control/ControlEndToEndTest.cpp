@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,26 @@ std::string OnsetText(int64_t sample, int64_t first) {
     return "+" + std::to_string(ticks / 10'000'000) + "." + fraction;
 }
 
+struct Event {
+    std::string type;
+    nlohmann::json data;
+};
+
+// The events queued for `listener`, in order.
+std::vector<Event> Take(ControlEvents& events, ControlEvents::Listener& listener) {
+    std::vector<Event> taken;
+    const std::optional<std::string> text = events.Next(listener, std::chrono::milliseconds(0));
+    std::istringstream lines(text.value_or(""));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("event: ", 0) == 0) taken.push_back({line.substr(7), nullptr});
+        if (line.rfind("data: ", 0) == 0 && !taken.empty()) {
+            taken.back().data = nlohmann::json::parse(line.substr(6));
+        }
+    }
+    return taken;
+}
+
 struct Placed {
     int64_t record;
     int64_t sample;
@@ -41,6 +63,8 @@ struct Placed {
 TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     TempFolder folder;
     ControlRig c;
+    const auto listener = c.events.Subscribe();
+    ASSERT_NE(listener, nullptr);
 
     Answer status = c.Send("GET", "/api/status");
     ASSERT_EQ(status.status, 200) << status.text;
@@ -156,6 +180,32 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     for (size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].record, placed[i].record) << placed[i].text;
         EXPECT_EQ(found[i].text, placed[i].text);
+    }
+
+    // Every change in order, one event for each record written; the
+    // annotations, told as they are placed, in their own order.
+    std::vector<std::string> told;
+    std::vector<Placed> annotated;
+    for (const Event& event : Take(c.events, *listener)) {
+        if (event.type == "annotation") {
+            annotated.push_back(
+                {0, event.data["sample"].get<int64_t>(), event.data["text"].get<std::string>()});
+            continue;
+        }
+        std::string entry = event.type;
+        if (event.type == "record") {
+            entry += " " + event.data["record"].dump() + " " + event.data["seconds"].dump();
+        }
+        if (event.type == "file-opened") entry += " " + event.data["path"].get<std::string>();
+        told.push_back(entry);
+    }
+    const std::vector<std::string> expected = {
+        "file-opened " + path, "go", "record 0 0.0", "record 1 1.0", "record 2 2.0", "stop"};
+    EXPECT_EQ(told, expected);
+    ASSERT_EQ(annotated.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(annotated[i].sample, placed[i].sample);
+        EXPECT_EQ(annotated[i].text, placed[i].text);
     }
 
     const int64_t recordBytes = c.rig.file.TotalSamples() * 3;
