@@ -1,5 +1,6 @@
 #include "control/OpenApiDocument.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "control/ControlReply.h"
@@ -35,6 +36,22 @@ json Post(const char* summary, const json& body = nullptr) {
     json operation = {{"summary", summary}, {"responses", Answers("done")}};
     if (!body.is_null()) operation["requestBody"] = Body(body);
     return {{"post", operation}};
+}
+
+// An object with these fields, each always there.
+json Fields(std::initializer_list<const char*> names) {
+    json properties = json::object();
+    json required = json::array();
+    for (const char* name : names) {
+        properties[name] = json::object();
+        required.push_back(name);
+    }
+    return {{"type", "object"}, {"properties", properties}, {"required", required}};
+}
+
+json Nullable(json schema) {
+    schema["nullable"] = true;
+    return schema;
 }
 
 }  // namespace
@@ -118,10 +135,16 @@ std::string OpenApiDocument::Text(bool withQuit) {
             {"Status",
              {{"type", "object"},
               {"properties",
-               {{"amplifier", {{"type", "object"}}},
-                {"acquisition", {{"type", "object"}}},
-                {"file", {{"type", "object"}, {"nullable", true}}},
-                {"streams", {{"type", "object"}, {"nullable", true}}}}}}}}}}},
+               {{"amplifier",
+                 Fields({"connected", "power", "speedMode", "rate", "battery", "cms"})},
+                {"acquisition",
+                 Fields({"running", "paused", "writeDisabled", "triggered", "channels"})},
+                {"file",
+                 Nullable(Fields({"path", "state", "records", "seconds", "bytes", "secondsLeft"}))},
+                {"streams", Nullable(Fields({"publishing", "name", "subscribers", "published",
+                                             "dropped", "error", "notice", "markerQuery",
+                                             "markerError", "markersConnected", "markerStream",
+                                             "markersReceived", "markersWritten"}))}}}}}}}}},
         {"security", json::array({{{"bearer", json::array()}}})},
     };
     return JsonText(document);

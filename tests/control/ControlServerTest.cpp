@@ -218,6 +218,75 @@ TEST(ControlServer, AddressesAreHeldToForm) {
     EXPECT_NE(ControlConfig::NewToken(), ControlConfig::NewToken());
 }
 
+// The amplifier as the window's status bar shows it: power, battery and CMS,
+// the mode and its rate.
+TEST(ControlServer, StatusShowsTheAmplifierAsTheStatusBarDoes) {
+    const struct {
+        const char* what;
+        int battery;
+        int cms;
+        int stall;
+        nlohmann::json amplifier;
+    } cases[] = {
+        {"on",
+         0,
+         0,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "in range"}}},
+        {"battery low",
+         1,
+         0,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "low"},
+          {"cms", "in range"}}},
+        {"CMS out of range",
+         0,
+         1,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "out of range"}}},
+        {"no cord",
+         0,
+         0,
+         1,
+         {{"connected", false},
+          {"power", "Power OFF/disconnected"},
+          {"speedMode", -1},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "in range"}}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ControlRig c(Quick());
+        c.rig.sim.Set("Battery", t.battery);
+        c.rig.sim.Set("CMS", t.cms);
+        c.rig.sim.Set("Stall", t.stall);
+        c.rig.session.RunCycle();
+        c.commands.Refresh();
+        const Answer status = c.Send("GET", "/api/status");
+        ASSERT_EQ(status.status, 200);
+        EXPECT_EQ(status.body["amplifier"], t.amplifier);
+        EXPECT_EQ(status.body["acquisition"]["running"], false);
+        EXPECT_EQ(status.body["acquisition"]["paused"], false);
+        EXPECT_TRUE(status.body["file"].is_null());
+        EXPECT_TRUE(status.body["streams"].is_null());
+    }
+}
+
 // A listener hears the file opened, and the document describes the API.
 TEST(ControlServer, EventsAndDescription) {
     TempFolder folder;
