@@ -16,6 +16,7 @@
 #include "control/ControlEvents.h"
 #include "control/ControlMailbox.h"
 #include "control/ControlRequest.h"
+#include "control/ControlTaskQueue.h"
 #include "control/ControlTexts.h"
 #include "control/OpenApiDocument.h"
 
@@ -140,7 +141,17 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     : impl_(std::make_unique<Impl>()), config_(std::move(config)) {
     httplib::Server& http = impl_->http;
     const int threads = config_.threads < 1 ? 1 : config_.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const auto most = static_cast<std::size_t>(threads) +
+                      static_cast<std::size_t>(config_.waiting < 0 ? 0 : config_.waiting);
+    // A flood of connections waits in the system's queue, not in memory here.
+    http.new_task_queue = [threads, most, log, stopping = stopping_] {
+        return new ControlTaskQueue(
+            threads, most,
+            [log](std::size_t full) {
+                if (log) log("control: " + std::to_string(full) + ControlTexts::kQueueFull);
+            },
+            stopping);
+    };
     http.set_read_timeout(config_.readTimeout.count(), 0);
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(config_.readTimeout.count());
@@ -340,6 +351,7 @@ void ControlServer::Stop() {
     // joined when the server stops.
     mailbox_->Close();
     events_->Close();
+    stopping_->store(true);
     impl_->http.stop();
     thread_.join();
 }

@@ -27,8 +27,11 @@ struct ControlConfig {
     std::chrono::seconds readTimeout{5};
     // How long a command may wait for the owning thread (and again to run).
     std::chrono::milliseconds commandBound{10000};
-    // Connections served at once; further ones wait to be taken.
+    // Connections served at once; further ones wait to be taken, at most
+    // `waiting` of them: beyond, new connections wait in the system's
+    // listen queue until one ends.
     int threads = 8;
+    int waiting = 64;
 
     // "[ADDRESS:]PORT": an IPv4 address (default 127.0.0.1) and a port
     // 0 ... 65535 (0: any free one). Nothing, and `error`, when it is not one.
@@ -75,6 +78,7 @@ class ControlServer {
     ControlConfig config_;
     int port_ = 0;
     std::shared_ptr<std::atomic<bool>> listening_;  // set when the listening thread ends
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     std::thread thread_;
 };
 

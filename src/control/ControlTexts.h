@@ -61,7 +61,7 @@ struct ControlTexts {
         "(0: any free one)";
     static constexpr const char* kCannotBind = "the control server cannot listen on ";
     static constexpr const char* kQueueFull =
-        "control: too many connections waiting; a connection was closed unanswered";
+        " connections are served or wait; new ones wait until one of them ends";
 };
 
 }  // namespace ondrix

@@ -10,8 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/ControlRig.h"
@@ -136,6 +139,30 @@ TEST(ControlServer, SilentConnectionsDoNotHoldOthers) {
     EXPECT_TRUE(halfOpen.ClosedWithin(30'000));
     // The half sent command was never carried out.
     EXPECT_EQ(c.Send("GET", "/api/status").body["acquisition"]["running"], false);
+}
+
+// Connections beyond those served and the few allowed to wait stay in the
+// system's listen queue: the server says so once, and takes them as the
+// crowd leaves.
+TEST(ControlServer, AFloodWaitsOutsideTheServer) {
+    ControlConfig config;
+    config.threads = 2;
+    config.waiting = 2;
+    config.readTimeout = std::chrono::seconds(30);  // the crowd stays till it leaves
+    ControlRig c(config);
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    for (int i = 0; i < 5; ++i) crowd.push_back(std::make_unique<RawConnection>(c.server.Port()));
+    // The fifth is accepted, then held until one of the first four ends.
+    const std::string full = "control: 4" + std::string(ControlTexts::kQueueFull);
+    std::vector<std::string> log;
+    for (int waited = 0; waited < 20'000 && log.empty(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = c.Log();
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), full);
+    crowd.clear();
+    EXPECT_EQ(c.Send("GET", "/api/status").status, 200);
 }
 
 TEST(ControlServer, TokenIsRequiredWhenConfigured) {
