@@ -152,6 +152,8 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
             },
             stopping);
     };
+    // An answer goes out at once, not after the client's delayed ACK.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(config_.readTimeout.count(), 0);
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(config_.readTimeout.count());

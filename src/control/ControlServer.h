@@ -27,10 +27,11 @@ struct ControlConfig {
     std::chrono::seconds readTimeout{5};
     // How long a command may wait for the owning thread (and again to run).
     std::chrono::milliseconds commandBound{10000};
-    // Connections served at once; further ones wait to be taken, at most
-    // `waiting` of them: beyond, new connections wait in the system's
-    // listen queue until one ends.
-    int threads = 8;
+    // Connections served at once (a keep-alive connection holds its worker
+    // while it lasts: enough for a few dozen scripts polling the status);
+    // further ones wait to be taken, at most `waiting` of them: beyond, new
+    // connections wait in the system's listen queue until one ends.
+    int threads = 64;
     int waiting = 64;
 
     // "[ADDRESS:]PORT": an IPv4 address (default 127.0.0.1) and a port
