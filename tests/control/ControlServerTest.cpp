@@ -112,7 +112,12 @@ TEST(ControlServer, BadRequestsAreRefusedWithAReason) {
     // Nothing was made anywhere, least of all outside the folder.
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     EXPECT_FALSE(std::filesystem::exists(folder.Path().parent_path() / "escape.bdf"));
-    const std::vector<std::string> log = c.Log();
+    // The server logs a request after its answer has left.
+    std::vector<std::string> log = c.Log();
+    for (int waited = 0; waited < 20'000 && log.size() < cases.size(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = c.Log();
+    }
     ASSERT_EQ(log.size(), cases.size());
     EXPECT_EQ(log[0], "control: GET /api/nothing 404: no such endpoint: /api/nothing");
     for (size_t i = 0; i < cases.size(); ++i) {
