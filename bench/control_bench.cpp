@@ -7,7 +7,8 @@
 // over keep-alive connections to 127.0.0.1.
 //
 // "status_p50_ms", "status_p99_ms", "status_max_ms": the latency of a
-// request, from sending to the whole answer. "idle_core_percent" and
+// request on a connection already open, from sending to the whole answer;
+// "connect_max_ms": the longest first request, which connects. "idle_core_percent" and
 // "loaded_core_percent": the process's CPU time per second of signal
 // without and with the load (the clients' own CPU time left out).
 // "failed_requests" counts requests that got no 200. "lost_samples": values
@@ -74,7 +75,8 @@ struct Load {
     std::mutex lock;
     std::vector<double> latencies;  // seconds
     int64_t failed = 0;
-    double cpu = 0;  // the clients' own CPU seconds
+    double cpu = 0;      // the clients' own CPU seconds
+    double connect = 0;  // the longest first request, which connects
 };
 
 void Client(int port, const std::atomic<bool>& stop, Load& load) {
@@ -84,6 +86,12 @@ void Client(int port, const std::atomic<bool>& stop, Load& load) {
     client.set_read_timeout(10);
     std::vector<double> latencies;
     int64_t failed = 0;
+    // The first request connects: timed apart.
+    const auto connectStart = std::chrono::steady_clock::now();
+    const auto first = client.Get("/api/status");
+    const double connect =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - connectStart).count();
+    if (!first || first->status != 200) ++failed;
     while (!stop.load()) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = client.Get("/api/status");
@@ -99,6 +107,7 @@ void Client(int port, const std::atomic<bool>& stop, Load& load) {
     load.latencies.insert(load.latencies.end(), latencies.begin(), latencies.end());
     load.failed += failed;
     load.cpu += cpu;
+    load.connect = std::max(load.connect, connect);
 }
 
 void StatusUnderLoad(benchmark::State& state) {
@@ -225,6 +234,7 @@ void StatusUnderLoad(benchmark::State& state) {
     state.counters["status_p50_ms"] = 1000.0 * Percentile(load.latencies, 0.5);
     state.counters["status_p99_ms"] = 1000.0 * Percentile(load.latencies, 0.99);
     state.counters["status_max_ms"] = 1000.0 * Percentile(load.latencies, 1.0);
+    state.counters["connect_max_ms"] = 1000.0 * load.connect;
     state.counters["requests"] = static_cast<double>(load.latencies.size());
     state.counters["failed_requests"] = static_cast<double>(load.failed);
     state.counters["idle_core_percent"] = 100.0 * idle;
@@ -240,10 +250,11 @@ void StatusUnderLoad(benchmark::State& state) {
     state.counters["cycle_errors"] = failedCycle ? 1 : 0;
 }
 
-// The server's own number of workers, and as many as the clients.
+// The server's own number of workers, and 8: most keep-alive clients then
+// wait for a worker until a connection ends.
 BENCHMARK(StatusUnderLoad)
     ->Arg(0)
-    ->Arg(kClients)
+    ->Arg(8)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cerrno>
@@ -125,8 +126,18 @@ std::string ControlConfig::NewToken() {
     return token;
 }
 
+// The library listens with a backlog of a few connections: a crowd of
+// scripts connecting at once would wait for their SYNs to be sent again.
+class Http : public httplib::Server {
+  public:
+    void WidenBacklog() {
+        const socket_t sock = svr_sock_;
+        if (sock != INVALID_SOCKET) (void)::listen(sock, SOMAXCONN);
+    }
+};
+
 struct ControlServer::Impl {
-    httplib::Server http;
+    Http http;
     // The POST endpoints, for requests without a body.
     std::map<std::string, httplib::Server::Handler> posts;
 
@@ -139,7 +150,7 @@ struct ControlServer::Impl {
 ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
                              ControlEvents& events, ControlConfig config, Log log)
     : impl_(std::make_unique<Impl>()), config_(std::move(config)) {
-    httplib::Server& http = impl_->http;
+    Http& http = impl_->http;
     const int threads = config_.threads < 1 ? 1 : config_.threads;
     const auto most = static_cast<std::size_t>(threads) +
                       static_cast<std::size_t>(config_.waiting < 0 ? 0 : config_.waiting);
@@ -315,7 +326,7 @@ bool ControlServer::Start(std::string& error) {
         error = ControlTexts::kNoToken;
         return false;
     }
-    httplib::Server& http = impl_->http;
+    Http& http = impl_->http;
     const std::string where = config_.address + ":" + std::to_string(config_.port);
     if (config_.port == 0) {
         port_ = http.bind_to_any_port(config_.address);
@@ -330,6 +341,7 @@ bool ControlServer::Start(std::string& error) {
         }
         port_ = config_.port;
     }
+    impl_->http.WidenBacklog();
     listening_ = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([&http, ended = listening_] {
         http.listen_after_bind();
