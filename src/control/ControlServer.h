@@ -48,11 +48,13 @@ struct ControlConfig {
 // this machine (or, with a token, from the named address). Requests are
 // parsed and checked on its threads; commands go through the mailbox to the
 // thread that owns the session; the status is served from the last refresh;
-// annotations are placed at once (the session allows any thread).
+// annotations are placed on the server's thread, stamped as they arrive
+// (the session allows any thread; the wait for their sample is the cycles').
 //
 // Threads: Start() and Stop() from the owning thread; the server's own
-// thread listens and a small pool serves the connections. `log` is called
-// on the pool's threads, once for each refused request.
+// thread listens and a pool (ControlTaskQueue) serves the connections.
+// `log` is called on the pool's threads, once for each refused request, and
+// on the listening thread when connections must wait outside.
 class ControlServer {
   public:
     using Log = std::function<void(const std::string&)>;

@@ -111,6 +111,9 @@ class ControlRig {
         const int64_t origin = rig.firstFrame < 0 ? next : rig.firstFrame;
         cycleTime = TimeOf(next - origin + kCycle - 1);
         const int64_t first = rig.Cycle(kCycle);
+        // The recording thread has made its records of the cycle's batch.
+        rig.file.WaitForBatches();
+        rig.file.WaitUntilWritten();
         commands.Refresh();
         return first;
     }
