@@ -177,12 +177,27 @@ ControlReply ControlCommands::Quit() {
     return ControlReply::Ok({{"quitting", true}});
 }
 
-ControlReply ControlCommands::Annotate(const AnnotationRequest& request) {
-    // The sample acquired as the request arrived.
-    const int64_t sample = session_.RunSamples() - 1;
-    if (!running_.load() || sample < 0 || !session_.Annotate(sample, request.text)) {
+double ControlCommands::ArrivalTime() const {
+    return ports_.clock ? ports_.clock() : session_.ClockNow();
+}
+
+ControlReply ControlCommands::Annotate(const AnnotationRequest& request, double arrival) {
+    if (!running_.load()) return ControlReply::Error(409, ControlTexts::kNotAnnotated);
+    AcquisitionSession::TimedAnnotation placed =
+        session_.AnnotateAt(arrival, request.text, kSampleWait);
+    using Kind = RunClock::Place::Kind;
+    // Go was answered before this request came, yet the run's first sample
+    // may be taken a cycle later: the request belongs to the run's start.
+    if (placed.at.kind == Kind::Before) {
+        placed.at = {Kind::At, 0};
+        placed.written = session_.Annotate(0, request.text);
+    }
+    if (placed.at.kind == Kind::NotYet)
+        return ControlReply::Error(503, ControlTexts::kSampleNotRead);
+    if (placed.at.kind != Kind::At || !placed.written) {
         return ControlReply::Error(409, ControlTexts::kNotAnnotated);
     }
+    const int64_t sample = placed.at.sample;
     events_.Publish("annotation", {{"sample", sample}, {"text", request.text}});
     return ControlReply::Ok({{"sample", sample}});
 }
@@ -200,7 +215,13 @@ void ControlCommands::Refresh() {
         if (!path.empty()) events_.Publish("file-opened", {{"path", path}});
         records_ = 0;
     }
-    if (records > records_) events_.Publish("records", {{"records", records}});
+    // One event for each record, however many this refresh finds.
+    const double seconds = file.is_null() ? 0.0 : file["seconds"].get<double>();
+    for (int64_t record = records_; record < records; ++record) {
+        events_.Publish("record", {{"record", record},
+                                   {"seconds", seconds * static_cast<double>(record) /
+                                                   static_cast<double>(records)}});
+    }
     if (!running && wasRunning_) events_.Publish("stop", json::object());
     wasRunning_ = running;
     running_.store(running);

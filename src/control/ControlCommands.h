@@ -24,7 +24,9 @@ class ProgramSettings;
 //
 // Threads: every command and Refresh() on the thread that owns the session
 // (the control mailbox brings them there), holding none of its locks;
-// Annotate(), StatusText(), NoteAnswered() and LastAnswered() on any thread.
+// ArrivalTime(), Annotate(), StatusText(), NoteAnswered() and LastAnswered()
+// on any thread (Annotate never on the owning thread where it ticks the
+// cycles: it waits for one).
 class ControlCommands {
   public:
     struct Ports {
@@ -40,6 +42,9 @@ class ControlCommands {
         // After a command opened or closed the file: the window shows it.
         std::function<void()> fileOpened;
         std::function<void()> fileClosed;
+        // The clock a request's arrival is stamped with; empty: the
+        // session's (ClockNow). Any thread.
+        std::function<double()> clock;
     };
 
     // A command as answered: its endpoint, the status and the refusal's text.
@@ -62,11 +67,16 @@ class ControlCommands {
     ControlReply Quit();
     bool CanQuit() const { return static_cast<bool>(ports_.quit); }
 
-    // An annotation at the sample acquired now: the last of RunSamples().
-    ControlReply Annotate(const AnnotationRequest& request);
+    // Now on the clock the run's samples are placed on: when a request came.
+    double ArrivalTime() const;
+    // An annotation at the sample acquired at `arrival` (ArrivalTime()),
+    // placed as markers from the network are: a sample no cycle has read
+    // yet is waited for, at most kSampleWait.
+    ControlReply Annotate(const AnnotationRequest& request, double arrival);
+    static constexpr std::chrono::milliseconds kSampleWait{5000};
 
     // Takes the status anew and tells the listeners what changed: Go and
-    // stop, a file opened or closed, records written.
+    // stop, a file opened or closed, each record written.
     void Refresh();
     // The status as last refreshed.
     std::string StatusText() const;

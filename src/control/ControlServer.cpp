@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "control/ControlEvents.h"
 #include "control/ControlMailbox.h"
 #include "control/ControlRequest.h"
+#include "control/ControlTaskQueue.h"
 #include "control/ControlTexts.h"
 #include "control/OpenApiDocument.h"
 
@@ -144,8 +146,18 @@ bool ControlConfig::IsHash(const std::string& text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The library listens with a backlog of a few connections: a crowd of
+// scripts connecting at once would wait for their SYNs to be sent again.
+class Http : public httplib::Server {
+  public:
+    void WidenBacklog() {
+        const socket_t sock = svr_sock_;
+        if (sock != INVALID_SOCKET) (void)::listen(sock, SOMAXCONN);
+    }
+};
+
 struct ControlServer::Impl {
-    httplib::Server http;
+    Http http;
     // The POST endpoints, for requests without a body.
     std::map<std::string, httplib::Server::Handler> posts;
 
@@ -158,9 +170,21 @@ struct ControlServer::Impl {
 ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
                              ControlEvents& events, ControlConfig config, Log log)
     : impl_(std::make_unique<Impl>()), config_(std::move(config)) {
-    httplib::Server& http = impl_->http;
+    Http& http = impl_->http;
     const int threads = config_.threads < 1 ? 1 : config_.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const auto most = static_cast<std::size_t>(threads) +
+                      static_cast<std::size_t>(config_.waiting < 0 ? 0 : config_.waiting);
+    // A flood of connections waits in the system's queue, not in memory here.
+    http.new_task_queue = [threads, most, log, stopping = stopping_] {
+        return new ControlTaskQueue(
+            threads, most,
+            [log](std::size_t full) {
+                if (log) log("control: " + std::to_string(full) + ControlTexts::kQueueFull);
+            },
+            stopping);
+    };
+    // An answer goes out at once, not after the client's delayed ACK.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(config_.readTimeout.count(), 0);
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(config_.readTimeout.count());
@@ -302,15 +326,16 @@ ControlServer::ControlServer(ControlMailbox& mailbox, ControlCommands& commands,
     if (withQuit) impl_->Post("/api/quit", plain(&ControlCommands::Quit));
     impl_->Post("/api/write", parsedCall(&ControlRequest::Write, &ControlCommands::Write));
     impl_->Post("/api/file", parsedCall(&ControlRequest::File, &ControlCommands::File));
-    // Placed here, on arrival: the sample is the one acquired now, not when
-    // the owner gets round to it.
+    // Placed here: the sample is the one acquired when the request arrived,
+    // not when the owner gets round to it.
     impl_->Post("/api/annotation",
                 [&commands](const httplib::Request& req, httplib::Response& res) {
+                    const double arrival = commands.ArrivalTime();
                     const auto parsed = ControlRequest::Annotation(req.body);
                     if (const auto* error = std::get_if<RequestError>(&parsed)) {
                         return Answer(res, ControlReply::Error(error->status, error->text));
                     }
-                    Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed)));
+                    Answer(res, commands.Annotate(std::get<AnnotationRequest>(parsed), arrival));
                 });
     mailbox_ = &mailbox;
     events_ = &events;
@@ -328,7 +353,7 @@ bool ControlServer::Start(std::string& error) {
     // A program that stopped its server before takes commands again.
     mailbox_->Open();
     events_->Open();
-    httplib::Server& http = impl_->http;
+    Http& http = impl_->http;
     const std::string where = config_.address + ":" + std::to_string(config_.port);
     if (config_.port == 0) {
         port_ = http.bind_to_any_port(config_.address);
@@ -343,6 +368,7 @@ bool ControlServer::Start(std::string& error) {
         }
         port_ = config_.port;
     }
+    impl_->http.WidenBacklog();
     listening_ = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([&http, ended = listening_] {
         http.listen_after_bind();
@@ -366,6 +392,7 @@ void ControlServer::Stop() {
     // joined when the server stops.
     mailbox_->Close();
     events_->Close();
+    stopping_->store(true);
     impl_->http.stop();
     thread_.join();
 }

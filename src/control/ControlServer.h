@@ -30,8 +30,12 @@ struct ControlConfig {
     std::chrono::seconds readTimeout{5};
     // How long a command may wait for the owning thread (and again to run).
     std::chrono::milliseconds commandBound{10000};
-    // Connections served at once; further ones wait to be taken.
-    int threads = 8;
+    // Connections served at once (a keep-alive connection holds its worker
+    // while it lasts: enough for a few dozen scripts polling the status);
+    // further ones wait to be taken, at most `waiting` of them: beyond, new
+    // connections wait in the system's listen queue until one ends.
+    int threads = 64;
+    int waiting = 64;
 
     // "[ADDRESS:]PORT": an IPv4 address (default 127.0.0.1) and a port
     // 0 ... 65535 (0: any free one). Nothing, and `error`, when it is not one.
@@ -50,11 +54,13 @@ struct ControlConfig {
 // this machine (or, with a token, from the named address). Requests are
 // parsed and checked on its threads; commands go through the mailbox to the
 // thread that owns the session; the status is served from the last refresh;
-// annotations are placed at once (the session allows any thread).
+// annotations are placed on the server's thread, stamped as they arrive
+// (the session allows any thread; the wait for their sample is the cycles').
 //
 // Threads: Start() and Stop() from the owning thread; the server's own
-// thread listens and a small pool serves the connections. `log` is called
-// on the pool's threads, once for each refused request.
+// thread listens and a pool (ControlTaskQueue) serves the connections.
+// `log` is called on the pool's threads, once for each refused request, and
+// on the listening thread when connections must wait outside.
 class ControlServer {
   public:
     using Log = std::function<void(const std::string&)>;
@@ -81,6 +87,7 @@ class ControlServer {
     ControlConfig config_;
     int port_ = 0;
     std::shared_ptr<std::atomic<bool>> listening_;  // set when the listening thread ends
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     std::thread thread_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/SpeedMode.h"
 #include "recording/RecordingProgress.h"
+#include "session/ModeTexts.h"
 
 namespace ondrix {
 
@@ -13,12 +14,15 @@ json ControlStatus::Of(AcquisitionSession& session, const FreeSpaceSource* freeS
     const bool connected = engine.speedMode.mode >= 0;
     status["amplifier"] = {
         {"connected", connected},
+        {"power", connected ? ModeTexts::kPowerOn : ModeTexts::kPowerOff},
         {"speedMode", engine.speedMode.mode},
         {"rate", engine.dataRate},
         {"battery", (engine.flags & kFlagBattery) != 0 ? "low" : "ok"},
         {"cms", (engine.flags & kFlagCms) != 0 ? "out of range" : "in range"},
     };
     status["acquisition"] = {
+        // Go is taken: the amplifier's data has been read once.
+        {"ready", engine.dataSeen},
         {"running", engine.running},
         {"paused", engine.paused},
         {"writeDisabled", engine.writeDisabled},
@@ -46,8 +50,11 @@ json ControlStatus::Of(AcquisitionSession& session, const FreeSpaceSource* freeS
             {"published", streams.published},
             {"dropped", streams.dropped},
             {"error", streams.error},
+            {"notice", streams.notice},
             {"markerQuery", streams.markerQuery},
+            {"markerError", streams.markerError},
             {"markersConnected", streams.markersConnected},
+            {"markerStream", streams.markerStream},
             {"markersReceived", streams.markersReceived},
             {"markersWritten", streams.markersWritten},
         };

@@ -53,6 +53,9 @@ struct ControlTexts {
     static constexpr const char* kNotClosed = "the file could not be closed";
     static constexpr const char* kNotAnnotated =
         "no file is being written that holds annotations; the annotation is not written";
+    static constexpr const char* kSampleNotRead =
+        "the sample acquired when the request arrived was not read in time; the annotation is not "
+        "written";
     static constexpr const char* kNoQuit = "this program is not ended from here";
 
     // The server itself.
@@ -60,6 +63,8 @@ struct ControlTexts {
         "the control address must be [ADDRESS:]PORT with an IPv4 address and a port 0 ... 65535 "
         "(0: any free one)";
     static constexpr const char* kCannotBind = "the control server cannot listen on ";
+    static constexpr const char* kQueueFull =
+        " connections are served or wait; new ones wait until one of them ends";
 };
 
 }  // namespace ondrix

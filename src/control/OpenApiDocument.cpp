@@ -1,5 +1,6 @@
 #include "control/OpenApiDocument.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "control/ControlReply.h"
@@ -37,6 +38,22 @@ json Post(const char* summary, const json& body = nullptr) {
     return {{"post", operation}};
 }
 
+// An object with these fields, each always there.
+json Fields(std::initializer_list<const char*> names) {
+    json properties = json::object();
+    json required = json::array();
+    for (const char* name : names) {
+        properties[name] = json::object();
+        required.push_back(name);
+    }
+    return {{"type", "object"}, {"properties", properties}, {"required", required}};
+}
+
+json Nullable(json schema) {
+    schema["nullable"] = true;
+    return schema;
+}
+
 }  // namespace
 
 std::string OpenApiDocument::Text(bool withQuit) {
@@ -57,8 +74,10 @@ std::string OpenApiDocument::Text(bool withQuit) {
         {"/api/events",
          {{"get",
            {{"summary",
-             "Server-Sent Events: go, stop, records, file-opened, file-closed, "
-             "annotation, message, lost"},
+             "Server-Sent Events: go, stop, record (one for each record written: its "
+             "number from 0 and its start in seconds in the file), file-opened, file-closed, "
+             "annotation (its sample and text), message, lost (how many events a listener that "
+             "did not read lost, the oldest first)"},
             {"responses",
              {{"200",
                {{"description", "an event stream"},
@@ -92,7 +111,10 @@ std::string OpenApiDocument::Text(bool withQuit) {
                 {"force", {{"type", "boolean"}}}}}})},
         {"/api/file/close", Post("closes the file", force)},
         {"/api/annotation",
-         Post("an annotation at the sample acquired when the request arrived",
+         Post("an annotation at the sample acquired when the request arrived, placed as "
+              "markers from the network are; the answer waits for the cycle that reads that "
+              "sample (a fraction of a second) and gives it as {\"sample\": N}; 503 when no "
+              "cycle read it within 5 s",
               {{"type", "object"},
                {"additionalProperties", false},
                {"required", {"text"}},
@@ -113,10 +135,16 @@ std::string OpenApiDocument::Text(bool withQuit) {
             {"Status",
              {{"type", "object"},
               {"properties",
-               {{"amplifier", {{"type", "object"}}},
-                {"acquisition", {{"type", "object"}}},
-                {"file", {{"type", "object"}, {"nullable", true}}},
-                {"streams", {{"type", "object"}, {"nullable", true}}}}}}}}}}},
+               {{"amplifier",
+                 Fields({"connected", "power", "speedMode", "rate", "battery", "cms"})},
+                {"acquisition",
+                 Fields({"ready", "running", "paused", "writeDisabled", "triggered", "channels"})},
+                {"file",
+                 Nullable(Fields({"path", "state", "records", "seconds", "bytes", "secondsLeft"}))},
+                {"streams", Nullable(Fields({"publishing", "name", "subscribers", "published",
+                                             "dropped", "error", "notice", "markerQuery",
+                                             "markerError", "markersConnected", "markerStream",
+                                             "markersReceived", "markersWritten"}))}}}}}}}}},
         {"security", json::array({{{"bearer", json::array()}}})},
     };
     return JsonText(document);

@@ -50,6 +50,7 @@ class CountingRelay : public RecordingMailbox {
         return posted;
     }
     int64_t Delivered() const { return delivered_.load(); }
+    double Now() const { return clock_(); }
 
     // The session's thread: the run's batches go to `live` too, or no more.
     void SetLive(LivePublisher* live) {
@@ -212,6 +213,10 @@ void AcquisitionSession::EnableManualTicks() {
 
 void AcquisitionSession::RunCycle() {
     parts_->engine.Cycle();
+}
+
+void AcquisitionSession::WaitForBatches() {
+    parts_->file.WaitForBatches();
 }
 
 bool AcquisitionSession::Settle(int settled, int most) {
@@ -571,6 +576,20 @@ bool AcquisitionSession::Annotate(int64_t runSample, std::string text) {
 bool AcquisitionSession::Place(int64_t runSample, std::string text, AnnotationSource source) {
     parts_->engine.PostToLiveViews(msg::Marker{runSample, text});
     return parts_->file.Annotate(runSample, std::move(text), source);
+}
+
+double AcquisitionSession::ClockNow() const {
+    return parts_->relay.Now();
+}
+
+AcquisitionSession::TimedAnnotation AcquisitionSession::AnnotateAt(
+    double time, std::string text, std::chrono::milliseconds bound) {
+    TimedAnnotation result;
+    result.at = parts_->runClock.LocateWaiting(time, bound);
+    if (result.at.kind == RunClock::Place::Kind::At) {
+        result.written = Place(result.at.sample, std::move(text), AnnotationSource::Command);
+    }
+    return result;
 }
 
 int64_t AcquisitionSession::RunSamples() const {

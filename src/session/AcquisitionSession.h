@@ -17,6 +17,7 @@
 #include "recording/FileIdentity.h"
 #include "recording/FrameMessage.h"
 #include "recording/RecordingProgress.h"
+#include "session/RunClock.h"
 #include "session/SessionState.h"
 #include "settings/ChannelStateMap.h"
 
@@ -62,8 +63,9 @@ class AcquisitionSession {
         // Set: cycles are ticked by hand, and Go calls this instead of
         // starting the engine's timer.
         std::function<void(int periodMs)> timerStarter;
-        // The clock the live streams stamp with (seconds); empty: the LSL
-        // clock. Called on the cycle's thread under the data lock.
+        // The clock the live streams stamp with and the run's samples are
+        // placed on (seconds); empty: the LSL clock. Called on the cycle's
+        // thread under the data lock, and by ClockNow() on any thread.
         std::function<double()> streamClock;
     };
 
@@ -142,6 +144,10 @@ class AcquisitionSession {
     // Lets cycles run without a timer thread; each RunCycle() is one.
     void EnableManualTicks();
     void RunCycle();
+    // Waits until the recording thread has taken every batch the cycles
+    // handed it: by hand, the next cycle then meets the file as a timer's
+    // would. The thread that ticks the cycles.
+    void WaitForBatches();
     // Monitoring cycles by hand until the amplifier shows a valid mode in
     // `settled` good cycles in a row, at most `most` cycles; false when it
     // never does (LastError() may say why).
@@ -247,6 +253,19 @@ class AcquisitionSession {
     // written. The live views show it either way. Any thread holding none
     // of the session's locks.
     bool Annotate(int64_t runSample, std::string text);
+    // The clock the run's samples are placed on: when something from
+    // outside happened, for AnnotateAt. Any thread, no lock.
+    double ClockNow() const;
+    // What AnnotateAt came to.
+    struct TimedAnnotation {
+        RunClock::Place at;  // NotYet: its sample was not read within the bound
+        bool written = false;
+    };
+    // `text` at the sample acquired at `time` (ClockNow()'s clock), by the
+    // path markers from the network take: a sample no cycle has read yet is
+    // waited for, up to `bound`; then as Annotate. Any thread holding none
+    // of the session's locks, but not the one that ticks cycles by hand.
+    TimedAnnotation AnnotateAt(double time, std::string text, std::chrono::milliseconds bound);
     // Data-rate samples recorded so far in the current run: the sample
     // acquired now is RunSamples() - 1. Any thread, no lock.
     int64_t RunSamples() const;

@@ -443,10 +443,12 @@ void CMainFrame::BuildRemoteControl() {
                 return {};
             },
             // By hand, nothing else completes the record a stop waits for.
-            .stopWait = options_.manualTicks
-                            ? std::function<void(std::chrono::milliseconds)>(
-                                  [this](std::chrono::milliseconds) { session_.RunCycle(); })
-                            : nullptr,
+            .stopWait = options_.manualTicks ? std::function<void(std::chrono::milliseconds)>(
+                                                   [this](std::chrono::milliseconds) {
+                                                       session_.RunCycle();
+                                                       session_.WaitForBatches();
+                                                   })
+                                             : nullptr,
         },
         this);
 }

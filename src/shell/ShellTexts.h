@@ -54,8 +54,8 @@ struct ShellTexts {
     static constexpr const char* kPowerWidth = " Power off/disconnected ";
     static constexpr const char* kBatWidth = " BAT ";
     static constexpr const char* kCmsWidth = " CMS ";
-    static constexpr const char* kPowerOn = "Power ON";
-    static constexpr const char* kPowerOff = "Power OFF/disconnected";
+    static constexpr const char* kPowerOn = ModeTexts::kPowerOn;
+    static constexpr const char* kPowerOff = ModeTexts::kPowerOff;
     // The message pane and the waiting box while records wait for the disk.
     static constexpr const char* kWritingRecords = "Writing %1 records to the disk\u2026";
     static constexpr const char* kWritingOneRecord = "Writing 1 record to the disk\u2026";

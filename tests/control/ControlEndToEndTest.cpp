@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,15 +34,57 @@ std::string OnsetText(int64_t sample, int64_t first) {
     return "+" + std::to_string(ticks / 10'000'000) + "." + fraction;
 }
 
+struct Event {
+    std::string type;
+    nlohmann::json data;
+};
+
+// The events queued for `listener`, in order.
+std::vector<Event> Take(ControlEvents& events, ControlEvents::Listener& listener) {
+    std::vector<Event> taken;
+    const std::optional<std::string> text = events.Next(listener, std::chrono::milliseconds(0));
+    std::istringstream lines(text.value_or(""));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("event: ", 0) == 0) taken.push_back({line.substr(7), nullptr});
+        if (line.rfind("data: ", 0) == 0 && !taken.empty()) {
+            taken.back().data = nlohmann::json::parse(line.substr(6));
+        }
+    }
+    return taken;
+}
+
 struct Placed {
     int64_t record;
     int64_t sample;
     std::string text;
 };
 
+// A script that annotates as soon as Go was answered may be ahead of the
+// run's first sample, which the next cycle takes: the annotation is the
+// run's start, not refused as if it had come before the run.
+TEST(ControlEndToEnd, AnAnnotationRightAfterGoIsAtTheRunsFirstSample) {
+    TempFolder folder;
+    ControlRig c;
+    const std::string file = R"({"folder": ")" + folder.Path().string() +
+                             R"(", "name": "early", "patient": "P001", "investigation": "INV"})";
+    ASSERT_EQ(c.Send("POST", "/api/file", file).status, 200);
+    ASSERT_EQ(c.Send("POST", "/api/go").status, 200);
+    c.AfterGo();
+    c.arrival = ControlRig::TimeOf(0) - 0.01;
+    const Answer sent =
+        c.SendDuring("POST", "/api/annotation", R"({"text": "at once"})", [&] { c.Cycle(); });
+    ASSERT_EQ(sent.status, 200) << sent.text;
+    EXPECT_EQ(sent.body["sample"], 0);
+    ASSERT_EQ(c.Send("POST", "/api/pause").status, 200);
+    ASSERT_EQ(c.Send("POST", "/api/stop").status, 200);
+}
+
 TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     TempFolder folder;
     ControlRig c;
+    const auto listener = c.events.Subscribe();
+    ASSERT_NE(listener, nullptr);
 
     Answer status = c.Send("GET", "/api/status");
     ASSERT_EQ(status.status, 200) << status.text;
@@ -73,21 +117,34 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     EXPECT_EQ(c.Send("POST", "/api/go").status, 409);  // already running
     c.Cycle();
     ASSERT_EQ(c.Send("POST", "/api/manual-write").status, 200);
-    const int64_t s0 = c.rig.NextFrame() - c.rig.firstFrame;  // the stretch's first run sample
+    const int64_t s0 = c.RunSample(c.rig.NextFrame());  // the stretch's first run sample
 
-    // Before cycle j, the sample acquired last is s0 + 512 j - 1.
+    // Before cycle j the cycles have read up to run sample s0 + 512 j - 1.
+    // Each annotation arrives at the time a sample was acquired: one read
+    // already, or one the cycle running meanwhile reads, which it waits for.
+    struct Arrival {
+        int j;
+        int64_t offset;  // from the first sample cycle j reads
+    };
+    const Arrival arrivals[] = {{1, -1}, {6, 100}, {13, kCycle - 1}};
     std::vector<Placed> placed;
     int64_t stretch = -1;
     for (int j = 0; j < 15; ++j) {
         SCOPED_TRACE(j);
-        if (j == 1 || j == 6 || j == 13) {
+        bool cycled = false;
+        for (const Arrival& arrival : arrivals) {
+            if (arrival.j != j) continue;
             const std::string text = "block " + std::to_string(placed.size() + 1) + " start";
-            Answer sent = c.Send("POST", "/api/annotation", R"({"text": ")" + text + "\"}");
+            const int64_t sample = s0 + j * kCycle + arrival.offset;
+            // A quarter of a period past it: the sample nearest is this one.
+            c.arrival = ControlRig::TimeOf(sample) + 0.25 / ControlRig::kRate;
+            Answer sent = c.SendDuring("POST", "/api/annotation", R"({"text": ")" + text + "\"}",
+                                       [&] { c.Cycle(); });
+            cycled = true;
             ASSERT_EQ(sent.status, 200) << sent.text;
-            const int64_t sample = s0 + j * kCycle - 1;
             EXPECT_EQ(sent.body["sample"], sample);
             // Stretch record 3 is the file's record 2: record 2 is not written.
-            const int64_t record = (j * kCycle - 1) / kSpr;
+            const int64_t record = (sample - s0) / kSpr;
             placed.push_back({record == 3 ? 2 : record, sample, text});
         }
         if (j == 8) {
@@ -99,6 +156,7 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
         if (j == 12) {
             ASSERT_EQ(c.Send("POST", "/api/write", R"({"enabled": true})").status, 200);
         }
+        if (cycled) continue;
         const int64_t first = c.Cycle();
         if (j == 0) stretch = first;
     }
@@ -142,6 +200,32 @@ TEST(ControlEndToEnd, ScriptedRecordingMatchesTheSimulator) {
     for (size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].record, placed[i].record) << placed[i].text;
         EXPECT_EQ(found[i].text, placed[i].text);
+    }
+
+    // Every change in order, one event for each record written; the
+    // annotations, told as they are placed, in their own order.
+    std::vector<std::string> told;
+    std::vector<Placed> annotated;
+    for (const Event& event : Take(c.events, *listener)) {
+        if (event.type == "annotation") {
+            annotated.push_back(
+                {0, event.data["sample"].get<int64_t>(), event.data["text"].get<std::string>()});
+            continue;
+        }
+        std::string entry = event.type;
+        if (event.type == "record") {
+            entry += " " + event.data["record"].dump() + " " + event.data["seconds"].dump();
+        }
+        if (event.type == "file-opened") entry += " " + event.data["path"].get<std::string>();
+        told.push_back(entry);
+    }
+    const std::vector<std::string> expected = {
+        "file-opened " + path, "go", "record 0 0.0", "record 1 1.0", "record 2 2.0", "stop"};
+    EXPECT_EQ(told, expected);
+    ASSERT_EQ(annotated.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(annotated[i].sample, placed[i].sample);
+        EXPECT_EQ(annotated[i].text, placed[i].text);
     }
 
     const int64_t recordBytes = c.rig.file.TotalSamples() * 3;

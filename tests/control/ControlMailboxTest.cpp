@@ -167,12 +167,12 @@ TEST(ControlEvents, SlowListenerLosesTheOldestAndIsTold) {
     auto listener = events.Subscribe();
     ASSERT_NE(listener, nullptr);
     for (size_t i = 0; i < ControlEvents::kMaxQueued + 2; ++i) {
-        events.Publish("records", {{"records", i}});
+        events.Publish("record", {{"record", i}});
     }
     const auto text = events.Next(*listener, milliseconds(0));
     ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(text->rfind("event: lost\ndata: {\"events\":2}\n\nevent: records\ndata: "
-                          "{\"records\":2}\n\n",
+    EXPECT_EQ(text->rfind("event: lost\ndata: {\"events\":2}\n\nevent: record\ndata: "
+                          "{\"record\":2}\n\n",
                           0),
               0u);
     EXPECT_EQ(events.Next(*listener, milliseconds(0)), "");

@@ -10,8 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/ControlRig.h"
@@ -109,7 +112,12 @@ TEST(ControlServer, BadRequestsAreRefusedWithAReason) {
     // Nothing was made anywhere, least of all outside the folder.
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     EXPECT_FALSE(std::filesystem::exists(folder.Path().parent_path() / "escape.bdf"));
-    const std::vector<std::string> log = c.Log();
+    // The server logs a request after its answer has left.
+    std::vector<std::string> log = c.Log();
+    for (int waited = 0; waited < 20'000 && log.size() < cases.size(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = c.Log();
+    }
     ASSERT_EQ(log.size(), cases.size());
     EXPECT_EQ(log[0], "control: GET /api/nothing 404: no such endpoint: /api/nothing");
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -136,6 +144,30 @@ TEST(ControlServer, SilentConnectionsDoNotHoldOthers) {
     EXPECT_TRUE(halfOpen.ClosedWithin(30'000));
     // The half sent command was never carried out.
     EXPECT_EQ(c.Send("GET", "/api/status").body["acquisition"]["running"], false);
+}
+
+// Connections beyond those served and the few allowed to wait stay in the
+// system's listen queue: the server says so once, and takes them as the
+// crowd leaves.
+TEST(ControlServer, AFloodWaitsOutsideTheServer) {
+    ControlConfig config;
+    config.threads = 2;
+    config.waiting = 2;
+    config.readTimeout = std::chrono::seconds(30);  // the crowd stays till it leaves
+    ControlRig c(config);
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    for (int i = 0; i < 5; ++i) crowd.push_back(std::make_unique<RawConnection>(c.server.Port()));
+    // The fifth is accepted, then held until one of the first four ends.
+    const std::string full = "control: 4" + std::string(ControlTexts::kQueueFull);
+    std::vector<std::string> log;
+    for (int waited = 0; waited < 20'000 && log.empty(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = c.Log();
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), full);
+    crowd.clear();
+    EXPECT_EQ(c.Send("GET", "/api/status").status, 200);
 }
 
 TEST(ControlServer, TokenIsRequiredWhenConfigured) {
@@ -231,6 +263,75 @@ TEST(ControlServer, AddressesAreHeldToForm) {
     EXPECT_FALSE(ControlConfig::Parse("127.1.2.3:8080", error)->NeedsToken());
     EXPECT_EQ(ControlConfig::NewToken().size(), 32u);
     EXPECT_NE(ControlConfig::NewToken(), ControlConfig::NewToken());
+}
+
+// The amplifier as the window's status bar shows it: power, battery and CMS,
+// the mode and its rate.
+TEST(ControlServer, StatusShowsTheAmplifierAsTheStatusBarDoes) {
+    const struct {
+        const char* what;
+        int battery;
+        int cms;
+        int stall;
+        nlohmann::json amplifier;
+    } cases[] = {
+        {"on",
+         0,
+         0,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "in range"}}},
+        {"battery low",
+         1,
+         0,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "low"},
+          {"cms", "in range"}}},
+        {"CMS out of range",
+         0,
+         1,
+         0,
+         {{"connected", true},
+          {"power", "Power ON"},
+          {"speedMode", kMode},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "out of range"}}},
+        {"no cord",
+         0,
+         0,
+         1,
+         {{"connected", false},
+          {"power", "Power OFF/disconnected"},
+          {"speedMode", -1},
+          {"rate", 2048},
+          {"battery", "ok"},
+          {"cms", "in range"}}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ControlRig c(Quick());
+        c.rig.sim.Set("Battery", t.battery);
+        c.rig.sim.Set("CMS", t.cms);
+        c.rig.sim.Set("Stall", t.stall);
+        c.rig.session.RunCycle();
+        c.commands.Refresh();
+        const Answer status = c.Send("GET", "/api/status");
+        ASSERT_EQ(status.status, 200);
+        EXPECT_EQ(status.body["amplifier"], t.amplifier);
+        EXPECT_EQ(status.body["acquisition"]["running"], false);
+        EXPECT_EQ(status.body["acquisition"]["paused"], false);
+        EXPECT_TRUE(status.body["file"].is_null());
+        EXPECT_TRUE(status.body["streams"].is_null());
+    }
 }
 
 // A listener hears the file opened, and the document describes the API.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -70,10 +71,12 @@ class RecordingRig {
   public:
     enum class Batches { Direct, Thread };
 
+    // `streamClock`: the session's clock for the live streams and the run's
+    // samples (empty: the LSL clock).
     RecordingRig(int mode, const AcqAndTrigSettings& acq, const std::vector<int>& cells, int pins,
-                 int extras, Batches batches)
+                 int extras, Batches batches, std::function<double()> streamClock = {})
         : sim(SimLibrary::Instance()),
-          session(Prepared(mode, acq), driver, Ports()),
+          session(Prepared(mode, acq), driver, Ports(std::move(streamClock))),
           engine(SessionInternals::Engine(session)),
           control(SessionInternals::Control(session)),
           file(SessionInternals::File(session)),
@@ -176,8 +179,9 @@ class RecordingRig {
         return settings;
     }
 
-    AcquisitionSession::Ports Ports() {
+    AcquisitionSession::Ports Ports(std::function<double()> streamClock) {
         AcquisitionSession::Ports ports;
+        ports.streamClock = std::move(streamClock);
         ports.host = &host;
         ports.enginePrompt = &enginePrompt;
         ports.filePrompt = &prompt;

@@ -22,6 +22,7 @@
 
 #include "bdf/AnnotationDecoder.h"
 #include "control/ControlCommands.h"
+#include "control/ControlTexts.h"
 #include "recording/BdfFile.h"
 #include "recording/RecordingTexts.h"
 #include "recording/ReviewOpener.h"
@@ -58,8 +59,10 @@ class RemoteWindow : public test::FrameFixture {
         settings.ExpSubFolder = 0;
         settings.SubjSubFolder = 0;
         for (int i = 0; i < 8; ++i) frame->Session().ChannelStateMap()[i] = 255;
-        Tick(3);
+        if (tickAtStart) Tick(3);
         frame->Session().RebuildChannelList(ListChange::Layout);
+        // What the window does once it is up (it applies the settings) is over.
+        QCoreApplication::processEvents();
         settings.ControlEnabled = 1;
         settings.ControlAddress = "127.0.0.1";
         settings.ControlPort = 0;
@@ -69,7 +72,8 @@ class RemoteWindow : public test::FrameFixture {
     }
 
     // One request from the script's thread, while this thread serves the
-    // window's events; a stop is completed by the window's own cycles.
+    // window's events and ticks its cycles while it runs; a stop is
+    // completed by the window's own cycles.
     Answer Send(const std::string& method, const std::string& path, const std::string& body = "") {
         Answer answer;
         std::atomic<bool> done{false};
@@ -84,7 +88,12 @@ class RemoteWindow : public test::FrameFixture {
             }
             done = true;
         });
-        const bool answered = WaitUntil([&] { return done.load(); }, 6000);
+        // An annotation waits for the cycle that reads its sample.
+        const bool answered = WaitUntil([&] { return done.load(); },
+                                        [&] {
+                                            if (Running()) Tick();
+                                        },
+                                        6000);
         script.join();
         EXPECT_TRUE(answered) << method << " " << path;
         return answer;
@@ -102,7 +111,35 @@ class RemoteWindow : public test::FrameFixture {
     bool ListTabShown() { return frame->PanelTabs().indexOf(&frame->RecordList()) >= 0; }
 
     int port = 0;
+    bool tickAtStart = true;
 };
+
+// Before the amplifier's data was read the toolbar offers no Go: nor does
+// the server, and its status says so.
+class RemoteWindowBeforeData : public RemoteWindow {
+  protected:
+    void SetUp() override {
+        tickAtStart = false;
+        RemoteWindow::SetUp();
+    }
+};
+
+TEST_F(RemoteWindowBeforeData, GoWaitsForTheAmplifiersDataAsTheToolbarsDoes) {
+    EXPECT_FALSE(frame->StateOf(kCmdGo).enabled);
+    EXPECT_EQ(Send("GET", "/api/status").body["acquisition"]["ready"], false);
+    const Answer early = Send("POST", "/api/go");
+    EXPECT_EQ(early.status, 409);
+    EXPECT_EQ(Error(early), ControlTexts::kNoDataYet);
+    EXPECT_FALSE(Running());
+
+    Tick(3);
+    frame->UpdateCommandStates();
+    frame->Remote().Refresh();
+    EXPECT_TRUE(frame->StateOf(kCmdGo).enabled);
+    EXPECT_EQ(Send("GET", "/api/status").body["acquisition"]["ready"], true);
+    EXPECT_EQ(Send("POST", "/api/go").status, 200);
+    EXPECT_TRUE(Running());
+}
 
 TEST_F(RemoteWindow, ScriptAndOperatorShareTheWindowAndItStaysInStep) {
     const std::string folder = (home.path() + "/data").toStdString();

@@ -1,12 +1,14 @@
 // ondrix-rec --control as a child process, driven as a script drives it:
 // it tells the port it listens on, takes a file, Go, Manual Write and an
-// annotation, disables writing, stops, closes the file and quits on
-// request; the file verifies and holds the annotation. The child talks to
+// two annotations, disables writing, stops, closes the file and quits on
+// request; the file verifies and holds the annotations at the samples the
+// answers named, none before the signal written when it was sent. The child talks to
 // 127.0.0.1 only and is ended by the test's bound if it hangs.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -42,7 +44,9 @@ class Script {
 
     std::vector<std::string> failures;
     std::string path;
-    int64_t annotationSample = -1;
+    int64_t samples[2] = {-1, -1};  // as the answers named them
+    double writtenBefore = -1;      // seconds in the file before the first was sent
+    int rate = 0;
 
   private:
     void Next() {
@@ -83,13 +87,17 @@ class Script {
                 const auto body =
                     status ? nlohmann::json::parse(status->body, nullptr, false) : nlohmann::json();
                 if (body.value("/file/records"_json_pointer, int64_t{0}) < stage_ / 2) --stage_;
+                if (samples[0] < 0) writtenBefore = body.value("/file/seconds"_json_pointer, -1.0);
+                rate = body.value("/amplifier/rate"_json_pointer, 0);
                 break;
             }
             case 3:
-                annotationSample = post("/api/annotation", R"({"text": "block 3 start"})")
-                                       .value("sample", int64_t{-1});
+                samples[0] = post("/api/annotation", R"({"text": "block 3 start"})")
+                                 .value("sample", int64_t{-1});
                 break;
             case 5:
+                samples[1] = post("/api/annotation", R"({"text": "block 3 end"})")
+                                 .value("sample", int64_t{-1});
                 post("/api/write", R"({"enabled": false})");
                 post("/api/stop", "");
                 post("/api/file/close", "");
@@ -124,15 +132,26 @@ TEST(RecorderControl, AScriptRecordsAFile) {
     RecordedFile file(script.path);
     ASSERT_TRUE(file.Ok());
     ASSERT_GE(file.Records(), 2);
-    int found = 0;
+    // Onsets in seconds from the file's start.
+    std::vector<double> onsets;
     for (int64_t k = 0; k < file.Records(); ++k) {
         AnnotationFields fields;
         std::vector<ExtraAnnotation> extras;
         ASSERT_TRUE(file.File().ReadAnnotation(k, fields, &extras));
-        for (const ExtraAnnotation& extra : extras) found += extra.text == "block 3 start";
+        for (const ExtraAnnotation& extra : extras) {
+            const char* expected = onsets.empty() ? "block 3 start" : "block 3 end";
+            EXPECT_EQ(extra.text, expected);
+            onsets.push_back(std::stod(extra.onset));
+        }
     }
-    EXPECT_EQ(found, 1);
-    EXPECT_GE(script.annotationSample, 0);
+    ASSERT_EQ(onsets.size(), 2u);
+    ASSERT_GT(script.rate, 0);
+    // Not before what was written when the request went out; each at the
+    // sample its answer named (the onsets are cut to 100 ns).
+    EXPECT_GE(onsets[0] + 1.0 / script.rate, script.writtenBefore);
+    EXPECT_GE(script.samples[0], 0);
+    EXPECT_EQ(std::llround((onsets[1] - onsets[0]) * script.rate),
+              script.samples[1] - script.samples[0]);
 }
 
 }  // namespace

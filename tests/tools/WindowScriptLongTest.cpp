@@ -163,14 +163,13 @@ TEST(WindowScript, TheReadmesPythonExampleRecordsThroughTheWindow) {
             static const std::regex listening(
                 R"(control server at http://127\.0\.0\.1:(\d+)/api/)");
             if (!std::regex_search(out, match, listening)) return;
-            // The operator starts the script once the window shows the
-            // amplifier's mode.
+            // The operator starts the script once the window offers Go.
             httplib::Client client("127.0.0.1", std::stoi(match[1]));
             client.set_read_timeout(20);
             const auto status = client.Get("/api/status");
             const auto body =
                 status ? nlohmann::json::parse(status->body, nullptr, false) : nlohmann::json();
-            if (body.value("/amplifier/rate"_json_pointer, 0) <= 0) return;
+            if (!body.value("/acquisition/ready"_json_pointer, false)) return;
             python = Spawn({"python3", home / "example.py"},
                            {"ONDRIX_URL=http://127.0.0.1:" + match[1].str() + "/api"},
                            home / "python.out", home / "python.err");
