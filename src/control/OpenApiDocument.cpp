@@ -114,7 +114,8 @@ std::string OpenApiDocument::Text(bool withQuit) {
          Post("an annotation at the sample acquired when the request arrived, placed as "
               "markers from the network are; the answer waits for the cycle that reads that "
               "sample (a fraction of a second) and gives it as {\"sample\": N}; 503 when no "
-              "cycle read it within 5 s",
+              "cycle read it within 5 s; one sent as soon as Go was answered, before the run's "
+              "first sample was taken, is at sample 0",
               {{"type", "object"},
                {"additionalProperties", false},
                {"required", {"text"}},
