@@ -43,6 +43,8 @@ RemoteControl::~RemoteControl() {
 bool RemoteControl::Apply() {
     Stop();
     error_.clear();
+    // Files keep room for scripts' annotations only while scripts may send them.
+    session_.SetAnnotationInput(false);
     if (settings_.ControlEnabled == 0) return true;
     ControlConfig config;
     config.address = settings_.ControlAddress;
@@ -52,8 +54,6 @@ bool RemoteControl::Apply() {
         error_ = ShellTexts::kRemoteNeedsToken;
         return false;
     }
-    // A file set up by Go keeps room for the scripts' annotations.
-    session_.SetAnnotationInput(true);
     commands_.Refresh();
     auto server = std::make_unique<ControlServer>(
         mailbox_, commands_, events_, config,
@@ -64,6 +64,7 @@ bool RemoteControl::Apply() {
         return false;
     }
     server_ = std::move(server);
+    session_.SetAnnotationInput(true);
     // Scripts and tests that asked for any free port learn it here.
     std::printf("control server at http://%s/api/\n", Where().toStdString().c_str());
     std::fflush(stdout);
