@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,6 +82,64 @@ inline void ExpectContinuous(RecordedFile& rec, const ExpectedStream& expected) 
             EXPECT_EQ(fields.kind, r == 0 ? "NEW" : "cnt") << "record " << r;
         }
     }
+}
+
+// The words of the file's data channels in the simulator's frames.
+inline std::vector<int> WordsOf(RecordedFile& rec, int modePins) {
+    std::vector<int> words;
+    for (const RecordChannel& c : rec.File().Channels()) {
+        words.push_back(WordOf(c.channelIndex, modePins));
+    }
+    return words;
+}
+
+// A recording whose records may leave out stretches (writing disabled):
+// each record holds the simulator's values of every data channel from the
+// frame its onset gives, counted from the first record's frame. The count
+// of stretches left out; -1 after a failure.
+inline int64_t ExpectRecordsAtTheirOnsets(RecordedFile& rec, const std::vector<int>& words,
+                                          int rate) {
+    BdfFile& file = rec.File();
+    const std::vector<RecordChannel>& channels = file.Channels();
+    if (channels.empty() || words.size() != channels.size() || rec.Records() < 1) {
+        ADD_FAILURE() << "no data channels or records";
+        return -1;
+    }
+    const int32_t perRecord = channels[0].samplesPerRecord;
+    int64_t firstFrame = 0;
+    int64_t previous = -1;
+    int64_t gaps = 0;
+    for (int64_t r = 0; r < rec.Records(); ++r) {
+        AnnotationFields fields;
+        if (!ReviewOpener::DecodeRecord(file, r, fields) || !rec.Load(r)) {
+            ADD_FAILURE() << "record " << r << " cannot be read";
+            return -1;
+        }
+        const int64_t start = std::llround(std::stod(fields.onset) * rate);
+        if (r == 0) {
+            const auto found = FindFrame(words[0], FirstValues(rec, 0, 16), 600 * int64_t{rate});
+            if (!found) {
+                ADD_FAILURE() << "the first record is nowhere in the simulator's signal";
+                return -1;
+            }
+            firstFrame = *found - start;
+            if (!rec.Load(r)) return -1;
+        }
+        if (previous >= 0 && start != previous + perRecord) ++gaps;
+        previous = start;
+        for (size_t c = 0; c < channels.size(); ++c) {
+            for (int32_t i = 0; i < perRecord; ++i) {
+                const int32_t want = SimData(words[c], firstFrame + start + i);
+                const int32_t got = rec.At(channels[c].offset, i);
+                if (got != want) {
+                    ADD_FAILURE() << "record " << r << " channel " << channels[c].channelIndex
+                                  << " sample " << i << ": " << got << " != " << want;
+                    return -1;
+                }
+            }
+        }
+    }
+    return gaps;
 }
 
 // ondrix-bdf on a file: its exit code and output.

@@ -210,49 +210,18 @@ TEST(WindowScript, TheReadmesPythonExampleRecordsThroughTheWindow) {
 
     RecordedFile rec(path);
     ASSERT_TRUE(rec.Ok());
-    BdfFile& file = rec.File();
-    const std::vector<RecordChannel>& channels = file.Channels();
-    ASSERT_FALSE(channels.empty());
-    const int32_t perRecord = channels[0].samplesPerRecord;
-    const int rate = perRecord * 4;  // quarter-second records
-    std::vector<int> words;
-    for (const RecordChannel& c : channels) words.push_back(WordOf(c.channelIndex, 232));
-
-    // Each record is the simulator's from the frame its onset gives, counted
-    // from the first record's frame.
-    int64_t firstFrame = -1;
-    int64_t gaps = 0;
-    int64_t previousStart = -1;
+    const int rate = rec.File().Channels().at(0).samplesPerRecord * 4;  // quarter-second records
+    // Every sample at its record's time; the disabled second the one
+    // stretch missing.
+    EXPECT_EQ(ExpectRecordsAtTheirOnsets(rec, WordsOf(rec, 232), rate), 1);
     std::vector<std::pair<double, std::string> > annotations;
     for (int64_t r = 0; r < rec.Records(); ++r) {
         AnnotationFields fields;
         std::vector<ExtraAnnotation> extras;
-        ASSERT_TRUE(file.ReadAnnotation(r, fields, &extras)) << r;
+        ASSERT_TRUE(rec.File().ReadAnnotation(r, fields, &extras)) << r;
         for (const ExtraAnnotation& extra : extras)
             annotations.push_back({extra.seconds, extra.text});
-        const int64_t start = std::llround(std::stod(fields.onset) * rate);
-        if (r == 0) {
-            ASSERT_TRUE(rec.Load(0));
-            const auto found = FindFrame(words[0], FirstValues(rec, 0, 16), 120 * rate);
-            ASSERT_TRUE(found.has_value());
-            firstFrame = *found - start;
-        }
-        if (previousStart >= 0 && start != previousStart + perRecord) {
-            ++gaps;
-            EXPECT_GE(start - previousStart, perRecord * 3) << "record " << r;
-        }
-        previousStart = start;
-        ASSERT_TRUE(rec.Load(r));
-        for (size_t c = 0; c < channels.size(); ++c) {
-            for (int32_t i = 0; i < perRecord; ++i) {
-                const int32_t want = SimData(words[c], firstFrame + start + i);
-                const int32_t got = rec.At(channels[c].offset, i);
-                ASSERT_EQ(got, want) << "record " << r << " channel " << c << " sample " << i;
-            }
-        }
     }
-    // The disabled second is the one stretch missing.
-    EXPECT_EQ(gaps, 1);
 
     // Each annotation once, in order, at the sample its reply gave.
     ASSERT_EQ(annotations.size(), 3u);
