@@ -22,12 +22,9 @@ json ControlStatus::Of(AcquisitionSession& session, const FreeSpaceSource* freeS
     };
     status["acquisition"] = {
         // Go is taken: the amplifier's data has been read once.
-        {"ready", engine.dataSeen},
-        {"running", engine.running},
-        {"paused", engine.paused},
-        {"writeDisabled", engine.writeDisabled},
-        {"triggered", engine.triggeredMode},
-        {"channels", engine.activeChannels},
+        {"ready", engine.dataSeen},          {"running", engine.running},
+        {"paused", engine.paused},           {"writeDisabled", engine.writeDisabled},
+        {"triggered", engine.triggeredMode}, {"channels", engine.activeChannels},
     };
     const RecordingProgress file = session.Progress(freeSpace);
     if (file.FileOpen()) {
