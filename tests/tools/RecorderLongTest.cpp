@@ -26,14 +26,6 @@ std::vector<std::string> Args(const std::string& out, std::vector<std::string> m
     return args;
 }
 
-std::vector<int> WordsOf(RecordedFile& rec, int modePins) {
-    std::vector<int> words;
-    for (const RecordChannel& c : rec.File().Channels()) {
-        words.push_back(WordOf(c.channelIndex, modePins));
-    }
-    return words;
-}
-
 class RecorderLongTest : public ::testing::Test {
   protected:
     // Records, then checks the run ended well and the file passes ondrix-bdf.
