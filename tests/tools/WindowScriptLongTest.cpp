@@ -34,6 +34,8 @@ namespace {
 
 using nlohmann::literals::operator""_json_pointer;
 
+#ifdef ONDRIX_WINDOW
+
 // The indented block after `heading` in the README, as a program.
 std::string ReadmeExample(const std::string& heading) {
     std::ifstream readme(ONDRIX_README);
@@ -126,9 +128,6 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 }
 
 TEST(WindowScript, TheReadmesPythonExampleRecordsThroughTheWindow) {
-#ifndef ONDRIX_WINDOW
-    GTEST_SKIP() << "built without the window";
-#else
     if (!Have("Xvfb") || !Have("python3")) GTEST_SKIP() << "needs Xvfb and python3";
     TempFolder home("ondrix-window");
     Xvfb x(home);
@@ -229,8 +228,15 @@ TEST(WindowScript, TheReadmesPythonExampleRecordsThroughTheWindow) {
         EXPECT_EQ(annotations[i].second, "block " + std::to_string(i + 1) + " start");
         EXPECT_EQ(std::llround(annotations[i].first * rate), sent[i]) << annotations[i].second;
     }
-#endif
 }
+
+#else
+
+TEST(WindowScript, TheReadmesPythonExampleRecordsThroughTheWindow) {
+    GTEST_SKIP() << "built without the window";
+}
+
+#endif
 
 }  // namespace
 }  // namespace ondrix::test
