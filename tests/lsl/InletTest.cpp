@@ -186,8 +186,12 @@ TEST(InletChoice, FollowsItsSourceElseTheNewestNeverAnIgnoredOne) {
     auto a2 = open("a");
     ASSERT_TRUE(b2 && a2);
     b.reset();
-    ASSERT_TRUE(Eventually([&] { return b2->Subscribers() == 1; }));
-    EXPECT_EQ(inlet->Stream()->uid, b2->Info().uid);
+    // The outlet counts the subscriber before the inlet has taken its
+    // answer: both are waited for.
+    ASSERT_TRUE(Eventually([&] {
+        const auto stream = inlet->Stream();
+        return b2->Subscribers() == 1 && stream && stream->uid == b2->Info().uid;
+    })) << (inlet->Stream() ? inlet->Stream()->uid : std::string("no stream"));
     ASSERT_TRUE(b2->PushMarker("after the restart", 1.0));
     const auto got = Collect(*inlet, 1);
     ASSERT_EQ(got.size(), 1u);
