@@ -34,6 +34,24 @@ void DataService::Accept() {
     });
 }
 
+void DataService::Finish(std::function<void()> done) {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+    std::vector<std::shared_ptr<FeedConnection>> open;
+    {
+        ScopedLock lock(lock_);
+        open = subscribers_;
+    }
+    if (open.empty()) return done();
+    auto left = std::make_shared<std::size_t>(open.size());
+    for (const auto& connection : open) {
+        connection->Finish([left, done] {
+            if (--*left == 0) done();
+        });
+    }
+}
+
 void DataService::Deliver(const std::vector<std::string>& samples) {
     ScopedLock lock(lock_);
     for (const auto& subscriber : subscribers_) {

@@ -4,6 +4,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class DataService {
     ~DataService();
 
     void Start();
+    // The outlet is going: takes no more subscribers and finishes every
+    // feed (FeedConnection::Finish); `done` runs once all are closed (io
+    // thread).
+    void Finish(std::function<void()> done) EXCLUDES(lock_);
 
     // Hands encoded samples to every subscriber's queue.
     void Deliver(const std::vector<std::string>& samples) EXCLUDES(lock_);

@@ -51,10 +51,16 @@ void DiscoveryResponder::Start() {
     Receive();
 }
 
+void DiscoveryResponder::Stop() {
+    stopped_ = true;
+    asio::error_code ignored;
+    socket_.close(ignored);
+}
+
 void DiscoveryResponder::Receive() {
     socket_.async_receive_from(asio::buffer(buffer_), sender_,
                                [this](const asio::error_code& error, std::size_t size) {
-                                   if (error == asio::error::operation_aborted) return;
+                                   if (error == asio::error::operation_aborted || stopped_) return;
                                    if (!error) Handle(size, LslClock());
                                    Receive();
                                });

@@ -37,6 +37,8 @@ class DiscoveryResponder {
 
     // Starts listening (posts onto the socket's io_context).
     void Start();
+    // Stops answering: an outlet that is going is no longer found (io thread).
+    void Stop();
 
   private:
     void Receive();
@@ -46,6 +48,7 @@ class DiscoveryResponder {
     const StreamInfo info_;
     const bool service_;
     const bool machineOnly_;
+    bool stopped_ = false;
     std::array<char, 65536> buffer_{};
     asio::ip::udp::endpoint sender_;
 };

@@ -168,7 +168,15 @@ void FeedConnection::Flush() {
     }
     writing_.clear();
     for (const std::string& sample : taken_) writing_ += sample;
-    if (writing_.empty()) return;
+    if (writing_.empty()) {
+        if (finishing_) {
+            // The peer reads what is in flight, then the end of the stream.
+            asio::error_code ignored;
+            socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+            Close();
+        }
+        return;
+    }
     writeBusy_ = true;
     asio::async_write(socket_, asio::buffer(writing_),
                       [self = shared_from_this()](const asio::error_code& error, std::size_t) {
@@ -178,6 +186,16 @@ void FeedConnection::Flush() {
                       });
 }
 
+void FeedConnection::Finish(std::function<void()> closed) {
+    onClosed_ = std::move(closed);
+    finishing_ = true;
+    if (closed_) {
+        auto done = std::move(onClosed_);
+        return done();
+    }
+    Flush();
+}
+
 void FeedConnection::Close() {
     if (closed_) return;
     closed_ = true;
@@ -185,6 +203,10 @@ void FeedConnection::Close() {
     asio::error_code ignored;
     socket_.close(ignored);
     if (subscribed_) service_.Remove(shared_from_this());
+    if (onClosed_) {
+        auto done = std::move(onClosed_);
+        done();
+    }
 }
 
 }  // namespace ondrix::lsl

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class FeedConnection : public std::enable_shared_from_this<FeedConnection> {
 
     // Writes what is queued unless a write is under way (io thread).
     void Flush() EXCLUDES(queueLock_);
+    // The outlet is going: writes what is queued, then ends the stream, so
+    // a subscriber reading on gets every sample pushed. `closed` runs once
+    // the connection is closed, however that comes (io thread).
+    void Finish(std::function<void()> closed) EXCLUDES(queueLock_);
 
   private:
     void ReadCommand();
@@ -76,6 +81,8 @@ class FeedConnection : public std::enable_shared_from_this<FeedConnection> {
     bool writeBusy_ = false;
     bool subscribed_ = false;
     bool closed_ = false;
+    bool finishing_ = false;
+    std::function<void()> onClosed_;
     int64_t maxChunk_ = 0;
     std::array<char, 256> discard_{};
 

@@ -1,7 +1,9 @@
 #include "lsl/Outlet.h"
 
 #include <asio/ip/multicast.hpp>
+#include <asio/post.hpp>
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include "lsl/DataService.h"
@@ -131,6 +133,19 @@ std::unique_ptr<Outlet> Outlet::Open(StreamInfo info, const OutletOptions& optio
 }
 
 Outlet::~Outlet() {
+    if (thread_.joinable()) {
+        // Every subscriber that reads on gets what was pushed before the
+        // stream ends: the end of a run reaches a recorder whole. One that
+        // stopped reading holds the end for kDrainBound at most.
+        std::promise<void> drained;
+        std::future<void> ended = drained.get_future();
+        asio::post(io_, [this, &drained] {
+            service_->Stop();
+            if (discovery_) discovery_->Stop();
+            data_->Finish([&drained] { drained.set_value(); });
+        });
+        ended.wait_for(kDrainBound);
+    }
     io_.stop();
     if (thread_.joinable()) thread_.join();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <asio/io_context.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,8 +50,12 @@ struct OutletOptions {
 // samples, counted in Dropped) and wakes the io thread. Push*, Subscribers,
 // Dropped and Info may be called from any thread, Push* from one thread at a
 // time; the outlet is destroyed on a thread that is not pushing.
+// Destroying it first writes what every subscriber has queued and ends each
+// stream, waiting kDrainBound at most for subscribers that stopped reading.
 class Outlet {
   public:
+    static constexpr std::chrono::milliseconds kDrainBound{1000};
+
     // Fills uid, created_at, hostname (when empty) and the ports into `info`.
     // Empty, with a message in `error`, when the info is unusable or no port
     // can be bound.

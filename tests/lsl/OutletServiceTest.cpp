@@ -328,6 +328,32 @@ TEST_F(OutletService, AStalledSubscriberLosesItsOldestSamplesAlone) {
     EXPECT_EQ(outlet_->Dropped(), dropped);
 }
 
+// The end of a run: the outlet goes while its subscribers still have samples
+// queued. One that reads on gets every sample, then the end of the stream;
+// one that stopped reading does not keep the outlet from going.
+TEST_F(OutletService, GoingHandsReadersEverythingPushedFirst) {
+    Open();
+    auto reading = Subscribe(1 << 30);
+    auto stalled = Subscribe(1 << 30, 4096);
+    ASSERT_TRUE(Eventually([this] { return outlet_->Subscribers() == 2; }));
+
+    // More than the sockets hold, so most is still queued when it goes.
+    for (int block = 0; block < 200; ++block) PushBlock(100);
+    const int64_t pushed = next_;
+    std::vector<int64_t> got;
+    std::string after;
+    std::thread reader([&] {
+        got = ReadSamples(*reading, pushed);
+        after = reading->ReadToEnd();
+    });
+    outlet_.reset();
+    reader.join();
+
+    ASSERT_EQ(static_cast<int64_t>(got.size()), pushed);
+    for (int64_t k = 0; k < pushed; ++k) ASSERT_EQ(got[k], k);
+    EXPECT_EQ(after, "");
+}
+
 TEST(OutletOpen, RefusesUnusableStreams) {
     auto info = [](auto change) {
         StreamInfo i;

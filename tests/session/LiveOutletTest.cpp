@@ -163,14 +163,17 @@ TEST_F(LiveOutlet, SubscribersRecoverAcrossStopAndGo) {
             rig.Cycle(kCycle);
         }
         session.WaitUntilPublished();
-        published.push_back(session.Streams().published);
         // The subscriber ends while the second run's outlet is there.
         if (run == 1) {
+            published.push_back(session.Streams().published);
             ASSERT_EQ(staying.Wait(), 0)
                 << staying.Output() << ReadText(folder / "staying.txt.err");
         }
+        // Stopping may take more cycles on a loaded machine, and what they
+        // publish reaches the first run's subscriber too.
         session.Stop([&](std::chrono::milliseconds) { rig.Cycle(kCycle); });
         EXPECT_FALSE(session.Streams().publishing);
+        if (run == 0) published.push_back(session.Streams().published);
     }
     ASSERT_EQ(staying.Wait(), 0) << staying.Output() << ReadText(folder / "staying.txt.err");
     const auto values = ReadAll<float>(folder / "staying.values");
