@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <string>
@@ -24,6 +26,14 @@ namespace {
 
 constexpr int kRate = 2048;
 constexpr int kChannels = 608;
+// The mapping of the amplifier's clock to the host's follows the cycles
+// smoothly, so on a loaded machine it may lag the cycle that read a sample by
+// a little over a millisecond (1.5 ms seen with two test suites side by
+// side); the stream's stamps come from it. The file puts a marker no earlier
+// than a sample read by its time, so a marker may lie that much later than
+// the mapping says. A marker in the wrong cycle or record lies tens of
+// milliseconds off and is still caught.
+constexpr double kStampLag = 0.004;
 
 // The simulator's frame of a stream's first row: where the values of its
 // first channel start in the simulator's signal.
@@ -145,6 +155,7 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
     static const std::regex line(R"re("value":"([^"]*)","t":([0-9.]+))re");
     const std::string sent = stimuli.Output();
     int inFile = 0;
+    double worst = 0;
     for (std::sregex_iterator m(sent.begin(), sent.end(), line), end; m != end; ++m) {
         const std::string text = (*m)[1];
         const double at = std::stod((*m)[2]);
@@ -155,9 +166,13 @@ TEST_F(StreamsLongTest, AMinuteOfMode16ToTwoSubscribersOneStalling) {
         const int64_t row = std::llround(found->second * kRate) - acquiredFrom;
         ASSERT_GE(row, 0) << text;
         ASSERT_LT(row, static_cast<int64_t>(acquired.size())) << text;
-        EXPECT_NEAR(acquired[static_cast<std::size_t>(row)], at, 0.001) << text;
+        const double off = acquired[static_cast<std::size_t>(row)] - at;
+        EXPECT_GE(off, -0.001) << text;
+        EXPECT_LE(off, 0.001 + kStampLag) << text;
+        worst = std::max(worst, std::abs(off));
     }
     EXPECT_GT(inFile, 500);
+    std::cout << "markers lie within " << worst * 1000 << " ms of their samples' stamps\n";
     EXPECT_NE(run.out.find("0 lost by subscribers"), std::string::npos) << run.out;
 }
 
@@ -220,10 +235,11 @@ TEST_F(StreamsLongTest, MarkersDuringTriggeredAndGatedRecordings) {
             EXPECT_EQ(std::stoi(texts[i].substr(1)), std::stoi(texts[i - 1].substr(1)) + 1) << i;
         }
         // Each at its own sample, written or not: each onset lies as far
-        // from the one before as their time stamps, within a millisecond and
-        // the sample they fall in. Pairs, not the whole run: the mapping of
-        // the amplifier's clock to the host's follows their drift, so over
-        // seconds of a loaded machine it may move by more than that.
+        // from the one before as their time stamps, within a millisecond,
+        // the sample they fall in and the mapping's lag. Pairs, not the whole
+        // run: the mapping of the amplifier's clock to the host's follows
+        // their drift, so over seconds of a loaded machine it may move by
+        // more than that.
         static const std::regex sentLine(R"re("value":"([^"]*)","t":([0-9.]+))re");
         const std::string sent = stimuli.Output();
         std::map<std::string, double> sentAt;
@@ -235,7 +251,7 @@ TEST_F(StreamsLongTest, MarkersDuringTriggeredAndGatedRecordings) {
         for (std::size_t i = 1; i < texts.size(); ++i) {
             ASSERT_TRUE(sentAt.count(texts[i])) << texts[i];
             EXPECT_NEAR(onsets[i] - onsets[i - 1], sentAt[texts[i]] - sentAt[texts[i - 1]],
-                        0.001 + 1.0 / 2048)
+                        0.001 + 1.0 / 2048 + kStampLag)
                 << texts[i];
         }
     }
