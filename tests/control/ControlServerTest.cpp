@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -112,17 +113,27 @@ TEST(ControlServer, BadRequestsAreRefusedWithAReason) {
     // Nothing was made anywhere, least of all outside the folder.
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     EXPECT_FALSE(std::filesystem::exists(folder.Path().parent_path() / "escape.bdf"));
-    // The server logs a request after its answer has left.
+    // The server logs a request after its answer has left, on the worker
+    // that answered it: the next request's line may come first.
     std::vector<std::string> log = c.Log();
     for (int waited = 0; waited < 20'000 && log.size() < cases.size(); waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         log = c.Log();
     }
     ASSERT_EQ(log.size(), cases.size());
-    EXPECT_EQ(log[0], "control: GET /api/nothing 404: no such endpoint: /api/nothing");
-    for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_NE(log[i].find(std::to_string(cases[i].status)), std::string::npos) << log[i];
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "control: GET /api/nothing 404: no such endpoint: /api/nothing"),
+              log.end());
+    std::vector<std::string> expected;
+    std::vector<std::string> logged;
+    for (const Bad& bad : cases) {
+        expected.push_back(std::string("control: ") + bad.method + " " + bad.path + " " +
+                           std::to_string(bad.status));
     }
+    for (const std::string& line : log) logged.push_back(line.substr(0, line.find(':', 8)));
+    std::sort(expected.begin(), expected.end());
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, expected);
 }
 
 // A client that sends half a request and waits, and a crowd that connects
