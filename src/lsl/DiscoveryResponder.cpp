@@ -52,18 +52,17 @@ void DiscoveryResponder::Start() {
 }
 
 void DiscoveryResponder::Stop() {
-    stopped_ = true;
     asio::error_code ignored;
     socket_.close(ignored);
 }
 
 void DiscoveryResponder::Receive() {
-    socket_.async_receive_from(asio::buffer(buffer_), sender_,
-                               [this](const asio::error_code& error, std::size_t size) {
-                                   if (error == asio::error::operation_aborted || stopped_) return;
-                                   if (!error) Handle(size, LslClock());
-                                   Receive();
-                               });
+    socket_.async_receive_from(
+        asio::buffer(buffer_), sender_, [this](const asio::error_code& error, std::size_t size) {
+            if (error == asio::error::operation_aborted || !socket_.is_open()) return;
+            if (!error) Handle(size, LslClock());
+            Receive();
+        });
 }
 
 void DiscoveryResponder::Handle(std::size_t size, double received) {

@@ -48,7 +48,6 @@ class DiscoveryResponder {
     const StreamInfo info_;
     const bool service_;
     const bool machineOnly_;
-    bool stopped_ = false;
     std::array<char, 65536> buffer_{};
     asio::ip::udp::endpoint sender_;
 };

@@ -4,6 +4,7 @@
 #include <asio/read_until.hpp>
 #include <asio/write.hpp>
 #include <chrono>
+#include <utility>
 
 #include "lsl/DataService.h"
 #include "lsl/FeedHandshake.h"
@@ -169,7 +170,7 @@ void FeedConnection::Flush() {
     writing_.clear();
     for (const std::string& sample : taken_) writing_ += sample;
     if (writing_.empty()) {
-        if (finishing_) {
+        if (onClosed_) {
             // The peer reads what is in flight, then the end of the stream.
             asio::error_code ignored;
             socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -187,12 +188,8 @@ void FeedConnection::Flush() {
 }
 
 void FeedConnection::Finish(std::function<void()> closed) {
+    if (closed_) return closed();
     onClosed_ = std::move(closed);
-    finishing_ = true;
-    if (closed_) {
-        auto done = std::move(onClosed_);
-        return done();
-    }
     Flush();
 }
 
@@ -203,10 +200,7 @@ void FeedConnection::Close() {
     asio::error_code ignored;
     socket_.close(ignored);
     if (subscribed_) service_.Remove(shared_from_this());
-    if (onClosed_) {
-        auto done = std::move(onClosed_);
-        done();
-    }
+    if (onClosed_) std::exchange(onClosed_, nullptr)();
 }
 
 }  // namespace ondrix::lsl

@@ -81,7 +81,7 @@ class FeedConnection : public std::enable_shared_from_this<FeedConnection> {
     bool writeBusy_ = false;
     bool subscribed_ = false;
     bool closed_ = false;
-    bool finishing_ = false;
+    // Set while the outlet is going: Finish was called.
     std::function<void()> onClosed_;
     int64_t maxChunk_ = 0;
     std::array<char, 256> discard_{};
